@@ -1,0 +1,52 @@
+# The two commands of the README, and a few helpers.
+#   make run [APP=pravex|rastrel|tarimetr|quillbox|huestep] [ARGS="..."]
+#   make test
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+APP        ?= huestep
+ARGS       ?=
+JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_GEN  := -G Ninja
+
+.PHONY: run test deps deps-build build build-asan screenshots bench format clean
+
+run: deps-build build
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ] && [ -z "$$QT_QPA_PLATFORM" ]; then \
+	    echo "make run: no display (DISPLAY is not set). Start it from a desktop session, or under Xvfb: xvfb-run -a make run"; exit 1; fi
+	@test -x $(BUILD)/bin/$(APP) || { echo "make run: no program '$(APP)' (choose pravex, rastrel, tarimetr, quillbox or huestep)"; exit 1; }
+	$(BUILD)/bin/$(APP) $(ARGS)
+
+test: deps build build-asan
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L core
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+deps:
+	@scripts/install-deps
+
+deps-build:
+	@scripts/install-deps --build
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) $(CMAKE_GEN)
+
+$(ASAN_BUILD)/build.ninja:
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCORE_ONLY=ON -DSANITIZE=ON -DBUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
+
+build: $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+build-asan: $(ASAN_BUILD)/build.ninja
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+screenshots: deps build
+	cd $(BUILD) && ctest --output-on-failure -L e2e
+	@echo "screenshots in $(BUILD)/screenshots"
+
+bench: deps build
+	@for b in $(BUILD)/bin/*-bench; do [ -x "$$b" ] && "$$b"; done
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,0 +1,72 @@
+# Warnings, sanitizers and the test helpers every program uses.
+include(GoogleTest)
+
+add_library(project_warnings INTERFACE)
+target_compile_options(project_warnings INTERFACE -Wall -Wextra -Wpedantic)
+
+if(SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+set(PROJECT_SCRIPTS_DIR ${CMAKE_SOURCE_DIR}/scripts)
+
+# add_core_test(name SOURCES ... LIBS ...): a GoogleTest binary for Qt-free code, label "core".
+function(add_core_test name)
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} project_warnings GTest::gtest_main GTest::gmock)
+    gtest_discover_tests(${name} PROPERTIES LABELS core DISCOVERY_TIMEOUT 60
+                         ENVIRONMENT "TEST_DATA_DIR=${CMAKE_CURRENT_SOURCE_DIR}")
+endfunction()
+
+# add_gui_test(name SOURCES ... LIBS ...): a QtTest binary run on the offscreen platform, label "gui".
+function(add_gui_test name)
+    if(CORE_ONLY)
+        return()
+    endif()
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} project_warnings Qt6::Test Qt6::Widgets)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS gui TIMEOUT 120
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TEST_DATA_DIR=${CMAKE_CURRENT_SOURCE_DIR}")
+endfunction()
+
+# add_e2e_test(name SCRIPT script [ARGS ...]): a shell script run under a private Xvfb server
+# (scripts/with-xvfb), label "e2e". The script gets BUILD_DIR, SOURCE_DIR and SHOT_DIR.
+function(add_e2e_test name)
+    if(CORE_ONLY)
+        return()
+    endif()
+    cmake_parse_arguments(T "" "SCRIPT" "ARGS" ${ARGN})
+    add_test(NAME ${name} COMMAND ${PROJECT_SCRIPTS_DIR}/with-xvfb bash ${T_SCRIPT} ${T_ARGS})
+    set_tests_properties(${name} PROPERTIES LABELS e2e TIMEOUT 180 RUN_SERIAL ON
+        ENVIRONMENT "BUILD_DIR=${CMAKE_BINARY_DIR};SOURCE_DIR=${CMAKE_SOURCE_DIR};SHOT_DIR=${CMAKE_BINARY_DIR}/screenshots")
+endfunction()
+
+# add_cli_test(name COMMAND ...): an end-to-end run of a command-line tool, label "core".
+function(add_cli_test name)
+    cmake_parse_arguments(T "" "" "COMMAND" ${ARGN})
+    add_test(NAME ${name} COMMAND ${T_COMMAND})
+    set_tests_properties(${name} PROPERTIES LABELS core TIMEOUT 120
+        ENVIRONMENT "BUILD_DIR=${CMAKE_BINARY_DIR};SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# add_fuzz_target(name SOURCES ... LIBS ... CORPUS dir): with FUZZ and clang a libFuzzer binary;
+# otherwise the same entry point driven by a small replay main over the corpus folder, run as a test,
+# so every damaged-input fixture passes through the reader under the sanitizers too.
+function(add_fuzz_target name)
+    cmake_parse_arguments(T "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} project_warnings)
+    if(FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    else()
+        target_link_libraries(${name} PRIVATE fuzz_replay_main)
+        add_test(NAME ${name}_replay COMMAND ${name} ${T_CORPUS})
+        set_tests_properties(${name}_replay PROPERTIES LABELS core TIMEOUT 120)
+    endif()
+endfunction()

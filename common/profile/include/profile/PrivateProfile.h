@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace profile {
+
+/// Parses an integer as the settings readers expect it: optional blanks and sign, then decimal
+/// digits, or hexadecimal after "$", "0x" or "0X". The whole text must be the number and fit in
+/// 32 bits (hexadecimal up to 8 digits, taken as the two's complement bit pattern, so "$FFFFFFFF"
+/// is -1). Anything else is std::nullopt.
+std::optional<std::int32_t> ParseProfileInteger(std::string_view text);
+
+/// One "private profile" INI file: "[section]" lines followed by "key=value" lines.
+///
+/// Every call reads the file afresh and every write rewrites it at once, as the Windows
+/// private-profile functions do, so two objects on one file never disagree. Section and key
+/// names compare case-insensitively (ASCII); values are bytes, returned without the blanks
+/// around them. A write keeps every other line of the file as it was, replaces the first
+/// matching key of the first matching section, and creates the file, section or key as needed.
+class PrivateProfile
+{
+public:
+    explicit PrivateProfile(std::filesystem::path file);
+
+    const std::filesystem::path& path() const { return m_file; }
+
+    /// The value of the key, or `fallback` when the file, section or key is missing.
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view fallback) const;
+
+    /// The value read by ParseProfileInteger; `fallback` when missing or not a number.
+    std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t fallback) const;
+
+    /// Windows GetPrivateProfileInt: leading blanks, an optional "-", then the leading decimal
+    /// digits (a value without digits reads 0); `fallback` only when the key is missing.
+    std::int32_t ReadLeadingInteger(std::string_view section, std::string_view key, std::int32_t fallback) const;
+
+    /// Writes the value; false when the file cannot be written (nothing else is reported).
+    bool WriteString(std::string_view section, std::string_view key, std::string_view value);
+
+    /// The value, or std::nullopt when the file, section or key is missing.
+    std::optional<std::string> Find(std::string_view section, std::string_view key) const;
+
+private:
+    std::filesystem::path m_file;
+};
+
+} // namespace profile

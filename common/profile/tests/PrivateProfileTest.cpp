@@ -1,0 +1,125 @@
+#include "profile/PrivateProfile.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir
+{
+public:
+    TempDir()
+    {
+        auto base = fs::temp_directory_path() / "profile-test-XXXXXX";
+        std::string pattern = base.string();
+        m_path = mkdtemp(pattern.data());
+    }
+    ~TempDir() { fs::remove_all(m_path); }
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+void WriteFile(const fs::path& file, const std::string& text)
+{
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string ReadFile(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct IntegerCase
+{
+    const char* text;
+    std::optional<std::int32_t> expected;
+};
+
+class ParseProfileIntegerTest : public testing::TestWithParam<IntegerCase>
+{};
+
+TEST_P(ParseProfileIntegerTest, ReadsDecimalAndPrefixedHexadecimal)
+{
+    EXPECT_EQ(profile::ParseProfileInteger(GetParam().text), GetParam().expected) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParseProfileIntegerTest,
+                         testing::Values(IntegerCase{"1000000", 1000000}, IntegerCase{" -5 ", -5},
+                                         IntegerCase{"$F4240", 1000000}, IntegerCase{"0xff", 255},
+                                         IntegerCase{"0XFF", 255}, IntegerCase{"$000000FF", 255},
+                                         IntegerCase{"$80000018", static_cast<std::int32_t>(0x80000018u)},
+                                         IntegerCase{"$FFFFFFFF", -1}, IntegerCase{"2147483647", 2147483647},
+                                         IntegerCase{"2147483648", std::nullopt},
+                                         IntegerCase{"$100000000", std::nullopt}, IntegerCase{"", std::nullopt},
+                                         IntegerCase{"$", std::nullopt}, IntegerCase{"12abc", std::nullopt},
+                                         IntegerCase{"1.5", std::nullopt}, IntegerCase{"clBlue", std::nullopt}));
+
+TEST(PrivateProfileTest, ReadsKeysCaseInsensitivelyWithDefaultsForWhatIsMissing)
+{
+    TempDir dir;
+    const auto file = dir.path() / "a.ini";
+    WriteFile(file, "[Port]\r\nPort = LPT2 \r\ninput=\"data links\"\r\n[view]\r\nshift=0.25\r\n[other]\r\nport=x\r\n");
+    profile::PrivateProfile ini(file);
+    EXPECT_EQ(ini.ReadString("port", "PORT", "LPT1"), "LPT2");
+    EXPECT_EQ(ini.ReadString("PORT", "input", ""), "data links"); // quotes dropped as the platform does
+    EXPECT_EQ(ini.ReadString("view", "shift", "0.1"), "0.25");
+    EXPECT_EQ(ini.ReadString("view", "missing", "dflt"), "dflt");
+    EXPECT_EQ(ini.ReadString("nosection", "port", "dflt"), "dflt");
+    EXPECT_EQ(ini.ReadInteger("port", "port", 7), 7); // not a number
+    EXPECT_EQ(profile::PrivateProfile(dir.path() / "none.ini").ReadString("port", "port", "LPT1"), "LPT1");
+}
+
+TEST(PrivateProfileTest, LeadingIntegerReadsDigitsUpToTheFirstOtherCharacter)
+{
+    TempDir dir;
+    const auto file = dir.path() / "q.ini";
+    WriteFile(file, "[huestep]\nsym=1\nvalidHTML=0x1\ntopmost=abc\nneg=-3z\n");
+    profile::PrivateProfile ini(file);
+    EXPECT_EQ(ini.ReadLeadingInteger("huestep", "sym", 0), 1);
+    EXPECT_EQ(ini.ReadLeadingInteger("huestep", "validHTML", 1), 0);
+    EXPECT_EQ(ini.ReadLeadingInteger("huestep", "topmost", 1), 0);
+    EXPECT_EQ(ini.ReadLeadingInteger("huestep", "neg", 0), -3);
+    EXPECT_EQ(ini.ReadLeadingInteger("huestep", "missing", 1), 1);
+}
+
+TEST(PrivateProfileTest, WriteKeepsEveryOtherLineAndTheFileLineEnds)
+{
+    TempDir dir;
+    const auto file = dir.path() / "b.ini";
+    WriteFile(file, "; comment\r\n[port]\r\nPORT=LPT1\r\nother=1\r\n\r\n[view]\r\nshift=0.1\r\n");
+    profile::PrivateProfile ini(file);
+    ASSERT_TRUE(ini.WriteString("Port", "port", "LPT2"));
+    ASSERT_TRUE(ini.WriteString("port", "input", "data links"));
+    ASSERT_TRUE(ini.WriteString("names", "name0", "CLK"));
+    EXPECT_EQ(ReadFile(file), "; comment\r\n[port]\r\nport=LPT2\r\nother=1\r\ninput=data links\r\n\r\n[view]\r\n"
+                              "shift=0.1\r\n[names]\r\nname0=CLK\r\n");
+}
+
+TEST(PrivateProfileTest, WriteCreatesFileAndFolderAndReadsBack)
+{
+    TempDir dir;
+    const auto file = dir.path() / "sub" / "c.ini";
+    profile::PrivateProfile ini(file);
+    ASSERT_TRUE(ini.WriteString("colors", "line0", "$00123456"));
+    EXPECT_EQ(ini.ReadInteger("COLORS", "LINE0", 0), 0x123456);
+    EXPECT_EQ(ReadFile(file), "[colors]\nline0=$00123456\n");
+}
+
+TEST(PrivateProfileTest, WriteToAnUnwritablePlaceFailsQuietly)
+{
+    TempDir dir;
+    WriteFile(dir.path() / "file", "x");
+    profile::PrivateProfile ini(dir.path() / "file" / "d.ini"); // a file stands where the folder should be
+    EXPECT_FALSE(ini.WriteString("a", "b", "c"));
+}
+
+} // namespace
