@@ -44,6 +44,11 @@ struct IntegerCase
     std::optional<std::int32_t> expected;
 };
 
+void PrintTo(const IntegerCase& c, std::ostream* os)
+{
+    *os << '"' << c.text << '"';
+}
+
 class ParseProfileIntegerTest : public testing::TestWithParam<IntegerCase>
 {};
 
