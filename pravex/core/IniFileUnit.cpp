@@ -1,0 +1,143 @@
+#include "IniFileUnit.h"
+
+#include "profile/PrivateProfile.h"
+
+#include <charconv>
+#include <string>
+
+namespace pravex {
+
+namespace {
+
+profile::PrivateProfile Ini(const AnalyzerState& state)
+{
+    return profile::PrivateProfile(SettingsFilePath(state));
+}
+
+std::int32_t InRangeOr(std::int32_t value, std::int32_t low, std::int32_t high, std::int32_t fallback)
+{
+    return value < low || value > high ? fallback : value;
+}
+
+double ParseShift(const std::string& text)
+{
+    double value = 0.0;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const auto [ptr, ec] = std::from_chars(begin, end, value);
+    if (ec != std::errc{} || ptr != end || text.empty())
+        return 0.1;
+    for (double allowed : {0.05, 0.1, 0.25, 0.5}) {
+        if (value == allowed)
+            return allowed;
+    }
+    return 0.1;
+}
+
+std::string Bool(bool value)
+{
+    return value ? "1" : "0";
+}
+
+void LoadColorsAndNames(Analyzer& analyzer)
+{
+    const auto ini = Ini(analyzer.State);
+    auto& graph = analyzer.State.Graph;
+    graph.Background = ColorFromText(ini.ReadString("colors", "background", "clWhite"), "clWhite");
+    for (int n = 7; n >= 0; --n) {
+        graph.Lines[static_cast<std::size_t>(n)].Color =
+            ColorFromText(ini.ReadString("colors", "line" + std::to_string(n), "clBlue"), "clBlue");
+    }
+    for (int n = 7; n >= 0; --n)
+        graph.Lines[static_cast<std::size_t>(n)].Name = ini.ReadString("names", "name" + std::to_string(n), "");
+}
+
+void LoadCursorColor(Analyzer& analyzer)
+{
+    analyzer.State.CursorColor = ColorFromText(Ini(analyzer.State).ReadString("colors", "cursors", "clRed"), "clRed");
+}
+
+} // namespace
+
+std::filesystem::path SettingsFilePath(const AnalyzerState& state)
+{
+    return state.WinDir / "pravex.ini";
+}
+
+void LoadSettings(Analyzer& analyzer)
+{
+    auto& s = analyzer.Settings;
+    const auto ini = Ini(analyzer.State);
+    s.PortBase = ini.ReadString("port", "port", "LPT1") == "LPT2" ? Lpt2Base : Lpt1Base;
+    s.Input =
+        ini.ReadString("port", "input", "status links") == "data links" ? InputMode::DataLines : InputMode::StatusLines;
+    s.PortDevice = ini.ReadString("port", "device", "auto");
+    s.SampleDelay = InRangeOr(ini.ReadInteger("sampling", "delay", 0), 0, 10000, 0);
+    LoadColorsAndNames(analyzer);
+    s.BufferSize = InRangeOr(ini.ReadInteger("sampling", "buffer size", DefaultBufferSize), MinBufferSize,
+                             MaxBufferSize, DefaultBufferSize);
+    s.ShiftStep = ParseShift(ini.ReadString("view", "shift", "0.1"));
+    s.DrawMultiply = InRangeOr(ini.ReadInteger("view", "multiply", 3), 1, 20, 3);
+    s.TimeMarks = InRangeOr(ini.ReadInteger("view", "time marks", 10), 3, 30, 10);
+    s.WindowWidth = ini.ReadInteger("window", "width", 500);
+    s.WindowHeight = ini.ReadInteger("window", "height", 300);
+    s.WindowLeft = ini.ReadInteger("window", "left", 0);
+    s.WindowTop = ini.ReadInteger("window", "top", 0);
+    LoadCursorColor(analyzer);
+    s.ShowProgress = ini.ReadInteger("view", "progress bar show", 0) != 0;
+    s.TriggerEnabled = ini.ReadInteger("trigger", "enabled", 0) != 0;
+    s.TriggerSource = static_cast<std::uint8_t>(ini.ReadInteger("trigger", "source", 7) & 0xFF);
+    s.TriggerFall = ini.ReadInteger("trigger", "fall", 1) != 0;
+    s.TriggerRise = ini.ReadInteger("trigger", "rise", 0) != 0;
+    // The sampling engine needs 0..50: above 100 the post-trigger count goes negative, below 0 the
+    // ring start leaves the buffer.
+    s.PreTrigger = InRangeOr(ini.ReadInteger("trigger", "pre-trigger", 5), 0, 50, 5);
+    s.TimeOut = ini.ReadInteger("trigger", "timeout", 15);
+}
+
+void SaveSettings(const Analyzer& analyzer)
+{
+    const auto& s = analyzer.Settings;
+    auto ini = Ini(analyzer.State);
+    ini.WriteString("port", "port", s.PortBase == Lpt2Base ? "LPT2" : "LPT1");
+    ini.WriteString("port", "input", s.Input == InputMode::DataLines ? "data links" : "status links");
+    ini.WriteString("sampling", "delay", std::to_string(s.SampleDelay));
+    ini.WriteString("sampling", "buffer size", std::to_string(s.BufferSize));
+    char shift[32];
+    std::snprintf(shift, sizeof shift, "%.2f", s.ShiftStep);
+    ini.WriteString("view", "shift", shift);
+    ini.WriteString("view", "multiply", std::to_string(s.DrawMultiply));
+    ini.WriteString("view", "time marks", std::to_string(s.TimeMarks));
+    ini.WriteString("window", "width", std::to_string(s.WindowWidth));
+    ini.WriteString("window", "height", std::to_string(s.WindowHeight));
+    ini.WriteString("window", "left", std::to_string(s.WindowLeft));
+    ini.WriteString("window", "top", std::to_string(s.WindowTop));
+    ini.WriteString("view", "progress bar show", Bool(s.ShowProgress));
+    ini.WriteString("trigger", "enabled", Bool(s.TriggerEnabled));
+    ini.WriteString("trigger", "source", std::to_string(s.TriggerSource));
+    ini.WriteString("trigger", "fall", Bool(s.TriggerFall));
+    ini.WriteString("trigger", "rise", Bool(s.TriggerRise));
+    ini.WriteString("trigger", "pre-trigger", std::to_string(s.PreTrigger));
+    ini.WriteString("trigger", "timeout", std::to_string(s.TimeOut));
+}
+
+void LoadColors(Analyzer& analyzer)
+{
+    LoadColorsAndNames(analyzer);
+    LoadCursorColor(analyzer);
+}
+
+void SaveColors(const Analyzer& analyzer)
+{
+    auto ini = Ini(analyzer.State);
+    const auto& graph = analyzer.State.Graph;
+    ini.WriteString("colors", "background", ColorToText(graph.Background));
+    for (int n = 7; n >= 0; --n)
+        ini.WriteString("colors", "line" + std::to_string(n),
+                        ColorToText(graph.Lines[static_cast<std::size_t>(n)].Color));
+    for (int n = 7; n >= 0; --n)
+        ini.WriteString("names", "name" + std::to_string(n), graph.Lines[static_cast<std::size_t>(n)].Name);
+    ini.WriteString("colors", "cursors", ColorToText(analyzer.State.CursorColor));
+}
+
+} // namespace pravex

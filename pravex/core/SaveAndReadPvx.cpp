@@ -1,0 +1,307 @@
+#include "SaveAndReadPvx.h"
+
+#include "Cp1250.h"
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace pravex {
+
+namespace {
+
+constexpr std::string_view Signature = "pravex";
+// Older readers ignore the spare bytes; ours prefers this exact rate to the saturated field.
+constexpr std::string_view RateTag = "rate=";
+
+void PutInt32(std::string& out, std::size_t offset, std::int32_t value)
+{
+    const auto u = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i)
+        out[offset + static_cast<std::size_t>(i)] = static_cast<char>((u >> (8 * i)) & 0xFF);
+}
+
+std::int32_t GetInt32(const unsigned char* p)
+{
+    const std::uint32_t u = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    return static_cast<std::int32_t>(u);
+}
+
+std::string Quoted(const std::string& path)
+{
+    return "\"" + path + "\"";
+}
+
+std::string DamagedText(const std::string& path)
+{
+    return "Soubor " + Quoted(path) + " je poškozen!";
+}
+
+std::string IoErrorText(const std::string& path, int error)
+{
+    return "Chyba vstupu/výstupu u souboru " + Quoted(path) + ": " + std::strerror(error);
+}
+
+struct PvxHeader
+{
+    std::int32_t BufferSize = 0;
+    double SampleRate = 0.0;
+    std::array<std::string, 8> Names;
+    std::array<TColor, 8> Colors{};
+    TColor Background = 0;
+    TColor CursorColor = 0;
+    std::int32_t RingStart = 1;
+};
+
+enum class HeaderCheck { Ok, Foreign, Damaged };
+
+HeaderCheck ParseHeader(const unsigned char* h, PvxHeader& out)
+{
+    if (std::memcmp(h, Signature.data(), Signature.size()) != 0)
+        return HeaderCheck::Foreign;
+    out.BufferSize = GetInt32(h + 6);
+    const std::int32_t rate100 = GetInt32(h + 10);
+    out.SampleRate = rate100 * 0.01;
+    for (std::size_t n = 0; n < 8; ++n) {
+        std::string name(reinterpret_cast<const char*>(h + 14 + 9 * n), 9);
+        const auto last = name.find_last_not_of(' ');
+        name.erase(last == std::string::npos ? 0 : last + 1);
+        out.Names[n] = Cp1250ToUtf8(name);
+        out.Colors[n] = static_cast<TColor>(GetInt32(h + 86 + 4 * n));
+    }
+    out.Background = static_cast<TColor>(GetInt32(h + 118));
+    out.CursorColor = static_cast<TColor>(GetInt32(h + 122));
+    out.RingStart = std::memcmp(h + 126, "    ", 4) == 0 ? 1 : GetInt32(h + 126);
+    if (h[199] != 'x')
+        return HeaderCheck::Damaged;
+
+    const auto* spare = reinterpret_cast<const char*>(h + PvxSpareOffset);
+    if (std::string_view(spare, RateTag.size()) == RateTag) {
+        const char* begin = spare + RateTag.size();
+        const char* end = spare + PvxSpareSize;
+        double exact = 0.0;
+        const auto [ptr, ec] = std::from_chars(begin, end, exact);
+        if (ec == std::errc{} && ptr != begin && (ptr == end || *ptr == ' ') && std::isfinite(exact) && exact > 0.0)
+            out.SampleRate = exact;
+    }
+
+    // The display divides by these and indexes with them, and the size decides the allocation.
+    if (out.BufferSize < 1 || out.BufferSize > MaxBufferSize)
+        return HeaderCheck::Damaged;
+    if (out.RingStart < 1 || out.RingStart > out.BufferSize)
+        return HeaderCheck::Damaged;
+    if (!(out.SampleRate > 0.0))
+        return HeaderCheck::Damaged;
+    return HeaderCheck::Ok;
+}
+
+bool ColorsDiffer(const Analyzer& analyzer, const PvxHeader& header)
+{
+    const auto& graph = analyzer.State.Graph;
+    if (graph.Background != header.Background)
+        return true;
+    for (std::size_t n = 8; n-- > 0;) {
+        if (graph.Lines[n].Name != header.Names[n])
+            return true;
+    }
+    for (std::size_t n = 8; n-- > 0;) {
+        if (graph.Lines[n].Color != header.Colors[n])
+            return true;
+    }
+    return analyzer.State.CursorColor != header.CursorColor;
+}
+
+void TakeColors(Analyzer& analyzer, const PvxHeader& header)
+{
+    auto& graph = analyzer.State.Graph;
+    graph.Background = header.Background;
+    analyzer.State.CursorColor = header.CursorColor;
+    for (std::size_t n = 0; n < 8; ++n) {
+        graph.Lines[n].Name = header.Names[n];
+        graph.Lines[n].Color = header.Colors[n];
+    }
+}
+
+struct FileCloser
+{
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+} // namespace
+
+std::string BuildPvxHeader(const Analyzer& analyzer)
+{
+    const auto& state = analyzer.State;
+    std::string header(PvxHeaderSize, ' ');
+    header.replace(0, Signature.size(), Signature);
+    PutInt32(header, 6, analyzer.Settings.BufferSize);
+    const std::int64_t rate100 = RoundHalfEven(state.SampleRate * 100.0);
+    const bool saturated = rate100 > std::numeric_limits<std::int32_t>::max();
+    PutInt32(header, 10,
+             saturated ? std::numeric_limits<std::int32_t>::max()
+                       : static_cast<std::int32_t>(
+                             std::max<std::int64_t>(rate100, std::numeric_limits<std::int32_t>::min())));
+    for (std::size_t n = 0; n < 8; ++n) {
+        std::string name = Utf8ToCp1250(state.Graph.Lines[n].Name);
+        name.resize(9, ' ');
+        header.replace(14 + 9 * n, 9, name);
+        PutInt32(header, 86 + 4 * n, static_cast<std::int32_t>(state.Graph.Lines[n].Color));
+    }
+    PutInt32(header, 118, static_cast<std::int32_t>(state.Graph.Background));
+    PutInt32(header, 122, static_cast<std::int32_t>(state.CursorColor));
+    PutInt32(header, 126, state.RingStart);
+    if (saturated) {
+        char text[PvxSpareSize + 1];
+        const int len = std::snprintf(text, sizeof text, "%s%.17g", RateTag.data(), state.SampleRate);
+        if (len > 0 && static_cast<std::size_t>(len) <= PvxSpareSize)
+            header.replace(PvxSpareOffset, static_cast<std::size_t>(len), text, static_cast<std::size_t>(len));
+    }
+    header[199] = 'x';
+    return header;
+}
+
+bool WriteCapture(const Analyzer& analyzer, const std::filesystem::path& path, AnalyzerPrompts& prompts)
+{
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    if (!file) {
+        prompts.ErrorMessage(IoErrorText(path.string(), errno));
+        return false;
+    }
+    const std::string header = BuildPvxHeader(analyzer);
+    bool ok = std::fwrite(header.data(), 1, header.size(), file.get()) == header.size();
+
+    const auto& buffer = analyzer.State.SampleBuffer;
+    const std::size_t size =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(analyzer.Settings.BufferSize, 0)), buffer.size());
+    constexpr std::size_t ChunkRecords = 1 << 16;
+    std::vector<unsigned char> chunk;
+    chunk.reserve(ChunkRecords * PvxRecordSize);
+    const std::uint8_t* data = buffer.data();
+    std::size_t i = 0;
+    while (ok && i < size) {
+        const std::uint8_t v = data[i];
+        std::size_t j = i + 1;
+        while (j < size && data[j] == v)
+            ++j;
+        const auto count = static_cast<std::uint32_t>(j - i);
+        chunk.push_back(v);
+        for (int b = 0; b < 4; ++b)
+            chunk.push_back(static_cast<unsigned char>((count >> (8 * b)) & 0xFF));
+        if (chunk.size() >= ChunkRecords * PvxRecordSize) {
+            ok = std::fwrite(chunk.data(), 1, chunk.size(), file.get()) == chunk.size();
+            chunk.clear();
+        }
+        i = j;
+    }
+    if (ok && !chunk.empty())
+        ok = std::fwrite(chunk.data(), 1, chunk.size(), file.get()) == chunk.size();
+    if (ok)
+        ok = std::fflush(file.get()) == 0;
+    if (!ok) {
+        prompts.ErrorMessage(IoErrorText(path.string(), errno));
+        return false;
+    }
+    if (std::fclose(file.release()) != 0) {
+        prompts.ErrorMessage(IoErrorText(path.string(), errno));
+        return false;
+    }
+    return true;
+}
+
+ReadResult ReadCaptureStream(Analyzer& analyzer, std::istream& in, std::uint64_t length, const std::string& displayPath,
+                             ReadCaptureContext& context)
+{
+    if (length < PvxHeaderSize + PvxRecordSize || (length - PvxHeaderSize) % PvxRecordSize != 0) {
+        context.Prompts.ErrorMessage(DamagedText(displayPath));
+        return ReadResult::Damaged;
+    }
+    std::array<unsigned char, PvxHeaderSize> raw{};
+    if (!in.read(reinterpret_cast<char*>(raw.data()), raw.size())) {
+        context.Prompts.ErrorMessage(IoErrorText(displayPath, EIO));
+        return ReadResult::IoError;
+    }
+    PvxHeader header;
+    switch (ParseHeader(raw.data(), header)) {
+    case HeaderCheck::Foreign:
+        context.Prompts.Message("Soubor " + Quoted(displayPath) + " není souborem programu Pravex!!!");
+        return ReadResult::Foreign;
+    case HeaderCheck::Damaged:
+        context.Prompts.ErrorMessage(DamagedText(displayPath));
+        return ReadResult::Damaged;
+    case HeaderCheck::Ok:
+        break;
+    }
+
+    if (header.BufferSize != analyzer.Settings.BufferSize ||
+        analyzer.State.SampleBuffer.size() < static_cast<std::size_t>(header.BufferSize)) {
+        analyzer.Settings.BufferSize = header.BufferSize;
+        const bool allocated = context.AllocMemory ? context.AllocMemory() : ResizeSampleBuffer(analyzer);
+        if (!allocated)
+            return ReadResult::NoMemory;
+    }
+    analyzer.State.RingStart = header.RingStart;
+
+    // Records fill slots from 0 on; samples beyond the buffer are dropped, slots not reached keep their content.
+    const std::uint64_t size = static_cast<std::uint64_t>(header.BufferSize);
+    std::uint8_t* slots = analyzer.State.SampleBuffer.data();
+    std::uint64_t slot = 0;
+    std::uint64_t remaining = (length - PvxHeaderSize) / PvxRecordSize;
+    std::vector<unsigned char> chunk((std::size_t{1} << 16) * PvxRecordSize);
+    bool ioError = false;
+    while (remaining > 0 && slot < size) {
+        const std::uint64_t records = std::min<std::uint64_t>(remaining, chunk.size() / PvxRecordSize);
+        const auto bytes = static_cast<std::streamsize>(records * PvxRecordSize);
+        if (!in.read(reinterpret_cast<char*>(chunk.data()), bytes)) {
+            ioError = true;
+            break;
+        }
+        for (std::uint64_t r = 0; r < records && slot < size; ++r) {
+            const unsigned char* rec = chunk.data() + r * PvxRecordSize;
+            const std::int32_t count = GetInt32(rec + 1);
+            if (count <= 0)
+                continue;
+            const std::uint64_t n = std::min<std::uint64_t>(static_cast<std::uint64_t>(count), size - slot);
+            std::memset(slots + slot, rec[0], static_cast<std::size_t>(n));
+            slot += n;
+        }
+        remaining -= records;
+    }
+    analyzer.State.SampleRate = header.SampleRate;
+    if (ioError) {
+        context.Prompts.ErrorMessage(IoErrorText(displayPath, EIO));
+        return ReadResult::IoError;
+    }
+
+    if (ColorsDiffer(analyzer, header)) {
+        if (context.TakeColorsWithoutAsking ||
+            context.Prompts.AskLoadColors(
+                {"Barvy se v tomto souboru liší", "od současných.", "Mám načíst barvy z tohoto souboru?"}))
+            TakeColors(analyzer, header);
+    }
+    context.Prompts.Repaint();
+    return ReadResult::Loaded;
+}
+
+ReadResult ReadCapture(Analyzer& analyzer, const std::filesystem::path& path, ReadCaptureContext& context)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return ReadResult::Missing;
+    const std::uint64_t length = std::filesystem::file_size(path, ec);
+    std::ifstream in(path, std::ios::binary);
+    if (ec || !in) {
+        context.Prompts.ErrorMessage(IoErrorText(path.string(), ec ? ec.value() : errno));
+        return ReadResult::IoError;
+    }
+    return ReadCaptureStream(analyzer, in, length, path.string(), context);
+}
+
+} // namespace pravex
