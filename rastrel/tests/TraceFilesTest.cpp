@@ -1,0 +1,157 @@
+#include "TraceFiles.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+using namespace rastrel;
+namespace fs = std::filesystem;
+
+namespace {
+
+class TraceFilesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() /
+                ("rastrel-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::string Path(const char* name) const { return (m_dir / name).string(); }
+
+    static void WriteBytes(const std::string& path, std::size_t count, std::uint8_t value)
+    {
+        std::ofstream(path, std::ios::binary) << std::string(count, static_cast<char>(value));
+    }
+
+    static std::string ReadAll(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    fs::path m_dir;
+};
+
+TraceBufferType RandomBuffer()
+{
+    std::mt19937 random(7);
+    TraceBufferType buffer;
+    for (auto& b : buffer) {
+        b = static_cast<std::uint8_t>(random());
+    }
+    return buffer;
+}
+
+} // namespace
+
+TEST_F(TraceFilesTest, SaveAndLoadRoundTripExactly32767Bytes)
+{
+    const TraceBufferType saved = RandomBuffer();
+    std::string error;
+    ASSERT_TRUE(SaveTrace(Path("a.rsq"), saved, error)) << error;
+    EXPECT_EQ(fs::file_size(Path("a.rsq")), 32767u);
+
+    TraceBufferType loaded{};
+    ASSERT_TRUE(LoadTrace(Path("a.rsq"), loaded, error)) << error;
+    EXPECT_EQ(loaded, saved);
+}
+
+TEST_F(TraceFilesTest, ShortFileReplacesOnlyItsSamplesLongFileOnlyTheFirst32767)
+{
+    TraceBufferType buffer;
+    buffer.fill(0x11);
+    WriteBytes(Path("short.rsq"), 100, 0xA5);
+    std::string error;
+    ASSERT_TRUE(LoadTrace(Path("short.rsq"), buffer, error)) << error;
+    EXPECT_EQ(buffer[0], 0xA5);
+    EXPECT_EQ(buffer[99], 0xA5);
+    EXPECT_EQ(buffer[100], 0x11);
+    EXPECT_EQ(buffer[TraceSize - 1], 0x11);
+
+    WriteBytes(Path("long.rsq"), 40000, 0x3C);
+    ASSERT_TRUE(LoadTrace(Path("long.rsq"), buffer, error)) << error;
+    EXPECT_EQ(buffer[TraceSize - 1], 0x3C);
+
+    WriteBytes(Path("empty.rsq"), 0, 0);
+    ASSERT_TRUE(LoadTrace(Path("empty.rsq"), buffer, error)) << error;
+    EXPECT_EQ(buffer[0], 0x3C);
+}
+
+TEST_F(TraceFilesTest, FailuresNameTheFileAndKeepTheBuffer)
+{
+    TraceBufferType buffer;
+    buffer.fill(0x42);
+    std::string error;
+    EXPECT_FALSE(LoadTrace(Path("missing.rsq"), buffer, error));
+    EXPECT_THAT(error, ::testing::HasSubstr("missing.rsq"));
+    EXPECT_THAT(error, ::testing::HasSubstr("No such file"));
+    EXPECT_EQ(buffer[0], 0x42);
+
+    error.clear();
+    EXPECT_FALSE(LoadTrace(m_dir.string(), buffer, error)); // a folder: opens, but reading fails
+    EXPECT_THAT(error, ::testing::HasSubstr(m_dir.string()));
+    EXPECT_EQ(buffer[0], 0x42);
+
+    error.clear();
+    EXPECT_FALSE(SaveTrace(Path("no/such/folder/a.rsq"), buffer, error));
+    EXPECT_THAT(error, ::testing::HasSubstr("no/such/folder/a.rsq"));
+
+    error.clear();
+    EXPECT_FALSE(WriteStats(Path("no/stat.txt"), buffer, 0, 10, error));
+    EXPECT_THAT(error, ::testing::HasSubstr("no/stat.txt"));
+}
+
+TEST(CountChanges, BetweenMarksInsideTheBuffer)
+{
+    // Bit 0 toggles on every sample, bit 7 every second sample, the rest never.
+    TraceBufferType buffer;
+    for (std::size_t i = 0; i < buffer.size(); ++i) {
+        buffer[i] = static_cast<std::uint8_t>((i & 1) | (((i / 2) & 1) << 7));
+    }
+    struct Case
+    {
+        std::int32_t mark1, mark2, bit0, bit7;
+    };
+    const Case cases[] = {
+        {10, 20, 11, 5}, // transitions after samples 10..20 inclusive
+        {20, 10, 0, 0},  // marks in the wrong order count nothing
+        {15, 15, 1, 1},
+        {-1, 20, 21, 10}, // unset mark1 starts at the first sample
+        {10, -1, 0, 0},
+        {32760, 32766, 6, 3}, // mark2 + 1 past the end: only the pairs inside
+        {0, 40000, TraceSize - 1, (TraceSize - 1) / 2},
+    };
+    for (const auto& c : cases) {
+        const ChangeCounts counts = CountChanges(buffer, c.mark1, c.mark2);
+        EXPECT_EQ(counts[0], c.bit0) << c.mark1 << ".." << c.mark2;
+        EXPECT_EQ(counts[7], c.bit7) << c.mark1 << ".." << c.mark2;
+        for (std::size_t n = 1; n < 7; ++n) {
+            EXPECT_EQ(counts[n], 0);
+        }
+    }
+}
+
+TEST_F(TraceFilesTest, WriteStatsOverwritesWithEightLines)
+{
+    TraceBufferType buffer{};
+    for (std::size_t i = 0; i < buffer.size(); ++i) {
+        buffer[i] = static_cast<std::uint8_t>(i & 1);
+    }
+    WriteBytes(Path("stat.txt"), 5000, 'x');
+    std::string error;
+    ASSERT_TRUE(WriteStats(Path("stat.txt"), buffer, 10, 20, error)) << error;
+    EXPECT_EQ(ReadAll(Path("stat.txt")), "Ch[0]: 11 Changes\nCh[1]: 0 Changes\nCh[2]: 0 Changes\nCh[3]: 0 Changes\n"
+                                         "Ch[4]: 0 Changes\nCh[5]: 0 Changes\nCh[6]: 0 Changes\nCh[7]: 0 Changes\n");
+
+    ASSERT_TRUE(WriteStats(Path("stat.txt"), buffer, 20, 10, error)) << error;
+    EXPECT_EQ(ReadAll(Path("stat.txt")), FormatStats(ChangeCounts{}));
+}
