@@ -1,0 +1,295 @@
+#include "HuestepController.h"
+
+#include "Utf8.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace huestep {
+namespace {
+
+class FakeClipboard : public ClipboardAccess
+{
+public:
+    ClipboardText content{true, true, U"Hello"};
+    std::optional<std::string> written;
+
+    ClipboardText ReadText() override { return content.opened ? content : ClipboardText{}; }
+    bool WriteText(const std::string& utf8) override
+    {
+        if (!content.opened)
+            return false;
+        written = utf8;
+        return true;
+    }
+};
+
+class RecordingPrompts : public HuestepPrompts
+{
+public:
+    std::vector<std::string> errors;
+    std::vector<Rgb> chooserStarts;
+    std::optional<Rgb> chooserAnswer; // nullopt: the user cancels
+    std::vector<std::string> aboutCaptions;
+
+    void ShowError(const std::string& text) override { errors.push_back(text); }
+    std::optional<Rgb> ChooseColor(Rgb initial) override
+    {
+        chooserStarts.push_back(initial);
+        return chooserAnswer;
+    }
+    void ShowAbout(const std::string& caption, const std::string&) override { aboutCaptions.push_back(caption); }
+};
+
+class HuestepControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_folder = std::filesystem::path(::testing::TempDir()) / "huestep-controller" /
+                   (std::string(info->test_suite_name()) + "." + info->name());
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_folder); }
+
+    std::filesystem::path IniPath() const { return m_folder / "QUENTARO.INI"; }
+
+    void WriteIni(const std::string& text) const { std::ofstream(IniPath(), std::ios::binary) << text; }
+
+    std::optional<std::string> Key(const char* key) const
+    {
+        return profile::PrivateProfile(IniPath()).Find("huestep", key);
+    }
+
+    std::filesystem::path m_folder;
+    FakeClipboard clipboard;
+    RecordingPrompts prompts;
+};
+
+TEST_F(HuestepControllerTest, StartWithoutOptionsFileUsesDefaults)
+{
+    HuestepOptions options(m_folder);
+    HuestepController controller(options, clipboard, prompts);
+    controller.Start();
+
+    EXPECT_EQ(controller.boxes.color1Text, U"#000000");
+    EXPECT_EQ(controller.boxes.color2Text, U"#000000");
+    EXPECT_FALSE(controller.boxes.symmetrical);
+    EXPECT_TRUE(controller.state.validHtml);
+    EXPECT_TRUE(controller.state.stayOnTop);
+    EXPECT_EQ(controller.boxes.text, U"Hello");
+    EXPECT_FALSE(std::filesystem::exists(IniPath())) << "starting must not write the options";
+}
+
+// Integers read as their leading digits; colours through the colour-text reader.
+TEST_F(HuestepControllerTest, StartReadsOptionsAsTheProfileFunctionsDo)
+{
+    WriteIni("[HUESTEP]\nC1=#abc\nc2=12\nsym=2x\nvalidHTML=no\ntopmost=0\n");
+    HuestepOptions options(m_folder);
+    HuestepController controller(options, clipboard, prompts);
+    controller.Start();
+
+    EXPECT_EQ(controller.boxes.color1Text, U"#ABC000");
+    EXPECT_EQ(controller.state.color1, (Rgb{0xAB, 0xC0, 0x00}));
+    EXPECT_EQ(controller.boxes.color2Text, U"#120000");
+    EXPECT_TRUE(controller.boxes.symmetrical);
+    EXPECT_FALSE(controller.state.validHtml);
+    EXPECT_FALSE(controller.state.stayOnTop);
+}
+
+struct ClipboardCase
+{
+    const char* name;
+    ClipboardText clip;
+    std::u32string atStart;
+    std::u32string atReload;
+
+    friend void PrintTo(const ClipboardCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ClipboardTextTest : public HuestepControllerTest, public ::testing::WithParamInterface<ClipboardCase>
+{};
+
+// Start falls back to the sample text for an empty or over-long text; "Reload" shows nothing then.
+TEST_P(ClipboardTextTest, StartAndReloadFillTheTextBox)
+{
+    const ClipboardCase& c = GetParam();
+    clipboard.content = c.clip;
+    HuestepOptions options(m_folder);
+
+    HuestepController started(options, clipboard, prompts);
+    started.Start();
+    EXPECT_EQ(started.boxes.text, c.atStart);
+
+    HuestepController reloaded(options, clipboard, prompts);
+    reloaded.boxes.text = U"typed before";
+    reloaded.ReloadClick();
+    EXPECT_EQ(reloaded.boxes.text, c.atReload);
+}
+
+const std::u32string kSample = HuestepController::kSampleText;
+const std::u32string kLongest(HuestepController::kInputTextMax, U'x');
+const std::u32string kTooLong(HuestepController::kInputTextMax + 1, U'x');
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClipboardTextTest,
+                         ::testing::Values(ClipboardCase{"Text", {true, true, U"Hello"}, U"Hello", U"Hello"},
+                                           ClipboardCase{"NoText", {true, false, U""}, kSample, kSample},
+                                           ClipboardCase{"EmptyText", {true, true, U""}, kSample, U""},
+                                           ClipboardCase{"Longest", {true, true, kLongest}, kLongest, kLongest},
+                                           ClipboardCase{"TooLong", {true, true, kTooLong}, kSample, U""},
+                                           ClipboardCase{"CannotOpen", {false, false, U""}, U"", U""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HuestepControllerTest, DumpHtmlPutsHtmlOnClipboardAndNormalisesColourBoxesWithoutStoringThem)
+{
+    HuestepOptions options(m_folder);
+    HuestepController controller(options, clipboard, prompts);
+    controller.Start();
+    controller.boxes.color1Text = U"";
+    controller.boxes.color2Text = U"ff";
+    controller.boxes.text = U"a<c";
+
+    EXPECT_TRUE(controller.DumpHtmlClick());
+
+    EXPECT_EQ(controller.boxes.color1Text, U"#000000");
+    EXPECT_EQ(controller.boxes.color2Text, U"#FF0000");
+    EXPECT_EQ(clipboard.written, "<FONT COLOR=\"#000000\">a</FONT><FONT COLOR=\"#7F0000\">&lt;</FONT>"
+                                 "<FONT COLOR=\"#FF0000\">c</FONT>");
+    EXPECT_TRUE(prompts.errors.empty());
+    EXPECT_FALSE(Key("c1"));
+    EXPECT_FALSE(Key("c2"));
+}
+
+TEST_F(HuestepControllerTest, DumpHtmlOfTwoCharactersShowsTheMessageAndLeavesClipboardAlone)
+{
+    HuestepOptions options(m_folder);
+    HuestepController controller(options, clipboard, prompts);
+    controller.Start();
+    controller.boxes.text = U"ab";
+
+    EXPECT_FALSE(controller.DumpHtmlClick());
+
+    EXPECT_THAT(prompts.errors, ::testing::ElementsAre("At least three characters needed!"));
+    EXPECT_FALSE(clipboard.written);
+}
+
+TEST_F(HuestepControllerTest, DumpHtmlColoursAtMost2046Characters)
+{
+    HuestepOptions options(m_folder);
+    HuestepController controller(options, clipboard, prompts);
+    controller.Start();
+    controller.boxes.text = std::u32string(3000, U'x');
+    controller.boxes.color2Text = U"FF0000";
+    controller.ValidHtmlClick(); // the loose form: one tag a character
+
+    ASSERT_TRUE(controller.DumpHtmlClick());
+    EXPECT_EQ(controller.state.inputText.size(), 2046u);
+    // The last character coloured is the end colour: the gradient spans the 2046 kept characters.
+    EXPECT_TRUE(clipboard.written->ends_with("<FONT COLOR=#FF0000>x</FONT>"));
+    const std::string tag = "<FONT COLOR=";
+    std::size_t tags = 0;
+    for (auto at = clipboard.written->find(tag); at != std::string::npos; at = clipboard.written->find(tag, at + 1))
+        ++tags;
+    EXPECT_EQ(tags, 2046u);
+}
+
+TEST_F(HuestepControllerTest, CancellingTheColourDialogGivesBlackAndStoresIt)
+{
+    HuestepOptions options(m_folder);
+    HuestepController controller(options, clipboard, prompts);
+    controller.Start();
+    controller.boxes.color2Text = U"#123456";
+
+    controller.Color2Click();
+
+    ASSERT_EQ(prompts.chooserStarts.size(), 1u);
+    EXPECT_EQ(prompts.chooserStarts[0], (Rgb{0x12, 0x34, 0x56})) << "the dialog starts at the typed colour";
+    EXPECT_EQ(controller.boxes.color2Text, U"#000000");
+    EXPECT_EQ(Key("c2"), "#000000");
+    EXPECT_FALSE(Key("c1"));
+}
+
+TEST_F(HuestepControllerTest, ChosenColourGoesToItsBoxAndKey)
+{
+    HuestepOptions options(m_folder);
+    HuestepController controller(options, clipboard, prompts);
+    controller.Start();
+    prompts.chooserAnswer = Rgb{0xFF, 0x80, 0x00};
+
+    controller.Color1Click();
+
+    EXPECT_EQ(controller.boxes.color1Text, U"#FF8000");
+    EXPECT_EQ(controller.state.color1, (Rgb{0xFF, 0x80, 0x00}));
+    EXPECT_EQ(Key("c1"), "#FF8000");
+}
+
+TEST_F(HuestepControllerTest, SwapTwiceRestoresBothColoursAndRewritesBothKeys)
+{
+    HuestepOptions options(m_folder);
+    HuestepController controller(options, clipboard, prompts);
+    controller.Start();
+    controller.boxes.color1Text = U"#102030"; // typed, not yet stored
+    controller.boxes.color2Text = U"abc";
+
+    controller.SwapColorsClick();
+    EXPECT_EQ(controller.boxes.color1Text, U"#ABC000");
+    EXPECT_EQ(controller.boxes.color2Text, U"#102030");
+    EXPECT_EQ(Key("c1"), "#ABC000");
+    EXPECT_EQ(Key("c2"), "#102030");
+
+    WriteIni("[huestep]\n"); // so the second swap must write both keys again
+    controller.SwapColorsClick();
+    EXPECT_EQ(controller.boxes.color1Text, U"#102030");
+    EXPECT_EQ(controller.boxes.color2Text, U"#ABC000");
+    EXPECT_EQ(Key("c1"), "#102030");
+    EXPECT_EQ(Key("c2"), "#ABC000");
+}
+
+TEST_F(HuestepControllerTest, FlagsAreStoredOnlyAtQuitAndReadBackAtTheNextStart)
+{
+    HuestepOptions options(m_folder);
+    HuestepController controller(options, clipboard, prompts);
+    controller.Start();
+    controller.boxes.symmetrical = true;
+    controller.StayOnTopClick();
+    controller.ValidHtmlClick();
+    controller.boxes.text = U"abc";
+    controller.DumpHtmlClick();
+    EXPECT_FALSE(std::filesystem::exists(IniPath()));
+
+    controller.QuitClick();
+    EXPECT_EQ(Key("sym"), "1");
+    EXPECT_EQ(Key("validHTML"), "0");
+    EXPECT_EQ(Key("topmost"), "0");
+
+    HuestepController next(options, clipboard, prompts);
+    next.Start();
+    EXPECT_TRUE(next.boxes.symmetrical);
+    EXPECT_FALSE(next.state.validHtml);
+    EXPECT_FALSE(next.state.stayOnTop);
+}
+
+TEST_F(HuestepControllerTest, ClearEmptiesTheTextAndAboutShowsItsCaption)
+{
+    HuestepOptions options(m_folder);
+    HuestepController controller(options, clipboard, prompts);
+    controller.Start();
+    controller.ClearClick();
+    EXPECT_TRUE(controller.boxes.text.empty());
+
+    controller.AboutClick();
+    ASSERT_EQ(prompts.aboutCaptions.size(), 1u);
+    EXPECT_TRUE(prompts.aboutCaptions[0].starts_with("No Fatal Errors"));
+}
+
+} // namespace
+} // namespace huestep

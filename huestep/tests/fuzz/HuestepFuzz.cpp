@@ -1,0 +1,32 @@
+// Feeds outside text (a clipboard text, an options value, a typed colour) through the readers
+// and the HTML builder. The first byte picks the flags; the rest is the text.
+#include "ColorText.h"
+#include "GradientHtml.h"
+#include "Utf8.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    const std::uint8_t flags = data[0];
+    const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::u32string text = huestep::DecodeUtf8(bytes);
+    if (huestep::DecodeUtf8(huestep::EncodeUtf8(text)) != text)
+        std::abort();
+
+    const huestep::Rgb color1 = huestep::ParseColorText(text, {0x12, 0x34, 0x56});
+    const huestep::Rgb color2 = huestep::ParseColorText(std::u32string_view(text).substr(text.size() / 2), {});
+    const std::string html = huestep::BuildGradientHtml(text, color1, color2, flags & 1, flags & 2);
+    // Escaping must leave no raw "<" of the text: every "<" starts one of our own tags.
+    for (std::size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
+        const std::string_view rest = std::string_view(html).substr(at);
+        if (!rest.starts_with("<FONT COLOR=") && !rest.starts_with("</FONT>"))
+            std::abort();
+    }
+    return 0;
+}
