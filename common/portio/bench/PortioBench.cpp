@@ -1,0 +1,154 @@
+// Cost of one port read for the simulated and scripted ports next to the least a read can cost
+// (a bare table read), and a real-time check of the simulated scene's frequencies.
+#include "portio/AnyPort.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kSamples = 10'000'000;
+
+std::vector<std::uint8_t>& Buffer()
+{
+    static std::vector<std::uint8_t> buffer(kSamples);
+    return buffer;
+}
+
+// The same store loop for every source, so only the read differs.
+template <typename Read>
+void Fill(benchmark::State& state, Read read)
+{
+    auto& buffer = Buffer();
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < kSamples; ++i) {
+            buffer[i] = read();
+        }
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kSamples));
+    state.counters["ns_per_read"] = benchmark::Counter(static_cast<double>(state.iterations() * kSamples),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_TableFloor(benchmark::State& state)
+{
+    // Filled at run time: a table the compiler can see is constant turns the loop into memset.
+    std::vector<std::uint8_t> table(4096);
+    std::iota(table.begin(), table.end(), static_cast<std::uint8_t>(state.range(0)));
+    std::size_t cursor = 0;
+    Fill(state, [&] {
+        const std::uint8_t v = table[cursor];
+        cursor = (cursor + 1) & (table.size() - 1);
+        return v;
+    });
+}
+BENCHMARK(BM_TableFloor)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_Memset(benchmark::State& state)
+{
+    auto& buffer = Buffer();
+    for (auto _ : state) {
+        std::memset(buffer.data(), 255, buffer.size());
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kSamples));
+}
+BENCHMARK(BM_Memset)->Unit(benchmark::kMillisecond);
+
+void BM_ScriptedRead(benchmark::State& state)
+{
+    std::vector<std::uint8_t> bytes(4096);
+    std::iota(bytes.begin(), bytes.end(), static_cast<std::uint8_t>(1));
+    portio::ScriptedPort port(std::move(bytes));
+    Fill(state, [&] { return port.ReadPortByte(portio::kLpt1Base); });
+}
+BENCHMARK(BM_ScriptedRead)->Unit(benchmark::kMillisecond);
+
+void BM_SimulatedRead(benchmark::State& state)
+{
+    portio::SimulatedPort port;
+    Fill(state, [&] { return port.ReadPortByte(portio::kLpt1Base); });
+}
+BENCHMARK(BM_SimulatedRead)->Unit(benchmark::kMillisecond);
+
+void BM_SimulatedStatusRead(benchmark::State& state)
+{
+    portio::SimulatedPort port;
+    Fill(state, [&] { return port.ReadPortByte(portio::kLpt1Base + 1); });
+}
+BENCHMARK(BM_SimulatedStatusRead)->Unit(benchmark::kMillisecond);
+
+// Reads the simulated data register at full speed for state.range(0) milliseconds of steady
+// clock, noting the read index of every change, and reports the frequencies a capture of that
+// length would show: rate = reads / elapsed, frequency = rising edges per second of sample time.
+void BM_SimulatedRealtime(benchmark::State& state)
+{
+    const auto duration = std::chrono::milliseconds(state.range(0));
+    for (auto _ : state) {
+        portio::SimulatedPort port;
+        struct Change
+        {
+            std::uint64_t index;
+            std::uint8_t value;
+        };
+        std::vector<Change> changes;
+        changes.reserve(1 << 20);
+        std::uint8_t previous = port.ReadPortByte(portio::kLpt1Base);
+        std::uint64_t reads = 0;
+        const auto start = std::chrono::steady_clock::now();
+        auto now = start;
+        while (now - start < duration) {
+            // Look at the clock only once per block, so that the loop runs at full read speed.
+            for (int i = 0; i < 65536; ++i, ++reads) {
+                const std::uint8_t v = port.ReadPortByte(portio::kLpt1Base);
+                if (v != previous) [[unlikely]] {
+                    changes.push_back({reads, v});
+                    previous = v;
+                }
+            }
+            now = std::chrono::steady_clock::now();
+        }
+        const double elapsedNs = std::chrono::duration<double, std::nano>(now - start).count();
+        const double nsPerSample = elapsedNs / static_cast<double>(reads);
+
+        // Frequency of one bit from its first to its last rising edge.
+        auto frequency = [&](unsigned bit) {
+            std::uint8_t level = (changes.empty() ? 0 : 0);
+            std::uint64_t first = 0;
+            std::uint64_t last = 0;
+            int rises = 0;
+            std::uint8_t before = 0xFF;
+            for (const Change& c : changes) {
+                level = (c.value >> bit) & 1;
+                if (before != 0xFF && !before && level) {
+                    if (rises == 0) {
+                        first = c.index;
+                    }
+                    last = c.index;
+                    ++rises;
+                }
+                before = level;
+            }
+            return rises < 2 ? 0.0 : (rises - 1) / (static_cast<double>(last - first) * nsPerSample * 1e-9);
+        };
+        state.counters["ns_per_read"] = nsPerSample;
+        state.counters["d0_Hz"] = frequency(0);
+        state.counters["d2_pwm_Hz"] = frequency(2);
+        state.counters["d3_heartbeat_Hz"] = frequency(3);
+        state.counters["d4_Hz"] = frequency(4);
+        state.counters["d5_Hz"] = frequency(5);
+    }
+}
+BENCHMARK(BM_SimulatedRealtime)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimulatedRealtime)->Arg(1600)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,134 @@
+#include "portio/AnyPort.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace portio {
+namespace {
+
+std::string_view Trim(std::string_view text)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && blank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+bool SameKeyword(std::string_view text, std::string_view keyword)
+{
+    return text.size() == keyword.size() && std::equal(text.begin(), text.end(), keyword.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+}
+
+// Splits "keyword:rest"; the rest is kept exactly (file and device names are case-sensitive).
+struct Selector
+{
+    std::string_view keyword;
+    std::string_view argument;
+    bool hasArgument = false;
+};
+
+Selector Split(std::string_view text)
+{
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos) {
+        return {text, {}, false};
+    }
+    return {text.substr(0, colon), text.substr(colon + 1), true};
+}
+
+const char* const kSelectorHelp = "use auto, sim, script:FILE, ppdev, ppdev:DEVICE or direct";
+
+} // namespace
+
+bool DeviceFileExists(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+std::string PpdevDeviceForBase(std::uint16_t portBase)
+{
+    return portBase == kLpt2Base ? "/dev/parport1" : "/dev/parport0";
+}
+
+std::string ResolveSelector(std::string_view selector, std::uint16_t portBase)
+{
+    return ResolveSelector(selector, portBase, DeviceFileExists);
+}
+
+std::string ResolveSelector(std::string_view selector, std::uint16_t portBase, const DeviceExists& exists)
+{
+    const std::string_view text = Trim(selector);
+    const Selector parts = Split(text);
+    if (!parts.hasArgument) {
+        if (text.empty() || SameKeyword(text, "auto")) {
+            const std::string device = PpdevDeviceForBase(portBase);
+            return exists && exists(device) ? "ppdev:" + device : "sim";
+        }
+        for (const char* keyword : {"ppdev", "sim", "direct"}) {
+            if (SameKeyword(text, keyword)) {
+                return std::string(keyword) == "ppdev" ? "ppdev:" + PpdevDeviceForBase(portBase) : keyword;
+            }
+        }
+        return std::string(text);
+    }
+    for (const char* keyword : {"ppdev", "script"}) {
+        if (SameKeyword(parts.keyword, keyword)) {
+            return std::string(keyword) + ":" + std::string(parts.argument);
+        }
+    }
+    return std::string(text);
+}
+
+std::optional<AnyPort> MakePort(std::string_view selector, std::uint16_t portBase, std::string* error)
+{
+    return MakePort(selector, portBase, error, DeviceFileExists);
+}
+
+std::optional<AnyPort> MakePort(std::string_view selector, std::uint16_t portBase, std::string* error,
+                                const DeviceExists& exists)
+{
+    auto fail = [error](std::string reason) -> std::optional<AnyPort> {
+        if (error) {
+            *error = std::move(reason);
+        }
+        return std::nullopt;
+    };
+
+    const std::string resolved = ResolveSelector(selector, portBase, exists);
+    const Selector parts = Split(resolved);
+    if (!parts.hasArgument) {
+        if (parts.keyword == "sim") {
+            return AnyPort(std::in_place_type<SimulatedPort>);
+        }
+        if (parts.keyword == "direct") {
+            return AnyPort(std::in_place_type<DirectPort>, portBase);
+        }
+    } else if (parts.keyword == "script") {
+        if (parts.argument.empty()) {
+            return fail("port selector \"script:\" needs a file name (script:FILE)");
+        }
+        std::string reason;
+        auto script = ScriptedPort::FromFile(std::filesystem::path(std::string(parts.argument)), &reason);
+        if (!script) {
+            return fail(reason);
+        }
+        return AnyPort(std::move(*script));
+    } else if (parts.keyword == "ppdev") {
+        if (parts.argument.empty()) {
+            return fail("port selector \"ppdev:\" needs a device (ppdev:/dev/parportN)");
+        }
+        return AnyPort(std::in_place_type<PpdevPort>, std::string(parts.argument), portBase);
+    }
+    return fail("unknown port selector \"" + std::string(Trim(selector)) + "\" (" + kSelectorHelp + ")");
+}
+
+} // namespace portio
