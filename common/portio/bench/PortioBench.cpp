@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <numeric>
@@ -86,10 +87,13 @@ void BM_SimulatedStatusRead(benchmark::State& state)
 BENCHMARK(BM_SimulatedStatusRead)->Unit(benchmark::kMillisecond);
 
 // Reads the simulated data register at full speed for state.range(0) milliseconds of steady
-// clock, noting the read index of every change, and reports the frequencies a capture of that
-// length would show: rate = reads / elapsed, frequency = rising edges per second of sample time.
+// clock and reports each line's frequency (from the median period) twice: as a capture of that length shows it (sample
+// time = read index x elapsed / reads, the analyzer's own arithmetic), and on true time (the
+// steady clock read once every 4096 reads, edges placed by interpolation), which does not
+// depend on the read rate staying even while the machine is busy.
 void BM_SimulatedRealtime(benchmark::State& state)
 {
+    constexpr std::uint64_t kBlock = 4096;
     const auto duration = std::chrono::milliseconds(state.range(0));
     for (auto _ : state) {
         portio::SimulatedPort port;
@@ -100,13 +104,15 @@ void BM_SimulatedRealtime(benchmark::State& state)
         };
         std::vector<Change> changes;
         changes.reserve(1 << 20);
+        std::vector<std::chrono::steady_clock::time_point> blockStart;
+        blockStart.reserve(1 << 20);
         std::uint8_t previous = port.ReadPortByte(portio::kLpt1Base);
         std::uint64_t reads = 0;
         const auto start = std::chrono::steady_clock::now();
         auto now = start;
         while (now - start < duration) {
-            // Look at the clock only once per block, so that the loop runs at full read speed.
-            for (int i = 0; i < 65536; ++i, ++reads) {
+            blockStart.push_back(now);
+            for (std::uint64_t i = 0; i < kBlock; ++i, ++reads) {
                 const std::uint8_t v = port.ReadPortByte(portio::kLpt1Base);
                 if (v != previous) [[unlikely]] {
                     changes.push_back({reads, v});
@@ -115,35 +121,48 @@ void BM_SimulatedRealtime(benchmark::State& state)
             }
             now = std::chrono::steady_clock::now();
         }
+        blockStart.push_back(now);
         const double elapsedNs = std::chrono::duration<double, std::nano>(now - start).count();
         const double nsPerSample = elapsedNs / static_cast<double>(reads);
 
-        // Frequency of one bit from its first to its last rising edge.
-        auto frequency = [&](unsigned bit) {
-            std::uint8_t level = (changes.empty() ? 0 : 0);
-            std::uint64_t first = 0;
-            std::uint64_t last = 0;
-            int rises = 0;
-            std::uint8_t before = 0xFF;
+        auto sampleTime = [&](std::uint64_t index) { return static_cast<double>(index) * nsPerSample; };
+        auto trueTime = [&](std::uint64_t index) {
+            const std::uint64_t block = index / kBlock;
+            const double from = std::chrono::duration<double, std::nano>(blockStart[block] - start).count();
+            const double to = std::chrono::duration<double, std::nano>(blockStart[block + 1] - start).count();
+            return from + (to - from) * static_cast<double>(index % kBlock) / kBlock;
+        };
+        // Frequency of one bit from the median time between its rising edges: a reader that
+        // the scheduler holds up misses edges (as it would on a real port), which must not
+        // count as a slower clock.
+        auto frequency = [&](unsigned bit, auto timeOf) {
+            std::vector<double> periods;
+            double previousRise = -1;
+            int before = -1;
             for (const Change& c : changes) {
-                level = (c.value >> bit) & 1;
-                if (before != 0xFF && !before && level) {
-                    if (rises == 0) {
-                        first = c.index;
+                const int level = (c.value >> bit) & 1;
+                if (before == 0 && level == 1) {
+                    const double rise = timeOf(c.index);
+                    if (previousRise >= 0) {
+                        periods.push_back(rise - previousRise);
                     }
-                    last = c.index;
-                    ++rises;
+                    previousRise = rise;
                 }
                 before = level;
             }
-            return rises < 2 ? 0.0 : (rises - 1) / (static_cast<double>(last - first) * nsPerSample * 1e-9);
+            if (periods.empty()) {
+                return 0.0;
+            }
+            std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
+            return 1e9 / periods[periods.size() / 2];
         };
         state.counters["ns_per_read"] = nsPerSample;
-        state.counters["d0_Hz"] = frequency(0);
-        state.counters["d2_pwm_Hz"] = frequency(2);
-        state.counters["d3_heartbeat_Hz"] = frequency(3);
-        state.counters["d4_Hz"] = frequency(4);
-        state.counters["d5_Hz"] = frequency(5);
+        state.counters["d0_Hz"] = frequency(0, sampleTime);
+        state.counters["d0_Hz_true"] = frequency(0, trueTime);
+        state.counters["d2_pwm_Hz"] = frequency(2, sampleTime);
+        state.counters["d4_Hz"] = frequency(4, sampleTime);
+        state.counters["d4_Hz_true"] = frequency(4, trueTime);
+        state.counters["d3_heartbeat_Hz_true"] = frequency(3, trueTime);
     }
 }
 BENCHMARK(BM_SimulatedRealtime)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
