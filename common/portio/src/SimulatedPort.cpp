@@ -86,6 +86,8 @@ struct Builder
 
 } // namespace
 
+SimulatedPort::SimulatedPort() : SimulatedPort(Clock{}, 0) {}
+
 SimulatedPort::SimulatedPort(std::int64_t startNs) : SimulatedPort(Clock{}, startNs) {}
 
 SimulatedPort::SimulatedPort(Clock clock, std::int64_t startNs)

@@ -17,13 +17,13 @@ namespace portio {
 /// the Busy line (bit 7) inverted, as the register of real hardware shows it; the unused bits
 /// 0..2 read 1. Control writes are kept and read back; data writes are ignored.
 ///
-/// The scene runs in real time: a read does not look at a clock. Instead each read counts down
-/// a budget of reads; when it runs out (at the next scene change, or after about 10 us of
-/// reads) the port advances its own time by the reads done times the measured time per read,
-/// and every few microseconds it re-anchors that time to the clock and measures again. So a
-/// read costs a decrement and a compare, and a capture timed with a steady clock sees the
-/// scene's frequencies. Time never runs backwards; after a pause in reading it jumps forward,
-/// as the lines of a real port go on changing while nobody looks.
+/// The scene runs in real time, yet a read does not look at a clock: each read counts down a
+/// budget of reads. When it runs out, at the next scene change, the port advances its own time
+/// by the reads done times the measured time per read; about every 16 us of reads it also
+/// re-anchors that time to the clock and measures the time per read again. So a read costs a
+/// decrement and a compare, and a capture timed with a steady clock sees the scene's
+/// frequencies. Time never runs backwards; after a pause in reading it jumps forward, as the
+/// lines of a real port go on changing while nobody looks.
 class SimulatedPort
 {
 public:
@@ -38,7 +38,8 @@ public:
         std::int64_t nextChange = 0;  ///< scene time (ns) of the next possible change, > the time asked
     };
 
-    // The scene. Times are nanoseconds of scene time; every clock starts low at time 0.
+    // The scene. Times are nanoseconds of scene time; the square waves start low at time 0 and
+    // each PWM period starts high.
     static constexpr std::int64_t kClockHalfPeriodNs = 500'000;         ///< d0, Busy: 1 kHz square
     static constexpr std::int64_t kUartBaud = 9600;                     ///< d1, Sel: 8N1, LSB first, idle high
     static constexpr std::int64_t kPwmPeriodNs = 200'000;               ///< d2, ACK: 5 kHz, duty 10..90 %
@@ -51,8 +52,10 @@ public:
     static constexpr std::uint8_t kInitialControl = 0x0C;
     static constexpr std::uint8_t kUnusedStatusBits = 0x07;
 
-    /// A port on the steady clock whose scene starts at `startNs` now.
-    explicit SimulatedPort(std::int64_t startNs = 0);
+    /// A port on the steady clock whose scene starts now.
+    SimulatedPort();
+    /// A port on the steady clock whose scene starts at `startNs` (>= 0) now.
+    explicit SimulatedPort(std::int64_t startNs);
     /// A port on an injected clock (tests); scene time = startNs + (clock() - clock() at construction).
     explicit SimulatedPort(Clock clock, std::int64_t startNs = 0);
 
