@@ -53,7 +53,13 @@ public:
         return SettingsDialog ? SettingsDialog() : false;
     }
     void ProgressChanged(bool visible, int position) override { Progress.emplace_back(visible, position); }
-    void Refresh() override { ++Refreshes; }
+    std::function<void()> OnRefresh;
+    void Refresh() override
+    {
+        ++Refreshes;
+        if (OnRefresh)
+            OnRefresh();
+    }
     void Repaint() override { ++Repaints; }
 };
 

@@ -1,0 +1,364 @@
+#include "MainUnit.h"
+#include "FakePlatform.h"
+#include "RecordingPrompts.h"
+#include "TempDir.h"
+
+#include "profile/PrivateProfile.h"
+
+#include <gtest/gtest.h>
+
+namespace pravex {
+namespace {
+
+TEST(PrepareDataLines, PassesOnDirectionBitOrEchoedPatterns)
+{
+    const struct
+    {
+        const char* What;
+        bool KeepsDirectionBit;
+        bool EchoesData;
+        bool Passes;
+    } cases[] = {
+        {"direction bit reads back set, data answers nothing", true, false, true},
+        {"bit 5 clear but both patterns come back", false, true, true},
+        {"bit 5 clear and the data register answers 0", false, false, false},
+    };
+    for (const auto& c : cases) {
+        test::RegisterPort port;
+        port.KeepsDirectionBit = c.KeepsDirectionBit;
+        port.EchoesData = c.EchoesData;
+        EXPECT_EQ(PrepareDataLines(port, 0x378), c.Passes) << c.What;
+        // Never the extended control register of a port that has none (it reads 0xFF).
+        for (const auto& [address, value] : port.Writes)
+            EXPECT_NE(address, 0x77A) << c.What;
+        const std::vector<std::pair<std::uint16_t, std::uint8_t>> expected{{0x37A, 0x2C}, {0x378, 0x1A}, {0x378, 0xB4}};
+        EXPECT_EQ(port.Writes, expected) << c.What;
+    }
+}
+
+TEST(PrepareDataLines, SwitchesAnEcpPortToEpp)
+{
+    test::RegisterPort ecp;
+    ecp.Ecr = 0x15; // mode bits 01
+    ecp.EcrAfterWrite = 0x35;
+    EXPECT_TRUE(PrepareDataLines(ecp, 0x378));
+    ASSERT_GE(ecp.Writes.size(), 2u);
+    EXPECT_EQ(ecp.Writes[0], (std::pair<std::uint16_t, std::uint8_t>{0x77A, 0x34}));
+    EXPECT_EQ(ecp.Writes[1], (std::pair<std::uint16_t, std::uint8_t>{0x77A, 0x94}));
+
+    test::RegisterPort other;
+    other.Ecr = 0x01;
+    other.EcrAfterWrite = 0x34; // not the answer of a real register: EPP is not selected
+    PrepareDataLines(other, 0x378);
+    EXPECT_EQ(other.Writes[0], (std::pair<std::uint16_t, std::uint8_t>{0x77A, 0x34}));
+    EXPECT_NE(other.Writes[1].first, 0x77A);
+}
+
+class MainUnitTest : public ::testing::Test
+{
+protected:
+    MainUnitTest()
+        : port(
+              counter, [](bool) {}, factory.Make()),
+          main(analyzer, port, prompts, [this](Analyzer& a) { return Allocate(a); })
+    {}
+
+    bool Allocate(Analyzer& a)
+    {
+        if (a.Settings.BufferSize > AllocLimit) {
+            a.Settings.BufferSize = static_cast<std::int32_t>(a.State.SampleBuffer.size()) - 100;
+            return false;
+        }
+        return ResizeSampleBuffer(a);
+    }
+
+    void Ini(const char* section, const char* key, const char* value)
+    {
+        profile::PrivateProfile(dir / "pravex.ini").WriteString(section, key, value);
+    }
+
+    StartUpResult Start(std::vector<std::string> args = {})
+    {
+        StartUpOptions options;
+        options.WinDir = dir.path();
+        options.Arguments = std::move(args);
+        return main.StartUp(options);
+    }
+
+    test::TempDir dir;
+    test::FakeCounter counter;
+    test::ScriptFactory factory;
+    test::RecordingPrompts prompts;
+    Analyzer analyzer;
+    PortUnit port;
+    std::int32_t AllocLimit = MaxBufferSize;
+    MainUnit main;
+};
+
+TEST_F(MainUnitTest, ClaimIsRetriedUntilTheUserGivesUp)
+{
+    analyzer.Settings.PortBase = Lpt2Base;
+    factory.FailuresLeft = 5;
+    prompts.PortErrorAnswers = {DialogResult::Retry, DialogResult::Retry, DialogResult::Cancel};
+    main.SetLptPort();
+    EXPECT_FALSE(main.View.GoEnabled);
+    EXPECT_EQ(port.Port(), nullptr);
+    ASSERT_EQ(prompts.PortErrors.size(), 3u);
+    const auto& dialog = prompts.PortErrors[0];
+    EXPECT_EQ(dialog.Lines[0], "Port LPT2 není přístupný!");
+    EXPECT_EQ(dialog.Lines[1], "Zřejmě jej používá jiná aplikace");
+    EXPECT_EQ(dialog.Lines[2], "nebo není nainstalovaný.");
+    EXPECT_TRUE(dialog.ShowRetry && dialog.ShowCancel && !dialog.ShowOk);
+
+    prompts = {};
+    factory.FailuresLeft = 1;
+    prompts.PortErrorAnswers = {DialogResult::Retry};
+    main.SetLptPort();
+    EXPECT_TRUE(main.View.GoEnabled);
+    EXPECT_NE(port.Port(), nullptr);
+    EXPECT_EQ(prompts.PortErrors.size(), 1u);
+}
+
+TEST_F(MainUnitTest, StatusLinesWriteNothingAndDataLinesAreChecked)
+{
+    analyzer.Settings.Input = InputMode::StatusLines;
+    main.SetLptPort();
+    ASSERT_TRUE(main.View.GoEnabled);
+    auto& scripted = std::get<portio::ScriptedPort>(*port.Port());
+    EXPECT_EQ(scripted.ReadPortByte(0x37A), portio::ScriptedPort::kInitialControl);
+    EXPECT_EQ(scripted.dataCursor(), 0u);
+
+    analyzer.Settings.Input = InputMode::DataLines;
+    main.SetLptPort();
+    EXPECT_TRUE(main.View.GoEnabled);
+    EXPECT_TRUE(prompts.PortErrors.empty());
+    EXPECT_EQ(portio::ReadPortByte(*port.Port(), 0x37A) & 0x20, 0x20);
+}
+
+TEST_F(MainUnitTest, StartUpCalibratesFillsAndShowsTheRate)
+{
+    Ini("sampling", "buffer size", "200000");
+    counter.Step = 125000; // the 100000 calibration samples take 125 ms: 800 kS/s
+    ASSERT_EQ(Start(), StartUpResult::Run);
+    EXPECT_TRUE(main.View.GoEnabled);
+    EXPECT_DOUBLE_EQ(analyzer.State.SampleRate, 800000.0);
+    EXPECT_EQ(analyzer.State.SampleBuffer.size(), 200000u + BufferMargin);
+    for (std::size_t i : {0u, 99999u, 100000u, 199999u})
+        EXPECT_EQ(analyzer.State.SampleBuffer[i], 255) << i;
+    EXPECT_EQ(main.View.StatusPanels[0], "Zoom = 1");
+    EXPECT_EQ(main.View.StatusPanels[1], "Doba vzorkování: cca 0.2s");
+    EXPECT_EQ(main.View.StatusPanels[2], "fvz = 800kHz");
+    EXPECT_EQ(main.View.DeltaTime, "unknown");
+    EXPECT_EQ(main.View.DeltaFreqz, "unknown");
+    EXPECT_EQ(analyzer.State.ViewLast, 200000);
+    EXPECT_EQ(analyzer.State.RingStart, 1);
+}
+
+TEST_F(MainUnitTest, ChangeTimeFormatsDurationAndRate)
+{
+    const struct
+    {
+        std::int32_t Size;
+        double Rate;
+        const char* Duration;
+        const char* Frequency;
+    } cases[] = {
+        {1000000, 750000.0, "Doba vzorkování: cca 1.3s", "fvz = 750kHz"},
+        {100000, 5000.0, "Doba vzorkování: cca 20.0s", "fvz =  5kHz"},
+        {10000000, 2.5e9, "Doba vzorkování: cca 0.0s", "fvz = 2500000kHz"},
+    };
+    for (const auto& c : cases) {
+        analyzer.Settings.BufferSize = c.Size;
+        analyzer.State.SampleRate = c.Rate;
+        main.changeTime();
+        EXPECT_EQ(main.View.StatusPanels[1], c.Duration);
+        EXPECT_EQ(main.View.StatusPanels[2], c.Frequency);
+    }
+    analyzer.State.SampleRate = 0;
+    main.changeTime();
+    EXPECT_EQ(main.View.StatusPanels[2], "fvz = 2500000kHz");
+}
+
+TEST_F(MainUnitTest, RegistersOutOfReachRefuseTheStart)
+{
+    Ini("port", "device", "direct");
+    EXPECT_EQ(Start(), StartUpResult::Refused);
+    ASSERT_EQ(prompts.PortErrors.size(), 1u);
+    EXPECT_EQ(prompts.PortErrors[0].Lines[0], "Program nepodporuje WIN NT!");
+    EXPECT_TRUE(prompts.PortErrors[0].ShowOk && !prompts.PortErrors[0].ShowRetry);
+}
+
+TEST_F(MainUnitTest, StartUpWithAFileShowsItAndTakesItsColours)
+{
+    Analyzer saved;
+    saved.Settings.BufferSize = 1000;
+    saved.State.SampleBuffer.assign(1100, 0x42);
+    saved.State.SampleRate = 12345.0;
+    saved.State.RingStart = 7;
+    saved.State.Graph.Lines[0].Name = "CLK";
+    saved.State.Graph.Lines[0].Color = 0x00FF00;
+    ASSERT_TRUE(WriteCapture(saved, dir / "cap.pvx", prompts));
+
+    Ini("sampling", "buffer size", "100000");
+    ASSERT_EQ(Start({(dir / "cap.pvx").string()}), StartUpResult::Run);
+    EXPECT_TRUE(main.StartedWithArgument);
+    EXPECT_EQ(analyzer.Settings.BufferSize, 1000);
+    EXPECT_EQ(analyzer.State.RingStart, 7);
+    EXPECT_EQ(analyzer.State.Graph.Lines[0].Name, "CLK");
+    EXPECT_TRUE(prompts.ColorQuestions.empty());
+    EXPECT_EQ(analyzer.State.ViewFirst, 1);
+    EXPECT_EQ(analyzer.State.ViewLast, 1000);
+    EXPECT_TRUE(main.View.LeftEnabled && main.View.RightEnabled && main.View.PlusEnabled);
+    EXPECT_FALSE(main.View.MinusEnabled);
+    EXPECT_EQ(main.View.StatusPanels[0], "Zoom = 1");
+}
+
+TEST_F(MainUnitTest, OutOfMemoryOpensTheSettingsDialog)
+{
+    Ini("sampling", "buffer size", "10000000");
+    AllocLimit = 1000000;
+    prompts.SettingsDialog = [this] {
+        analyzer.Settings.BufferSize = 1000000;
+        return true;
+    };
+    ASSERT_EQ(Start(), StartUpResult::Run);
+    EXPECT_EQ(prompts.Messages, std::vector<std::string>{"Málo paměti pro alokaci bufferu!"});
+    EXPECT_EQ(prompts.SettingsDialogs, 1);
+    EXPECT_EQ(analyzer.Settings.BufferSize, 1000000);
+    EXPECT_EQ(analyzer.State.SampleBuffer.size(), 1000000u + BufferMargin);
+    EXPECT_EQ(analyzer.State.SampleBuffer[999999], 255);
+}
+
+TEST_F(MainUnitTest, UncuredAllocationKeepsTheBlockHeld)
+{
+    Ini("sampling", "buffer size", "10000000");
+    AllocLimit = 1000000;
+    ASSERT_EQ(Start(), StartUpResult::Run); // the dialog is cancelled
+    EXPECT_EQ(prompts.SettingsDialogs, 1);
+    EXPECT_EQ(analyzer.Settings.BufferSize, 100000);
+    EXPECT_EQ(analyzer.State.SampleBuffer.size(), 100000u + BufferMargin);
+}
+
+TEST_F(MainUnitTest, NoMemoryForTheSmallestBufferEndsTheProgram)
+{
+    AllocLimit = 50000;
+    EXPECT_EQ(Start(), StartUpResult::OutOfMemory);
+    EXPECT_EQ(prompts.Messages, std::vector<std::string>{"Málo paměti pro alokaci bufferu!"});
+    EXPECT_EQ(prompts.SettingsDialogs, 0);
+}
+
+TEST_F(MainUnitTest, WaitingTextNamesEdgeAndLine)
+{
+    const struct
+    {
+        InputMode Input;
+        std::uint8_t Source;
+        bool Fall;
+        bool Rise;
+        std::int32_t TimeOut;
+        const char* Text;
+    } cases[] = {
+        {InputMode::DataLines, 7, true, false, 15, "Čekám na SESTUPNOU hranu na \"d7\"... (max. 15s)"},
+        {InputMode::DataLines, 0, false, true, 5, "Čekám na VZESTUPNOU hranu na \"d0\"... (max. 5s)"},
+        {InputMode::DataLines, 8, true, true, 180, "Čekám na ZMĚNU na některém ze vstupů... (max. 180s)"},
+        {InputMode::StatusLines, 7, true, true, 10, "Čekám na ZMĚNU na \"Busy\"... (max. 10s)"},
+        {InputMode::StatusLines, 3, true, false, 10, "Čekám na SESTUPNOU hranu na \"Err\"... (max. 10s)"},
+        {InputMode::StatusLines, 1, true, false, 10, "Čekám na SESTUPNOU hranu na některém ze vstupů... (max. 10s)"},
+        {InputMode::DataLines, 2, false, false, 10, "Čekám na \"d2\"... (max. 10s)"},
+    };
+    for (const auto& c : cases) {
+        analyzer.Settings.Input = c.Input;
+        analyzer.Settings.TriggerSource = c.Source;
+        analyzer.Settings.TriggerFall = c.Fall;
+        analyzer.Settings.TriggerRise = c.Rise;
+        analyzer.Settings.TimeOut = c.TimeOut;
+        EXPECT_EQ(main.WaitingText(), c.Text);
+    }
+}
+
+class GoTest : public MainUnitTest
+{
+protected:
+    void SetUp() override
+    {
+        Ini("sampling", "buffer size", "100000");
+        Ini("port", "input", "data links");
+        ASSERT_EQ(Start(), StartUpResult::Run);
+        prompts.OnRefresh = [this] { panelDuringCapture = main.View.StatusPanels[0]; };
+    }
+    std::string panelDuringCapture;
+};
+
+TEST_F(GoTest, TriggeredCaptureShowsTheWaitingTextThenZoom)
+{
+    factory.Script = {0x80, 0x80, 0x00};
+    main.SetLptPort(); // a fresh script (the port check read the data register twice)
+    auto& s = analyzer.Settings;
+    s.TriggerEnabled = true;
+    s.TriggerSource = 7;
+    s.TriggerFall = true;
+    s.TriggerRise = false;
+    s.TimeOut = 15;
+    analyzer.State.ViewFirst = 500;
+    analyzer.State.Zoom = 4;
+    counter.Step = 100000;
+
+    EXPECT_EQ(main.GoBtClick(), CaptureOutcome::Triggered);
+    EXPECT_EQ(panelDuringCapture, "Čekám na SESTUPNOU hranu na \"d7\"... (max. 15s)");
+    EXPECT_EQ(main.View.StatusPanels[0], "Zoom = 1");
+    EXPECT_TRUE(main.View.GoEnabled);
+    EXPECT_EQ(analyzer.State.ViewFirst, 1);
+    EXPECT_EQ(analyzer.State.ViewLast, 100000);
+    EXPECT_EQ(analyzer.State.Zoom, 1.0);
+    EXPECT_EQ(LogicalSample(analyzer, main.Sampler.Work.PreCount + 1), 0x00);
+    EXPECT_EQ(LogicalSample(analyzer, main.Sampler.Work.PreCount), 0x80);
+    EXPECT_EQ(main.View.StatusPanels[2], "fvz = " + FormatReal(analyzer.State.SampleRate * 0.001, 0) + "kHz");
+    EXPECT_EQ(prompts.Repaints, 1);
+}
+
+TEST_F(GoTest, FreeRunningCaptureKeepsTimeOrder)
+{
+    analyzer.State.RingStart = 9;
+    EXPECT_EQ(main.GoBtClick(), CaptureOutcome::FreeRunning);
+    EXPECT_EQ(analyzer.State.RingStart, 1);
+    EXPECT_EQ(panelDuringCapture, "Vzorkuji, čekejte...");
+}
+
+TEST_F(GoTest, StatusSourceOfADataLineStillWatchesThatBit)
+{
+    analyzer.Settings.Input = InputMode::StatusLines;
+    analyzer.Settings.TriggerEnabled = true;
+    analyzer.Settings.TriggerSource = 1;
+    factory.Script = {0x00, 0x02};
+    main.SetLptPort();
+    EXPECT_EQ(main.GoBtClick(), CaptureOutcome::Triggered);
+    EXPECT_EQ(panelDuringCapture, "Čekám na SESTUPNOU hranu na některém ze vstupů... (max. 15s)");
+    EXPECT_EQ(main.Sampler.Work.TriggerMask, 0x0202);
+}
+
+TEST_F(GoTest, NeitherEdgeSamplesNothing)
+{
+    analyzer.Settings.TriggerEnabled = true;
+    analyzer.Settings.TriggerFall = false;
+    analyzer.Settings.TriggerRise = false;
+    analyzer.State.SampleBuffer[5] = 7;
+    EXPECT_EQ(main.GoBtClick(), CaptureOutcome::NothingSampled);
+    EXPECT_EQ(analyzer.State.SampleBuffer[5], 7);
+    EXPECT_EQ(analyzer.State.ViewLast, 100000);
+    EXPECT_EQ(prompts.Repaints, 1);
+    EXPECT_TRUE(main.View.GoEnabled);
+}
+
+TEST_F(GoTest, ShutDownWritesSettingsButNotColours)
+{
+    analyzer.Settings.WindowWidth = 777;
+    analyzer.State.Graph.Lines[0].Name = "X";
+    main.ShutDown();
+    EXPECT_EQ(port.Port(), nullptr);
+    profile::PrivateProfile ini(dir / "pravex.ini");
+    EXPECT_EQ(ini.ReadInteger("window", "width", 0), 777);
+    EXPECT_FALSE(ini.Find("names", "name0"));
+}
+
+} // namespace
+} // namespace pravex
