@@ -1,0 +1,259 @@
+#include "ConnectionLog.h"
+
+#include "LocalTime.h"
+#include "Messages.h"
+#include "ReadOuts.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <unistd.h>
+
+namespace tarimetr {
+
+const char kLogHeaderRecord[] = "2002.02.01 0-0 P\xE1   00:00:00 -> 00:00:00 = 0:00:00   0,00 Kc\r\n";
+static_assert(sizeof kLogHeaderRecord - 1 == kLogRecordSize);
+
+namespace {
+
+// Weekday names in code page 1250, Monday first.
+constexpr const char* kWeekdays1250[7] = {"Po", "\xDAt", "St", "\xC8t", "P\xE1", "So", "Ne"};
+
+constexpr int kMaxRecordHours = '~' - '0';
+
+void Put(std::string& out, std::size_t offset, const std::string& text)
+{
+    out.replace(offset, text.size(), text);
+}
+
+std::string TimeOfDay(const LocalDateTime& lt)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", lt.hour % 100, lt.minute % 100, lt.second % 100);
+    return buf;
+}
+
+std::string DurationField(std::int64_t seconds)
+{
+    if (seconds < 0) {
+        seconds = 0;
+    }
+    if (seconds > kMaxRecordHours * 3600 + 3599) {
+        seconds = kMaxRecordHours * 3600 + 3599;
+    }
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%c:%02d:%02d", static_cast<char>('0' + seconds / 3600),
+                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+    return buf;
+}
+
+std::string PriceField(std::uint32_t hal)
+{
+    if (hal < 100000) {
+        return LivePriceText(hal);
+    }
+    char buf[16];
+    const std::uint32_t crowns = hal / 100 > 99999 ? 99999 : hal / 100;
+    std::snprintf(buf, sizeof buf, "%5u,", crowns);
+    return buf;
+}
+
+// A decimal number from `offset` up to the first non-digit; it saturates instead of overflowing.
+int ReadNumber(const unsigned char* record, std::size_t offset)
+{
+    long value = 0;
+    for (std::size_t i = offset; i < kLogRecordSize && record[i] >= '0' && record[i] <= '9'; ++i) {
+        value = value * 10 + (record[i] - '0');
+        if (value > 1000000) {
+            value = 1000000;
+        }
+    }
+    return static_cast<int>(value);
+}
+
+int ParseWeekday(unsigned char a, unsigned char b)
+{
+    switch (a) {
+    case 'P':
+        return b == 'o' ? 1 : 5;
+    case 0xDA: // Ú
+        return 2;
+    case 'S':
+        return b == 't' ? 3 : 6;
+    case 0xC8: // Č
+        return 4;
+    case 'N':
+        return 7;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+std::string BuildLogRecord(const ConnectionRecord& r)
+{
+    const LocalDateTime start = LocalTimeOf(r.connectionStart);
+    const LocalDateTime end = LocalTimeOf(r.lastTick);
+    std::string out(kLogRecordSize, ' ');
+
+    char date[16];
+    const int year = start.year < 0 ? 0 : (start.year > 9999 ? 9999 : start.year);
+    std::snprintf(date, sizeof date, "%04d.%02d.%02d", year, start.month, start.day);
+    Put(out, 0, date);
+    out[11] = static_cast<char>(static_cast<unsigned char>('0' + r.program));
+    out[12] = '-';
+    out[13] = static_cast<char>(static_cast<unsigned char>('0' + r.iProgram));
+    Put(out, 15, kWeekdays1250[(start.weekday + 6) % 7]);
+    out[18] = (r.holidayFlag || IsHoliday(start.year, start.month, start.day)) ? '+' : ' ';
+    Put(out, 20, TimeOfDay(start));
+    Put(out, 28, " -> ");
+    Put(out, 32, TimeOfDay(end));
+    Put(out, 40, " = ");
+    Put(out, 43, DurationField(r.lastTick - r.connectionStart));
+    Put(out, 51, PriceField(r.livePrice));
+    Put(out, 57, " K\xE8");
+    out[60] = '\r';
+    out[61] = '\n';
+    return out;
+}
+
+bool ParseLogRecord(const unsigned char* rec, LogBook& book)
+{
+    if (rec[60] != '\r' || rec[61] != '\n') {
+        return false;
+    }
+    const int year = ReadNumber(rec, 0);
+    const int month = ReadNumber(rec, 5);
+    const int day = ReadNumber(rec, 8);
+    if (year >= YearList::kFirstYear) {
+        book.years.ExtendYearList(year);
+    }
+    if (year < 2002 || (year == 2002 && month == 1)) {
+        book.oldRecordSeen = true;
+        return true;
+    }
+    if (rec[11] == '0') {
+        return true; // the header record
+    }
+    const int program = rec[11] - '0';
+    const int iProgram = rec[13] - '0';
+    const int weekday = ParseWeekday(rec[15], rec[16]);
+    if (weekday == 0) {
+        return false;
+    }
+    const int startH = ReadNumber(rec, 20);
+    const int startM = ReadNumber(rec, 23);
+    const int startS = ReadNumber(rec, 26);
+    // The hour of the duration is one character; ten hours and more are ':' ... '~'.
+    const int durH = rec[43] >= '0' && rec[43] <= '~' ? rec[43] - '0' : 0;
+    const int durM = ReadNumber(rec, 45);
+    const int durS = ReadNumber(rec, 48);
+    if (month < 1 || month > 12 || day < 1 || day > 31 || year > 9999 || startH >= 24 || startM >= 60 || startS >= 60 ||
+        durM >= 60 || durS >= 60) {
+        return false;
+    }
+    const CalendarDate date{year, month, day, weekday};
+    const auto duration = static_cast<std::uint32_t>(durH * 3600 + durM * 60 + durS);
+    PriceLoggedConnection(date, startH * 3600 + startM * 60 + startS, duration, program, iProgram, book.segments,
+                          &book.years);
+    return true;
+}
+
+LogLoadResult ParseLogStream(std::istream& in, LogBook& book, const char** error)
+{
+    unsigned char record[kLogRecordSize];
+    bool any = false;
+    for (;;) {
+        in.read(reinterpret_cast<char*>(record), 13);
+        const auto got = static_cast<std::size_t>(in.gcount());
+        any = any || got > 0;
+        if (got < 13) {
+            break;
+        }
+        if (record[12] == '-') {
+            in.read(reinterpret_cast<char*>(record + 13), kLogRecordSize - 13);
+            if (static_cast<std::size_t>(in.gcount()) != kLogRecordSize - 13) {
+                *error = msg::kLogReadRecord;
+                return LogLoadResult::Failed;
+            }
+            if (!ParseLogRecord(record, book)) {
+                *error = msg::kLogParseRecord;
+                return LogLoadResult::Failed;
+            }
+        } else {
+            book.oldRecordSeen = true;
+            in.ignore(kOldLogRecordSize - 13);
+        }
+    }
+    return any ? LogLoadResult::Loaded : LogLoadResult::Empty;
+}
+
+LogLoadResult LoadLog(const std::string& path, LogBook& book, TarimetrSettings& settings, TarimetrPrompts& prompts)
+{
+    book.segments.clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return LogLoadResult::Failed;
+    }
+    const char* error = nullptr;
+    const LogLoadResult result = ParseLogStream(in, book, &error);
+    if (result == LogLoadResult::Failed) {
+        prompts.ShowMessage(error, msg::kTitleError, MessageIcon::Error);
+        return result;
+    }
+    if (result == LogLoadResult::Empty) {
+        return result;
+    }
+    if (book.oldRecordSeen && settings.oznamenaStaraPolozkaVProtokolu == 0) {
+        settings.oznamenaStaraPolozkaVProtokolu = 1;
+        prompts.ShowMessage(msg::kOldRecords, msg::kTitleWarning, MessageIcon::Information);
+    }
+    return LogLoadResult::Loaded;
+}
+
+int OpenLogForAppend(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd >= 0) {
+        return fd;
+    }
+    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return -1;
+    }
+    const std::size_t size = kLogRecordSize;
+    if (::write(fd, kLogHeaderRecord, size) != static_cast<ssize_t>(size)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool AppendLogRecord(const std::string& path, const ConnectionRecord& record, TarimetrPrompts& prompts)
+{
+    const int fd = OpenLogForAppend(path);
+    bool ok = fd >= 0;
+    if (ok) {
+        const std::string bytes = BuildLogRecord(record);
+        std::size_t done = 0;
+        while (ok && done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            ok = n > 0;
+            done += ok ? static_cast<std::size_t>(n) : 0;
+        }
+        ok = ::close(fd) == 0 && ok;
+    }
+    if (!ok) {
+        // A short write is reported too: a record that silently went missing is worse than a message.
+        prompts.ShowMessage(msg::kLogWriteFailed, msg::kTitleError, MessageIcon::Error);
+    }
+    return ok;
+}
+
+} // namespace tarimetr

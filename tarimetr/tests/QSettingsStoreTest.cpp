@@ -1,0 +1,108 @@
+#include "QSettingsStore.h"
+#include "Messages.h"
+#include "TestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <QSettings>
+
+namespace tarimetr {
+namespace {
+
+/// Every QSettings of this process lives under a private configuration folder.
+class PrivateConfigHome : public ::testing::Environment
+{
+public:
+    PrivateConfigHome()
+    {
+        char pattern[] = "/tmp/tarimetr-config-XXXXXX";
+        dir = mkdtemp(pattern);
+        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    }
+    ~PrivateConfigHome() override { std::filesystem::remove_all(dir); }
+    std::string dir;
+};
+
+PrivateConfigHome* const g_home =
+    static_cast<PrivateConfigHome*>(::testing::AddGlobalTestEnvironment(new PrivateConfigHome));
+
+class QSettingsStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QSettings s(QStringLiteral("Halvendor"), QStringLiteral("Tarimetr"));
+        s.clear();
+        s.sync();
+        std::filesystem::remove(File());
+    }
+    static std::string File() { return g_home->dir + "/Halvendor/Tarimetr.conf"; }
+
+    QSettingsStore store;
+    test::RecordingPrompts prompts;
+    const DefaultPaths defaults{"/p/protokol.txt", "/d/upozorneni.wav"};
+};
+
+TEST_F(QSettingsStoreTest, FirstStartFindsNoKey)
+{
+    EXPECT_EQ(store.OpenForReading(), StoreResult::NotFound);
+    store.Close();
+    const TarimetrSettings s = LoadSettings(store, 1234, defaults, prompts);
+    EXPECT_EQ(s.soubor, defaults.logPath);
+    EXPECT_EQ(s.zvuk, defaults.soundPath);
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(QSettingsStoreTest, SavedSettingsComeBackFromANewStore)
+{
+    TarimetrSettings s;
+    s.protokolovat = 1;
+    s.soubor = "/home/uživatel/protokol.txt";
+    s.delka = 75;
+    s.cenovyProgram = 5;
+    s.casPosledniKontrolyNoveVerze = 4000000000LL; // beyond 31 bits, still 32
+    s.uctStart = 15;
+    s.uctStartNext = 15;
+    SaveSettings(store, s);
+    ASSERT_TRUE(std::filesystem::exists(File()));
+
+    QSettingsStore fresh;
+    const TarimetrSettings r = LoadSettings(fresh, 1234, defaults, prompts);
+    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_EQ(r.protokolovat, 1u);
+    EXPECT_EQ(r.soubor, s.soubor);
+    EXPECT_EQ(r.delka, 75u);
+    EXPECT_EQ(r.cenovyProgram, 5u);
+    EXPECT_EQ(r.casPosledniKontrolyNoveVerze, 4000000000LL);
+    EXPECT_EQ(r.uctStart, 15u);
+    EXPECT_EQ(r.zvuk, s.zvuk);
+}
+
+TEST_F(QSettingsStoreTest, ValuesThatDoNotReadAreFailures)
+{
+    std::filesystem::create_directories(g_home->dir + "/Halvendor");
+    std::ofstream(File()) << "[General]\nprotokolovat=1\nsoubor=@Invalid()\ndelka=4294967296\nzvukPerioda=abc\n"
+                             "uctStart=3\nuctStartNext=3\n";
+    QSettingsStore fresh;
+    ASSERT_EQ(fresh.OpenForReading(), StoreResult::Read);
+    std::uint32_t n = 0;
+    std::string text;
+    EXPECT_EQ(fresh.ReadText("soubor", text), StoreResult::Failed);
+    EXPECT_EQ(fresh.ReadNumber("delka", n), StoreResult::Failed);
+    EXPECT_EQ(fresh.ReadNumber("zvukPerioda", n), StoreResult::Failed);
+    EXPECT_EQ(fresh.ReadNumber("kratka", n), StoreResult::NotFound);
+    EXPECT_EQ(fresh.ReadNumber("uctStart", n), StoreResult::Read);
+    EXPECT_EQ(n, 3u);
+    fresh.Close();
+
+    const TarimetrSettings s = LoadSettings(fresh, 1234, defaults, prompts);
+    EXPECT_EQ(s.protokolovat, 0u);
+    EXPECT_EQ(s.kratka, 0u);
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text, msg::kSettingsError);
+}
+
+} // namespace
+} // namespace tarimetr

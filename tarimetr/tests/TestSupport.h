@@ -1,0 +1,74 @@
+#pragma once
+
+#include "LocalTime.h"
+#include "TarimetrPrompts.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace tarimetr::test {
+
+/// Tests run in Prague time, where the program's users live.
+inline void UsePragueTime()
+{
+    setenv("TZ", "Europe/Prague", 1);
+    tzset();
+}
+
+/// Seconds since the epoch of a Prague wall-clock time.
+inline std::int64_t PragueTime(int year, int month, int day, int hour, int minute, int second)
+{
+    UsePragueTime();
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&tm));
+}
+
+class FakeClock : public Clock
+{
+public:
+    explicit FakeClock(std::int64_t now) : now(now) {}
+    std::int64_t Now() const override { return now; }
+    std::int64_t now;
+};
+
+/// Records every message and answers questions from a script (No when it runs out).
+class RecordingPrompts : public TarimetrPrompts
+{
+public:
+    struct Shown
+    {
+        std::string text;
+        std::string title;
+        MessageIcon icon;
+    };
+    std::vector<Shown> shown;
+    std::deque<bool> answers;
+
+    void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) override
+    {
+        shown.push_back({text, title, icon});
+    }
+    bool AskYesNo(const std::string& text, const std::string& title) override
+    {
+        shown.push_back({text, title, MessageIcon::Question});
+        if (answers.empty()) {
+            return false;
+        }
+        const bool a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+};
+
+} // namespace tarimetr::test
