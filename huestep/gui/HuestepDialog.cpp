@@ -196,7 +196,8 @@ void HuestepDialog::ApplyStayOnTop()
 
 void HuestepDialog::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::RightButton) {
+    // Only the dialog's own surface: a right click that a control passed on does not count.
+    if (event->button() == Qt::RightButton && childAt(event->position().toPoint()) == nullptr) {
         ShowContextMenu(event->globalPosition().toPoint());
         event->accept();
         return;

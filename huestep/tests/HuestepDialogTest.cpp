@@ -138,23 +138,32 @@ private slots:
         QCOMPARE(text->selectedText(), QStringLiteral("fresh"));
     }
 
-    void contextMenuShowsTheFlagsChecked()
+    // A right click on the dialog's own surface opens the menu with the flags checked; one on a
+    // control does not.
+    void contextMenuOpensOnTheSurfaceWithTheFlagsChecked()
     {
         auto dialog = StartDialog(QStringLiteral("Hello"));
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         m_controller->state.validHtml = false;
-        QStringList entries;
-        QTimer::singleShot(0, this, [&entries] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (menu == nullptr)
-                return;
-            for (QAction* action : menu->actions())
-                entries << (action->isSeparator() ? QStringLiteral("-")
-                                                  : action->text() + (action->isChecked() ? "+" : ""));
-            menu->close();
-        });
-        QTest::mousePress(dialog.get(), Qt::RightButton, {}, QPoint(200, 5));
-        QCOMPARE(entries, QStringList({"Stay on top+", "Valid HTML", "-", "About"}));
+        const auto rightClick = [this](QWidget* target, QPoint pos) {
+            QStringList entries;
+            QTimer::singleShot(0, this, [&entries] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (menu == nullptr)
+                    return;
+                for (QAction* action : menu->actions())
+                    entries << (action->isSeparator() ? QStringLiteral("-")
+                                                      : action->text() + (action->isChecked() ? "+" : ""));
+                menu->close();
+            });
+            QTest::mousePress(target, Qt::RightButton, {}, pos);
+            QTest::qWait(50);
+            return entries;
+        };
+        // Right of the check box, below "QUIT": no control there.
+        const QPoint surface = dialog->MapDialogRect(212, 28, 0, 0).topLeft();
+        QCOMPARE(rightClick(dialog.get(), surface), QStringList({"Stay on top+", "Valid HTML", "-", "About"}));
+        QCOMPARE(rightClick(Child<QPushButton>(dialog.get(), "quitButton"), QPoint(5, 5)), QStringList());
     }
 
     // Menu commands change the flags at once, but they reach the options file only at the end,
