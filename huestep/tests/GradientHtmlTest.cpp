@@ -74,6 +74,21 @@ INSTANTIATE_TEST_SUITE_P(
                       {0x2A, 0, 0},
                       {0x32, 0, 0},
                       {0x3B, 0, 0}}},
+        // On the way back the step is a float: -2/3 as a float times 3 misses -2 by a hair, so
+        // the fifth character falls to 00, one below both ends, while the fourth is 01.
+        GradientCase{"SymmetricalStepIsAFloat",
+                     8,
+                     true,
+                     {0x03, 0, 0},
+                     {0x01, 0, 0},
+                     {{0x03, 0, 0},
+                      {0x02, 0, 0},
+                      {0x01, 0, 0},
+                      {0x01, 0, 0},
+                      {0x00, 0, 0},
+                      {0x01, 0, 0},
+                      {0x02, 0, 0},
+                      {0x03, 0, 0}}},
         // The three channels run independently, each in its own direction.
         GradientCase{"AllChannels",
                      3,
