@@ -9,10 +9,11 @@
 namespace portio {
 namespace {
 
-// Re-anchor to the clock after about this much time worth of reads: the clock costs some tens of
-// nanoseconds, so this keeps it well under 1 % of a fast read loop while holding the scene to
-// within a fraction of a microsecond of real time.
-constexpr double kAnchorIntervalNs = 16'000.0;
+// Re-anchor to the clock after about this much time worth of reads. The clock costs some tens of
+// nanoseconds, about 1 % of a fast read loop at this interval; in return the scene stays within
+// a fraction of a microsecond of real time, and a reader that paused sees the scene from before
+// its pause for at most this long.
+constexpr double kAnchorIntervalNs = 4000.0;
 constexpr std::uint32_t kMaxReadsPerAnchor = 1u << 16;
 // The first anchors after a pause measure mostly the clock's own cost; growing the batch by at
 // most this factor keeps that error from running the scene ahead of real time.
@@ -133,7 +134,8 @@ void SimulatedPort::Anchor()
     const double elapsed = static_cast<double>(real - m_anchorClock);
     const double measured = std::max(elapsed / std::max<std::uint32_t>(m_readsSinceAnchor, 1), kMinNsPerRead);
 
-    // Never backwards; forwards at once when the reader was slower than estimated or paused.
+    // The clock is the truth, but the scene already shown must not run backwards. The estimate
+    // is not added first: after a pause it holds the pause and would run the scene ahead.
     const double realNs = static_cast<double>(real);
     m_virtual = std::max(m_virtual, realNs);
 
@@ -153,9 +155,10 @@ void SimulatedPort::Anchor()
 void SimulatedPort::Advance()
 {
     m_readsSinceAnchor += m_batch;
-    m_virtual += m_batch * m_nsPerRead;
     if (m_readsSinceAnchor >= m_readsPerAnchor) {
         Anchor();
+    } else {
+        m_virtual += m_batch * m_nsPerRead;
     }
 
     const std::int64_t t = now();

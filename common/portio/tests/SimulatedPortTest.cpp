@@ -182,15 +182,31 @@ TEST(SimulatedPort, FastReaderStaysOnTimeAcrossAPause)
             t -= origin;
         }
     }
-    const std::int64_t settle = resumed - origin + 50 * kUs;
+    const std::int64_t settle = resumed - origin + 10 * kUs;
     ExpectEdgesNear(RisingEdges(first.time, first.data, 4), IdealRises(50 * kUs, 0, first.time.back()), 1 * kUs,
                     "d4 before the pause");
     ExpectEdgesNear(RisingEdges(second.time, second.data, 4, settle), IdealRises(50 * kUs, settle, second.time.back()),
                     1 * kUs, "d4 after the pause");
     ExpectEdgesNear(RisingEdges(second.time, second.data, 0, settle), IdealRises(500 * kUs, settle, second.time.back()),
                     1 * kUs, "d0 after the pause");
-    // The slow heartbeat shows the level due now, not the one from before the pause.
-    EXPECT_EQ((second.data.back() >> 3) & 1, (second.time.back() / (250 * kMs)) & 1);
+    // Every read once settled shows the levels due at its time (away from the edges themselves).
+    struct Square
+    {
+        unsigned bit;
+        std::int64_t half;
+    };
+    for (const Square line : {Square{0, 500 * kUs}, Square{3, 250 * kMs}, Square{4, 50 * kUs}}) {
+        int wrong = 0;
+        for (std::size_t i = 0; i < second.time.size(); i += 2) {
+            const std::int64_t t = second.time[i];
+            const std::int64_t phase = t % line.half;
+            if (t < settle || phase < 1 * kUs || line.half - phase < 1 * kUs) {
+                continue;
+            }
+            wrong += ((second.data[i] >> line.bit) & 1) != ((t / line.half) & 1);
+        }
+        EXPECT_EQ(wrong, 0) << "d" << line.bit;
+    }
 }
 
 // Decodes 8N1 frames at 9600 baud from 1 us samples of one line.

@@ -19,7 +19,7 @@ namespace portio {
 ///
 /// The scene runs in real time, yet a read does not look at a clock: each read counts down a
 /// budget of reads. When it runs out, at the next scene change, the port advances its own time
-/// by the reads done times the measured time per read; about every 16 us of reads it also
+/// by the reads done times the measured time per read; about every 4 us of reads it also
 /// re-anchors that time to the clock and measures the time per read again. So a read costs a
 /// decrement and a compare, and a capture timed with a steady clock sees the scene's
 /// frequencies. Time never runs backwards; after a pause in reading it jumps forward, as the
