@@ -182,6 +182,20 @@ TEST_F(HuestepControllerTest, DumpHtmlOfTwoCharactersShowsTheMessageAndLeavesCli
     EXPECT_FALSE(clipboard.written);
 }
 
+TEST_F(HuestepControllerTest, DumpHtmlDropsTheResultSilentlyWhenTheClipboardCannotBeOpened)
+{
+    HuestepOptions options(m_folder);
+    HuestepController controller(options, clipboard, prompts);
+    controller.Start();
+    controller.boxes.text = U"abc";
+    clipboard.content.opened = false;
+
+    EXPECT_TRUE(controller.DumpHtmlClick());
+    EXPECT_FALSE(controller.state.htmlOut.empty());
+    EXPECT_FALSE(clipboard.written);
+    EXPECT_TRUE(prompts.errors.empty());
+}
+
 TEST_F(HuestepControllerTest, DumpHtmlColoursAtMost2046Characters)
 {
     HuestepOptions options(m_folder);
