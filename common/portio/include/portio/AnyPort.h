@@ -1,6 +1,7 @@
 #pragma once
 
 #include "portio/DirectPort.h"
+#include "portio/Port.h"
 #include "portio/PortAddress.h"
 #include "portio/PpdevPort.h"
 #include "portio/Realtime.h"
@@ -19,6 +20,8 @@ namespace portio {
 /// Every backend. Hot loops dispatch once per capture:
 /// `std::visit([&](auto& port) { Loop(port, ...); }, anyPort);` so that the read inlines.
 using AnyPort = std::variant<SimulatedPort, ScriptedPort, PpdevPort, DirectPort>;
+
+static_assert(Port<SimulatedPort> && Port<ScriptedPort> && Port<PpdevPort> && Port<DirectPort>);
 
 // Cold-path helpers: one std::visit per call.
 inline std::uint8_t ReadPortByte(AnyPort& port, std::uint16_t address)
