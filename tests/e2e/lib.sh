@@ -34,7 +34,7 @@ wait_until() {
 
 # shot WID NAME: saves a PNG of the window into SHOT_DIR.
 shot() {
-    xwd -silent -id "$1" | convert xwd:- "$SHOT_DIR/$2.png"
+    import -window "$1" "$SHOT_DIR/$2.png"
     echo "screenshot: $SHOT_DIR/$2.png"
 }
 
