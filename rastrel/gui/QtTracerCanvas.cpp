@@ -1,0 +1,88 @@
+#include "QtTracerCanvas.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPen>
+
+namespace {
+
+QColor ToQColor(rastrel::Rgb rgb)
+{
+    return QColor::fromRgb(static_cast<QRgb>(rgb));
+}
+
+} // namespace
+
+QtTracerCanvas::QtTracerCanvas(QPainter& painter) : m_painter(painter)
+{
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+}
+
+QtTracerCanvas::~QtTracerCanvas()
+{
+    Flush();
+}
+
+void QtTracerCanvas::SetPen(rastrel::Rgb color, int width)
+{
+    Flush();
+    QPen pen(ToQColor(color), width);
+    pen.setCapStyle(Qt::SquareCap);
+    m_painter.setPen(pen);
+}
+
+void QtTracerCanvas::SetBrush(rastrel::Rgb color)
+{
+    Flush();
+    m_brush = color;
+}
+
+void QtTracerCanvas::SetFont(const std::string& family, int size)
+{
+    Flush();
+    m_painter.setFont(QFont(QString::fromStdString(family), size));
+}
+
+void QtTracerCanvas::MoveTo(int x, int y)
+{
+    Flush();
+    m_current = QPoint(x, y);
+}
+
+void QtTracerCanvas::LineTo(int x, int y)
+{
+    if (m_path.isEmpty()) {
+        m_path << m_current;
+    }
+    m_current = QPoint(x, y);
+    m_path << m_current;
+}
+
+void QtTracerCanvas::Rectangle(int x1, int y1, int x2, int y2)
+{
+    Flush();
+    m_painter.fillRect(QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)), ToQColor(m_brush));
+    m_painter.drawRect(QRect(QPoint(x1, y1), QPoint(x2 - 2, y2 - 2)));
+}
+
+void QtTracerCanvas::TextOut(int x, int y, const std::string& text)
+{
+    Flush();
+    const QString qtext = QString::fromStdString(text);
+    const QFontMetrics metrics(m_painter.font());
+    const QRect box(x, y, metrics.horizontalAdvance(qtext), metrics.height());
+    m_painter.fillRect(box, ToQColor(m_brush));
+    const QPen pen = m_painter.pen();
+    m_painter.setPen(Qt::black); // the canvas font colour
+    m_painter.drawText(box, Qt::AlignLeft | Qt::AlignTop, qtext);
+    m_painter.setPen(pen);
+}
+
+void QtTracerCanvas::Flush()
+{
+    if (m_path.size() >= 2) {
+        m_painter.drawPolyline(m_path);
+    }
+    m_path.clear();
+}

@@ -1,0 +1,258 @@
+#include "TfrmMain.h"
+#include "FormatSampleTime.h"
+#include "TracerDialogs.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fstream>
+
+namespace {
+
+class FakeDialogs : public TracerDialogs
+{
+public:
+    QString GetOpenFileName(QWidget*) override { return openAnswer; }
+    QString GetSaveFileName(QWidget*) override { return saveAnswer; }
+    std::optional<QColor> ChooseColor(QWidget*, const QColor& initial) override
+    {
+        colorInitials.append(initial);
+        if (colorAnswers.isEmpty()) {
+            return std::nullopt;
+        }
+        return colorAnswers.takeFirst();
+    }
+    void ShowError(QWidget*, const QString& text) override { errors.append(text); }
+
+    QString openAnswer;
+    QString saveAnswer;
+    QList<std::optional<QColor>> colorAnswers;
+    QList<QColor> colorInitials;
+    QStringList errors;
+};
+
+// 2000 quiet samples on every line, then a counting pattern: the trigger on channel 1 fires at
+// the first odd byte, and the capture starts with the read after it.
+std::vector<std::uint8_t> Script()
+{
+    std::vector<std::uint8_t> bytes(2000, 0);
+    for (int i = 0; i < 40000; ++i) {
+        bytes.push_back(static_cast<std::uint8_t>(i + 1));
+    }
+    return bytes;
+}
+
+portio::AnyPort ClaimedScript()
+{
+    portio::AnyPort port{portio::ScriptedPort(Script())};
+    portio::ClaimPort(port);
+    return port;
+}
+
+} // namespace
+
+class TfrmMainTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sampleDisablesItselfWhileSampling();
+    void settingsGroupShowsAndHidesWithFullRepaint();
+    void loadRepaintsInFullEvenWhenCancelled();
+    void failedSaveNamesTheFile();
+    void colourPanelsKeepTheirColourOnCancel();
+    void zoomAndMarksRedrawIncrementally();
+    void aboutPictureClickedAwayStillLeadsToMeasurement();
+};
+
+void TfrmMainTest::sampleDisablesItselfWhileSampling()
+{
+    FakeDialogs dialogs;
+    TfrmMain window(ClaimedScript(), dialogs);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* sample = window.findChild<QPushButton*>(QStringLiteral("cmdSample"));
+    QVERIFY(sample);
+
+    QList<QPair<QString, bool>> seen;
+    connect(&window, &TfrmMain::sampleButtonChanged, this, [&] { seen.append({sample->text(), sample->isEnabled()}); });
+    QSignalSpy painted(&window, &TfrmMain::traceAreaPainted);
+    QTest::mouseClick(sample, Qt::LeftButton);
+
+    const QList<QPair<QString, bool>> expected = {{QStringLiteral("Sampling"), false},
+                                                  {QStringLiteral("Sample"), true}};
+    QCOMPARE(seen, expected);
+    // Quiet phase of 1000 checks over the zeros, trigger at script byte 2000, capture from 2001.
+    const std::vector<std::uint8_t> script = Script();
+    QCOMPARE(window.state().TraceBuffer[0], script[2001]);
+    QCOMPARE(window.state().TraceBuffer[rastrel::TraceSize - 1], script[2001 + rastrel::TraceSize - 1]);
+    QVERIFY(!painted.isEmpty());
+    QCOMPARE(painted.first().at(0).toBool(), true);
+}
+
+void TfrmMainTest::settingsGroupShowsAndHidesWithFullRepaint()
+{
+    FakeDialogs dialogs;
+    TfrmMain window(ClaimedScript(), dialogs);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* group = window.findChild<QGroupBox*>(QStringLiteral("gbSampleSettings"));
+    QVERIFY(group);
+    QVERIFY(!group->isVisible());
+
+    window.findChild<QAction*>(QStringLiteral("Settings1"))->trigger();
+    QVERIFY(group->isVisible());
+
+    // The fields are read by "Sample" whether shown or not: an edited rate becomes samplePeriod.
+    auto* rate = window.findChild<QLineEdit*>(QStringLiteral("txtRate"));
+    rate->clear();
+    QTest::keyClicks(rate, QStringLiteral("7"));
+    auto* port = window.findChild<QLineEdit*>(QStringLiteral("txtInputPort"));
+    port->clear();
+    QTest::keyClicks(port, QStringLiteral("27"));
+    QCOMPARE(window.state().inputPort, std::uint16_t{0x27});
+    QTest::keyClicks(port, QStringLiteral("8"));
+    QCOMPARE(window.state().inputPort, std::uint16_t{0x278});
+
+    QSignalSpy painted(&window, &TfrmMain::traceAreaPainted);
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdSampleSettingsOK")), Qt::LeftButton);
+    QVERIFY(!group->isVisible());
+    QVERIFY(!painted.isEmpty());
+    QCOMPARE(painted.first().at(0).toBool(), true);
+
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdSample")), Qt::LeftButton);
+    QCOMPARE(window.state().samplePeriod, 7);
+    // The capture wrote the control register of the address typed.
+    QCOMPARE(portio::ReadPortByte(window.port(), 0x27A), std::uint8_t{0x20});
+}
+
+void TfrmMainTest::loadRepaintsInFullEvenWhenCancelled()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("high.rsq"));
+    std::ofstream(path.toStdString(), std::ios::binary) << std::string(rastrel::TraceSize, '\xFF');
+
+    FakeDialogs dialogs;
+    dialogs.openAnswer = path;
+    TfrmMain window(ClaimedScript(), dialogs);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy painted(&window, &TfrmMain::traceAreaPainted);
+    window.findChild<QAction*>(QStringLiteral("Load1"))->trigger();
+    QCOMPARE(window.state().TraceBuffer[12345], std::uint8_t{0xFF});
+    QVERIFY(!painted.isEmpty());
+    QCOMPARE(painted.last().at(0).toBool(), true);
+
+    // What was painted shows the loaded samples: lane 1 (bit 0) drawn at its high level in lime.
+    const QImage image = window.findChild<QWidget*>(QStringLiteral("surface"))->grab().toImage();
+    const int H = window.frameGeometry().height();
+    const int L = (H - 190) / 8;
+    const int highY = L + 10 - L / 10 - (L - 2 * (L / 10));
+    QCOMPARE(image.pixelColor(300, highY), QColor(0x00, 0xFF, 0x00));
+    QCOMPARE(image.pixelColor(300, L + 10 - L / 10), QColor(Qt::black));
+
+    painted.clear();
+    dialogs.openAnswer.clear();
+    window.findChild<QAction*>(QStringLiteral("Load1"))->trigger();
+    QVERIFY(!painted.isEmpty());
+    QVERIFY(dialogs.errors.isEmpty());
+
+    dialogs.openAnswer = dir.filePath(QStringLiteral("missing.rsq"));
+    window.findChild<QAction*>(QStringLiteral("Load1"))->trigger();
+    QCOMPARE(dialogs.errors.size(), 1);
+    QVERIFY(dialogs.errors.first().contains(QStringLiteral("missing.rsq")));
+}
+
+void TfrmMainTest::failedSaveNamesTheFile()
+{
+    QTemporaryDir dir;
+    FakeDialogs dialogs;
+    TfrmMain window(ClaimedScript(), dialogs);
+    dialogs.saveAnswer = dir.filePath(QStringLiteral("capture.rsq"));
+    window.findChild<QAction*>(QStringLiteral("Save1"))->trigger();
+    QCOMPARE(QFileInfo(dialogs.saveAnswer).size(), qint64{rastrel::TraceSize});
+    QVERIFY(dialogs.errors.isEmpty());
+
+    dialogs.saveAnswer = dir.filePath(QStringLiteral("gone/capture.rsq"));
+    window.findChild<QAction*>(QStringLiteral("Save1"))->trigger();
+    QCOMPARE(dialogs.errors.size(), 1);
+    QVERIFY(dialogs.errors.first().contains(QStringLiteral("gone/capture.rsq")));
+}
+
+void TfrmMainTest::colourPanelsKeepTheirColourOnCancel()
+{
+    FakeDialogs dialogs;
+    TfrmMain window(ClaimedScript(), dialogs);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.findChild<QAction*>(QStringLiteral("Settings1"))->trigger();
+    auto* foreground = window.findChild<QFrame*>(QStringLiteral("pnlForegroundColor"));
+    auto* background = window.findChild<QFrame*>(QStringLiteral("pnlBackgroundColor"));
+
+    dialogs.colorAnswers = {QColor(Qt::yellow), std::nullopt};
+    QTest::mouseClick(foreground, Qt::LeftButton);
+    QCOMPARE(foreground->palette().color(QPalette::Window), QColor(Qt::yellow));
+    QTest::mouseClick(background, Qt::LeftButton);
+    QCOMPARE(background->palette().color(QPalette::Window), QColor(Qt::black));
+    // The shared dialog opens with its own last choice, not with the panel's colour.
+    const QList<QColor> initials = {QColor(Qt::black), QColor(Qt::yellow)};
+    QCOMPARE(dialogs.colorInitials, initials);
+}
+
+void TfrmMainTest::zoomAndMarksRedrawIncrementally()
+{
+    FakeDialogs dialogs;
+    TfrmMain window(ClaimedScript(), dialogs);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy painted(&window, &TfrmMain::traceAreaPainted);
+
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdZoomOUT")), Qt::LeftButton);
+    QTRY_COMPARE(window.view().drawnLength, 200);
+    QVERIFY(painted.contains(QVariantList{false}));
+    const auto& state = window.state();
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblNumSamples"))->text(),
+             QString::fromStdString(rastrel::FormatSampleTime(200, state.readTimeUs, state.samplePeriod)));
+
+    // A release right of the separator sets mark1 and redraws it.
+    auto* surface = window.findChild<QWidget*>(QStringLiteral("surface"));
+    const int W = window.frameGeometry().width();
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(60 + (W - 80) / 2, 300)); // half-way: sample 100
+    QCOMPARE(window.view().mark1, 100);
+    QTRY_COMPARE(window.view().drawnMark1, 100);
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblMark1"))->text(),
+             QString::fromStdString(rastrel::FormatSampleTime(100, state.readTimeUs, state.samplePeriod)));
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblMark2"))->text(),
+             QString::fromStdString(rastrel::FormatSampleTime(-1, state.readTimeUs, state.samplePeriod)));
+}
+
+void TfrmMainTest::aboutPictureClickedAwayStillLeadsToMeasurement()
+{
+    FakeDialogs dialogs;
+    double now = 1000.0;
+    // Every reading is 2.5 s after the previous one: a measurement gives 2.5 us per read.
+    const rastrel::WallClock clock = [&now] { return now += 2.5 / 86400.0; };
+    TfrmMain window(ClaimedScript(), dialogs, clock);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* picture = window.findChild<QLabel*>(QStringLiteral("imgAuthor"));
+    QVERIFY(picture->isVisible());
+    QTest::mouseClick(picture, Qt::LeftButton);
+    QVERIFY(!picture->isVisible());
+    QCOMPARE(window.state().readTimeUs, 0.6666);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(window.state().readTimeUs - 2.5) < 1e-6, 15000);
+
+    window.findChild<QAction*>(QStringLiteral("About1"))->trigger();
+    QVERIFY(picture->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!picture->isVisible(), 15000);
+}
+
+QTEST_MAIN(TfrmMainTest)
+#include "TfrmMainTest.moc"
