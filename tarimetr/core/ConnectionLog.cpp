@@ -99,7 +99,7 @@ std::string BuildLogRecord(const ConnectionRecord& r)
     const LocalDateTime end = LocalTimeOf(r.lastTick);
     std::string out(kLogRecordSize, ' ');
 
-    char date[16];
+    char date[48];
     const int year = start.year < 0 ? 0 : (start.year > 9999 ? 9999 : start.year);
     std::snprintf(date, sizeof date, "%04d.%02d.%02d", year, start.month, start.day);
     Put(out, 0, date);

@@ -2,6 +2,22 @@
 
 namespace tarimetr {
 
+AlertPeriodWords AlertPeriodLabels(std::uint32_t minutes)
+{
+    if (minutes == 1) {
+        return {"každou", "minutu"};
+    }
+    if (minutes >= 2 && minutes <= 4) {
+        return {"každé", "minuty"};
+    }
+    return {"každých", "minut"};
+}
+
+bool IsClockBeforeProgram(const LocalDateTime& now)
+{
+    return now.year < 2002 || (now.year == 2002 && now.month == 1);
+}
+
 Stopwatch::Stopwatch(TarimetrSettings& settings, const Clock& clock, std::int64_t programStart)
     : m_settings(settings), m_clock(clock)
 {
@@ -50,6 +66,15 @@ void Stopwatch::StartConnection(std::uint32_t alertMinutes, std::uint32_t delka)
     m_settings.delka = delka;
     editsEnabled = false;
     state.running = true;
+}
+
+void Stopwatch::AlertSwitchedOn()
+{
+    m_settings.zvukUpozorneni = 1;
+    const std::int64_t elapsed = m_clock.Now() - state.connectionStart;
+    if (state.running && m_settings.zvukPerioda != 0 && elapsed >= 0) {
+        state.alertsPlayed = static_cast<std::uint32_t>(static_cast<std::uint64_t>(elapsed) / m_settings.zvukPerioda);
+    }
 }
 
 void Stopwatch::ChargeNextUnit(std::int64_t at)

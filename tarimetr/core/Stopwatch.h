@@ -30,6 +30,17 @@ struct StopwatchState
     std::uint32_t alertsPlayed = 0;
 };
 
+/// Texts beside the alert-period edit: "každou minutu", "každé 3 minuty", "každých 7 minut".
+struct AlertPeriodWords
+{
+    const char* before; ///< control 1038
+    const char* after;  ///< control 1037
+};
+AlertPeriodWords AlertPeriodLabels(std::uint32_t minutes);
+
+/// True when the clock's local date lies before February 2002, when this program did not exist yet.
+bool IsClockBeforeProgram(const LocalDateTime& now);
+
 /// What the window must do after a tick.
 struct TickResult
 {
@@ -64,6 +75,9 @@ public:
     TickResult Tick();
     /// "Stop": the record to append when logging wants it. `delka` is the number in its edit.
     std::optional<ConnectionRecord> StopConnection(std::uint32_t delka);
+
+    /// The alert was switched on: during a connection, periods already past give no alert.
+    void AlertSwitchedOn();
 
     void ChargeNextUnit(std::int64_t at);
     void AddUnitPrice();

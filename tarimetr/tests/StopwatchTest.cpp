@@ -230,6 +230,39 @@ TEST_F(StopwatchTest, AlertsOncePerPeriodAndPerTick)
     EXPECT_FALSE(sw.Tick().playAlert);
 }
 
+TEST_F(StopwatchTest, AlertSwitchedOnMidConnectionSkipsPastPeriods)
+{
+    Stopwatch sw = Make();
+    const std::int64_t start = clock.now;
+    sw.StartConnection(5, 50);
+    clock.now = start + 600; // 10 minutes in, period 5 minutes
+    sw.Tick();
+    sw.AlertSwitchedOn();
+    int alerts = 0;
+    std::int64_t first = 0;
+    for (int t = 601; t <= 900; ++t) {
+        clock.now = start + t;
+        if (sw.Tick().playAlert) {
+            alerts += 1;
+            first = first == 0 ? t : first;
+        }
+    }
+    EXPECT_EQ(alerts, 1);
+    EXPECT_EQ(first, 900);
+}
+
+TEST(AlertPeriodLabels, CzechPlurals)
+{
+    EXPECT_STREQ(AlertPeriodLabels(1).before, "každou");
+    EXPECT_STREQ(AlertPeriodLabels(1).after, "minutu");
+    EXPECT_STREQ(AlertPeriodLabels(3).before, "každé");
+    EXPECT_STREQ(AlertPeriodLabels(3).after, "minuty");
+    for (std::uint32_t n : {0u, 5u, 7u}) {
+        EXPECT_STREQ(AlertPeriodLabels(n).before, "každých");
+        EXPECT_STREQ(AlertPeriodLabels(n).after, "minut");
+    }
+}
+
 TEST_F(StopwatchTest, VersionCheckWaitsForTheDelay)
 {
     settings.casPosledniKontrolyNoveVerze = clock.now - kVersionCheckInterval - 1;
