@@ -3,13 +3,6 @@
 # gradient HTML on the clipboard (read back by another program), the context menu opens on a
 # right click, and "QUIT" stores the flags.
 source "$SOURCE_DIR/tests/e2e/lib.sh"
-if ! command -v xwd >/dev/null; then
-    # xwd (x11-apps) is not always installed; ImageMagick's import reads the window as well.
-    shot() {
-        import -window "$1" "$SHOT_DIR/$2.png"
-        echo "screenshot: $SHOT_DIR/$2.png"
-    }
-fi
 
 work=$(mktemp -d)
 export XDG_CONFIG_HOME="$work/config"
