@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
@@ -194,6 +195,10 @@ LogLoadResult ParseLogStream(std::istream& in, LogBook& book, const char** error
 LogLoadResult LoadLog(const std::string& path, LogBook& book, TarimetrSettings& settings, TarimetrPrompts& prompts)
 {
     book.segments.clear();
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        return LogLoadResult::Failed; // a folder opens as a stream but is no log
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return LogLoadResult::Failed;

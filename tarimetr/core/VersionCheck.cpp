@@ -94,6 +94,15 @@ bool IsVersionCheckDue(std::int64_t lastCheck, std::int64_t programStart)
     return lastCheck + kVersionCheckInterval < programStart;
 }
 
+VersionServer VersionServerFor(const TarimetrSettings& settings)
+{
+    VersionServer server;
+    server.host = settings.webovyServer;
+    server.port =
+        static_cast<std::uint16_t>(settings.webovyPort >= 1 && settings.webovyPort <= 65535 ? settings.webovyPort : 80);
+    return server;
+}
+
 int ParseVersionAnswer(const char* data, std::size_t size, std::optional<std::uint32_t> ownVersion)
 {
     const char* end = data + size;

@@ -49,6 +49,9 @@ struct VersionServer
     int receiveTimeoutMs = 5000; ///< bounds the one receive
 };
 
+/// The server named by the settings, with the default timeouts.
+VersionServer VersionServerFor(const TarimetrSettings& settings);
+
 /// The request sent to the server, 40 bytes.
 inline constexpr char kVersionRequest[] = "GET /qvd/tarimetr/version.txt HTTP/1.0\r\n\r\n";
 

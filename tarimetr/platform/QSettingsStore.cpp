@@ -11,10 +11,12 @@ QSettingsStore::~QSettingsStore() = default;
 StoreResult QSettingsStore::OpenForReading()
 {
     m_settings = std::make_unique<QSettings>(QStringLiteral("Halvendor"), QStringLiteral("Tarimetr"));
+    // Reading the keys loads the file; only then does status() tell a damaged file.
+    const bool empty = m_settings->allKeys().isEmpty();
     if (m_settings->status() != QSettings::NoError) {
         return StoreResult::Failed;
     }
-    if (m_settings->allKeys().isEmpty()) {
+    if (empty) {
         // An existing file that cannot be read is an error, not a first start.
         const QFileInfo file(m_settings->fileName());
         if (file.exists() && !file.isReadable()) {

@@ -121,6 +121,8 @@ TEST_F(ConnectionLogTest, LongAndExpensiveConnectionsKeepTheRecordSize)
 TEST_F(ConnectionLogTest, EmptyAndMissingFiles)
 {
     EXPECT_EQ(LoadLog(path, book, settings, prompts), LogLoadResult::Failed);
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    EXPECT_EQ(LoadLog(folder, book, settings, prompts), LogLoadResult::Failed);
     Write("");
     EXPECT_EQ(LoadLog(path, book, settings, prompts), LogLoadResult::Empty);
     Write(std::string(kLogHeaderRecord) + "2002.03.04 2");

@@ -1,0 +1,69 @@
+#include "AnalysisPanel.h"
+
+#include "Messages.h"
+#include "ReadOuts.h"
+
+namespace tarimetr {
+
+LogLoadResult AnalysisPanel::Load()
+{
+    const LogLoadResult result = LoadLog(m_settings.soubor, book, m_settings, m_prompts);
+    if (result == LogLoadResult::Failed) {
+        m_prompts.ShowMessage(msg::kLogLoadFailed, msg::kTitleError, MessageIcon::Error);
+    }
+    return result;
+}
+
+LogLoadResult AnalysisPanel::LoadLogAndShow(const LocalDateTime& now)
+{
+    const LogLoadResult result = Load();
+    if (result == LogLoadResult::Loaded) {
+        SelectThisMonth(now);
+        Analyse();
+    }
+    return result;
+}
+
+LogLoadResult AnalysisPanel::ReloadLog()
+{
+    const LogLoadResult result = Load();
+    if (result == LogLoadResult::Loaded) {
+        if (yearSel > book.years.yearCount()) {
+            yearSel = 0;
+        }
+        Analyse();
+    }
+    return result;
+}
+
+AnalysisTotals AnalysisPanel::Analyse()
+{
+    AnalysisFilters f;
+    f.yearSel = yearSel;
+    f.monthSel = monthSel;
+    f.filtrDenVTydnu = static_cast<int>(m_settings.filtrDenVTydnu);
+    f.filtrAnalyzaPasmo = static_cast<int>(m_settings.filtrAnalyzaPasmo);
+    f.uctStart = static_cast<int>(m_settings.uctStart);
+    f.uctStartNext = static_cast<int>(m_settings.uctStartNext);
+    const AnalysisTotals t = tarimetr::Analyse(book.segments, f);
+    totalTimeText = AnalysisTimeText(t.seconds);
+    chargedTimeText = AnalysisTimeText(t.charged);
+    totalPriceText = AnalysisPriceText(t.price);
+    return t;
+}
+
+void AnalysisPanel::SelectThisMonth(const LocalDateTime& now)
+{
+    const MonthSelection sel = tarimetr::SelectThisMonth(now);
+    yearSel = sel.yearSel;
+    monthSel = sel.monthSel;
+}
+
+void AnalysisPanel::SelectLastMonth(const LocalDateTime& now)
+{
+    const MonthSelection sel = tarimetr::SelectLastMonth(now);
+    yearSel = sel.yearSel;
+    monthSel = sel.monthSel;
+}
+
+} // namespace tarimetr
