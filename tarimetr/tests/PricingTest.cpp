@@ -68,7 +68,7 @@ const CalendarDate kSaturday{2002, 3, 2, 6};
 const CalendarDate kHolidayMonday{2002, 10, 28, 1};
 
 INSTANTIATE_TEST_SUITE_P(
-    Examples, PriceLoggedConnectionTest,
+    PricingExamples, PriceLoggedConnectionTest,
     ::testing::Values(
         PriceCase{"ThirtySecondsPeak", kMonday, At(9, 0, 0), 30, 2, 0, {{3, 4, Band::Peak, 30, 280}}},
         PriceCase{"TwelveMinutesIsThirteenUnits", kMonday, At(9, 0, 0), 720, 2, 0, {{3, 4, Band::Peak, 720, 1640}}},
@@ -256,7 +256,7 @@ TEST(IsHoliday, Calendar)
     EXPECT_FALSE(IsHoliday(2005, 12, 31));
 }
 
-TEST(Calendar, LeapYearsAndNextDay)
+TEST(HolidayCalendar, LeapYearsAndNextDay)
 {
     EXPECT_TRUE(IsLeapYear(2004));
     EXPECT_TRUE(IsLeapYear(2000));

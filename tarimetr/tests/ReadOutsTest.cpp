@@ -5,7 +5,7 @@
 namespace tarimetr {
 namespace {
 
-TEST(ReadOuts, LiveTemplates)
+TEST(ReadOutTexts, LiveTemplates)
 {
     EXPECT_EQ(ElapsedText(0), "0:00:00");
     EXPECT_EQ(ElapsedText(3 * 3600 + 5 * 60 + 9), "3:05:09");
@@ -25,7 +25,7 @@ TEST(ReadOuts, LiveTemplates)
     EXPECT_EQ(LivePriceText(123456), "1234,56"); // past the template: in full
 }
 
-TEST(ReadOuts, AnalysisTemplates)
+TEST(ReadOutTexts, AnalysisTemplates)
 {
     EXPECT_EQ(AnalysisPriceText(0), "   0,00 Kč");
     EXPECT_EQ(AnalysisPriceText(280), "   2,80 Kč");

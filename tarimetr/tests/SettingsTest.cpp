@@ -12,7 +12,7 @@ using test::RecordingPrompts;
 constexpr std::int64_t kStart = 1040000000;
 const DefaultPaths kDefaults{"/opt/tarimetr/protokol.txt", "/home/u/.local/share/tarimetr/upozorneni.wav"};
 
-class SettingsTest : public ::testing::Test
+class LoadSaveSettingsTest : public ::testing::Test
 {
 protected:
     TarimetrSettings Load() { return LoadSettings(store, kStart, kDefaults, prompts); }
@@ -29,7 +29,7 @@ protected:
     RecordingPrompts prompts;
 };
 
-TEST_F(SettingsTest, FirstStartGivesEveryDefaultSilently)
+TEST_F(LoadSaveSettingsTest, FirstStartGivesEveryDefaultSilently)
 {
     const TarimetrSettings s = Load();
     EXPECT_EQ(s.protokolovat, 0u);
@@ -52,7 +52,7 @@ TEST_F(SettingsTest, FirstStartGivesEveryDefaultSilently)
     EXPECT_TRUE(prompts.shown.empty());
 }
 
-TEST_F(SettingsTest, KeyThatCannotBeOpenedGivesEmptyPathsAndTheMessage)
+TEST_F(LoadSaveSettingsTest, KeyThatCannotBeOpenedGivesEmptyPathsAndTheMessage)
 {
     store.openResult = StoreResult::Failed;
     const TarimetrSettings s = Load();
@@ -61,7 +61,7 @@ TEST_F(SettingsTest, KeyThatCannotBeOpenedGivesEmptyPathsAndTheMessage)
     EXPECT_EQ(Texts(), std::vector<std::string>{msg::kSettingsError});
 }
 
-TEST_F(SettingsTest, SavedSettingsLoadBackWithFlagsAsZeroOrOne)
+TEST_F(LoadSaveSettingsTest, SavedSettingsLoadBackWithFlagsAsZeroOrOne)
 {
     TarimetrSettings s;
     s.protokolovat = 7;
@@ -103,7 +103,7 @@ TEST_F(SettingsTest, SavedSettingsLoadBackWithFlagsAsZeroOrOne)
     EXPECT_TRUE(prompts.shown.empty());
 }
 
-TEST_F(SettingsTest, UnwritableKeyIsPassedOverSilently)
+TEST_F(LoadSaveSettingsTest, UnwritableKeyIsPassedOverSilently)
 {
     store.writable = false;
     SaveSettings(store, TarimetrSettings{});
@@ -128,7 +128,7 @@ void PrintTo(const PairCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class SettingsPairRules : public SettingsTest, public ::testing::WithParamInterface<PairCase>
+class SettingsPairRules : public LoadSaveSettingsTest, public ::testing::WithParamInterface<PairCase>
 {};
 
 TEST_P(SettingsPairRules, DefaultsAndMessages)
@@ -150,7 +150,7 @@ const std::string kLog = "/x/p.txt";
 const std::string kWav = "/x/a.wav";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SettingsPairRules,
+    SettingsPairCases, SettingsPairRules,
     ::testing::Values(PairCase{"EmptyKeyIsAFirstStart", {}, {}, 0, kDefaults.logPath, 0, kDefaults.soundPath, 1, 0},
                       PairCase{"LoggingWithoutLogPath",
                                {{"protokolovat", 1u},
@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
                                0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SettingsTest, StoredZeroProgrammeMeansStandard)
+TEST_F(LoadSaveSettingsTest, StoredZeroProgrammeMeansStandard)
 {
     store.openResult = StoreResult::Read;
     store.values = {{"cenovyProgram", 0u}, {"soubor", kLog}, {"zvuk", kWav}};

@@ -151,7 +151,7 @@ TEST_P(LiveEqualsLog, ForTheSameConnection)
     EXPECT_GT(logPrice, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Connections, LiveEqualsLog,
+INSTANTIATE_TEST_SUITE_P(LiveCharging, LiveEqualsLog,
                          ::testing::Values(LiveCase{"ThirtySeconds", 2002, 3, 4, 9, 0, 0, 30, 2, 0},
                                            LiveCase{"TwelveMinutes", 2002, 3, 4, 9, 0, 0, 720, 2, 0},
                                            LiveCase{"OverSixPm", 2002, 3, 4, 17, 59, 30, 180, 2, 0},
