@@ -61,7 +61,7 @@ void LoadCursorColor(Analyzer& analyzer)
 
 std::filesystem::path SettingsFilePath(const AnalyzerState& state)
 {
-    return state.WinDir / "pravex.ini";
+    return state.SettingsFile.empty() ? state.WinDir / "pravex.ini" : state.SettingsFile;
 }
 
 void LoadSettings(Analyzer& analyzer)

@@ -28,6 +28,7 @@ StartUpResult MainUnit::StartUp(const StartUpOptions& options)
     auto& settings = m_analyzer.Settings;
     auto& state = m_analyzer.State;
     state.WinDir = options.WinDir;
+    state.SettingsFile = options.SettingsFile;
     LoadSettings(m_analyzer);
     if (options.AdjustSettings)
         options.AdjustSettings(m_analyzer);

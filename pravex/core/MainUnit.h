@@ -56,6 +56,8 @@ struct StartUpOptions
 {
     /// The folder that holds "pravex.ini".
     std::filesystem::path WinDir;
+    /// A settings file other than WinDir/"pravex.ini" (empty: that one).
+    std::filesystem::path SettingsFile;
     /// Command-line arguments after the program name; the first names a capture file to open.
     std::vector<std::string> Arguments;
     /// Samples of the start-up calibration.

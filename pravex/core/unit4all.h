@@ -78,6 +78,8 @@ struct AnalyzerState
     TGraph Graph;
     TColor CursorColor = 0x0000FF;
     std::filesystem::path WinDir;
+    /// The settings file when it is not WinDir/"pravex.ini" (a command-line choice).
+    std::filesystem::path SettingsFile;
     std::int32_t ViewFirst = 1;
     std::int32_t ViewLast = DefaultBufferSize;
     double Zoom = 1.0;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "AnalyzerPrompts.h"
+#include "PortUnit.h"
+
+namespace pravex::cli {
+
+/// Prompts for a run without a window: messages go to stderr, questions take the safe answer
+/// (no retry, no settings dialog), and a capture file's colours are taken.
+class CliPrompts : public AnalyzerPrompts
+{
+public:
+    DialogResult PortError(const PortErrorDialog& dialog) override;
+    void TimeOutNotice(const std::string& line1, const std::string& line2) override;
+    void Message(const std::string& text) override;
+    void ErrorMessage(const std::string& text) override;
+    bool AskLoadColors(const std::array<std::string, 3>& lines) override;
+    bool ShowSettingsDialog() override;
+
+    /// The port unit whose last claim error is added to a port message (e.g. an unreadable script file).
+    const PortUnit* Port = nullptr;
+};
+
+} // namespace pravex::cli

@@ -1,0 +1,170 @@
+#include "VcdExport.h"
+
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace pravex {
+
+namespace {
+
+struct FileCloser
+{
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+std::string WireName(const TChannel& channel, std::string fallback)
+{
+    if (channel.Name.empty())
+        return fallback;
+    std::string name = channel.Name;
+    // A VCD reference is one token.
+    for (char& c : name) {
+        if (static_cast<unsigned char>(c) <= ' ')
+            c = '_';
+    }
+    return name;
+}
+
+/// Buffered output that keeps the first write error.
+class Output
+{
+public:
+    explicit Output(std::FILE* file) : m_file(file) { m_buffer.reserve(Capacity); }
+    void Put(std::string_view text)
+    {
+        if (m_buffer.size() + text.size() > Capacity)
+            Flush();
+        m_buffer.append(text);
+    }
+    void Put(char c)
+    {
+        if (m_buffer.size() + 1 > Capacity)
+            Flush();
+        m_buffer.push_back(c);
+    }
+    void Time(std::int64_t t)
+    {
+        char text[32];
+        const int n = std::snprintf(text, sizeof text, "#%lld\n", static_cast<long long>(t));
+        Put(std::string_view(text, static_cast<std::size_t>(n)));
+    }
+    bool Flush()
+    {
+        if (!m_buffer.empty() && m_ok)
+            m_ok = std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) == m_buffer.size();
+        m_buffer.clear();
+        return m_ok;
+    }
+
+private:
+    static constexpr std::size_t Capacity = 1 << 20;
+    std::FILE* m_file;
+    std::string m_buffer;
+    bool m_ok = true;
+};
+
+} // namespace
+
+std::int64_t VcdTimescale::TimeOf(std::int64_t sample) const
+{
+    if (Exact)
+        return sample * static_cast<std::int64_t>(UnitsPerSample);
+    return RoundHalfEven(static_cast<double>(sample) * UnitsPerSample);
+}
+
+VcdTimescale ChooseVcdTimescale(double sampleRate)
+{
+    static constexpr std::array<const char*, 6> prefixes{"s", "ms", "us", "ns", "ps", "fs"};
+    static constexpr std::array<int, 3> multipliers{100, 10, 1};
+    const double period = sampleRate > 0.0 && std::isfinite(sampleRate) ? 1.0 / sampleRate : 1.0;
+
+    struct Candidate
+    {
+        std::string Unit;
+        double Seconds;
+    };
+    std::vector<Candidate> units{{"1 s", 1.0}};
+    for (std::size_t p = 1; p < prefixes.size(); ++p) {
+        for (int m : multipliers)
+            units.push_back({std::to_string(m) + " " + prefixes[p], m * std::pow(10.0, -3.0 * static_cast<double>(p))});
+    }
+    for (const auto& unit : units) {
+        const double q = period / unit.Seconds;
+        if (q >= 1.0 && q < 1e12 && std::fabs(q - std::round(q)) <= 1e-9 + 1e-12 * q)
+            return {unit.Unit, std::round(q), true};
+    }
+    for (const auto& unit : units) {
+        const double q = period / unit.Seconds;
+        if (q >= 1000.0)
+            return {unit.Unit, q, false};
+    }
+    return {units.back().Unit, period / units.back().Seconds, false};
+}
+
+bool WriteVcd(const Analyzer& analyzer, InputMode lines, const std::filesystem::path& path, std::string* error)
+{
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    if (!file) {
+        if (error)
+            *error = path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    const auto& state = analyzer.State;
+    const std::int64_t size = analyzer.Settings.BufferSize;
+    const VcdTimescale scale = ChooseVcdTimescale(state.SampleRate);
+
+    const int firstBit = lines == InputMode::DataLines ? 0 : 3;
+    std::uint8_t shown = 0;
+    Output out(file.get());
+    out.Put("$version pravex $end\n$timescale " + scale.Unit + " $end\n$scope module pravex $end\n");
+    for (int bit = firstBit; bit < 8; ++bit) {
+        shown = static_cast<std::uint8_t>(shown | (1u << bit));
+        const std::string line = lines == InputMode::DataLines ? DataLineName(bit) : std::string(StatusLineName(bit));
+        out.Put("$var wire 1 ");
+        out.Put(static_cast<char>('!' + bit));
+        out.Put(" " + WireName(state.Graph.Lines[static_cast<std::size_t>(bit)], line) + " $end\n");
+    }
+    out.Put("$upscope $end\n$enddefinitions $end\n");
+
+    const auto put = [&](std::uint8_t value, int bit) {
+        out.Put(BitSet(value, bit) ? '1' : '0');
+        out.Put(static_cast<char>('!' + bit));
+        out.Put('\n');
+    };
+    const std::uint8_t* data = state.SampleBuffer.data();
+    const std::int64_t held = static_cast<std::int64_t>(state.SampleBuffer.size());
+    const std::int64_t ring = state.RingStart >= 1 && state.RingStart <= size ? state.RingStart : 1;
+    std::uint8_t previous = 0;
+    for (std::int64_t k = 1; k <= size; ++k) {
+        const std::int64_t p = PhysicalIndex(k, ring, size);
+        const std::uint8_t value = p <= held ? data[p - 1] : 0;
+        if (k == 1) {
+            out.Put("#0\n$dumpvars\n");
+            for (int bit = firstBit; bit < 8; ++bit)
+                put(value, bit);
+            out.Put("$end\n");
+        } else if (const auto changed = static_cast<std::uint8_t>((value ^ previous) & shown); changed != 0) {
+            out.Time(scale.TimeOf(k - 1));
+            for (int bit = firstBit; bit < 8; ++bit) {
+                if (BitSet(changed, bit))
+                    put(value, bit);
+            }
+        }
+        previous = value;
+    }
+    // A last timestamp at the end of the capture, so that readers keep the last level for its sample.
+    out.Time(scale.TimeOf(size));
+    if (!out.Flush() || std::fclose(file.release()) != 0) {
+        if (error)
+            *error = path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+} // namespace pravex

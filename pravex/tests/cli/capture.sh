@@ -1,0 +1,36 @@
+#!/bin/bash
+# pravex-cli capture on a scripted and on the simulated port.
+source "$(dirname "$0")/lib.sh"
+
+# Data lines: the port check reads the data register twice and the trigger takes one reading as
+# the previous value, so the first stored sample is script byte 3 and the rise is byte 4.
+printf '\x00\x00\x00\x00\x80\x40\x20\x10' > "$WORK/rise.bin"
+out=$("$CLI" capture --port "script:$WORK/rise.bin" --ini "$WORK/p.ini" --samples 16 --lines data \
+    --trigger rise --source 7 --pretrigger 0 --rate 1000 -o "$WORK/rise.pvx") || fail "capture failed: $out"
+expect_contains "$out" "trigger: fired at sample 1 (17 samples read)"
+expect_contains "$out" "samples: 16"
+info=$("$CLI" info --json "$WORK/rise.pvx") || fail "info failed"
+expect_contains "$info" '"samples": 16'
+expect_contains "$info" '"ring_start": 2'
+
+# No edge within the time-out: 1 s at the 1000 S/s given is 1000 samples.
+printf '\x00' > "$WORK/flat.bin"
+out=$("$CLI" capture --port "script:$WORK/flat.bin" --samples 100 --lines data --trigger fall --source 3 \
+    --timeout 1 --rate 1000 -o "$WORK/flat.pvx" 2>"$WORK/err") || fail "timed-out capture failed: $out"
+expect_contains "$out" "trigger: timed out after 1000 samples"
+expect_contains "$(cat "$WORK/err")" "Vzorkování přerušeno nastaveným časovým omezením 1s."
+info=$("$CLI" info --json "$WORK/flat.pvx") || fail "info of the timed-out capture failed"
+expect_contains "$info" '"ring_start": 1'
+
+# The settings file gives what the options do not: status lines, so no port check reads.
+printf '[sampling]\nbuffer size=100000\n[port]\ninput=status links\ndevice=script:%s\n' "$WORK/rise.bin" > "$WORK/s.ini"
+out=$("$CLI" capture --ini "$WORK/s.ini" --rate 1000 -o "$WORK/s.pvx") || fail "capture from ini failed: $out"
+expect_contains "$out" "port: script"
+expect_contains "$out" "samples: 100000"
+
+# The simulated port's heartbeat (d3, 2 Hz) fires a falling-edge trigger within a second.
+out=$("$CLI" capture --port sim --samples 100000 --lines data --trigger fall --source 3 --timeout 5 \
+    -o "$WORK/sim.pvx") || fail "simulated capture failed: $out"
+expect_contains "$out" "port: simulated port"
+expect_contains "$out" "trigger: fired"
+echo ok

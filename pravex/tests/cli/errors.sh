@@ -1,0 +1,30 @@
+#!/bin/bash
+# pravex-cli refuses bad input with one line and a non-zero exit.
+source "$(dirname "$0")/lib.sh"
+
+# expect_error EXPECTED_TEXT COMMAND...
+expect_error() {
+    local expected=$1
+    shift
+    if "$@" >"$WORK/out" 2>"$WORK/err"; then
+        fail "succeeded: $*"
+    fi
+    [ "$(wc -l < "$WORK/err")" -eq 1 ] || fail "not one line for: $* -> $(cat "$WORK/err")"
+    expect_contains "$(cat "$WORK/err")" "$expected"
+}
+
+head -c 204 "$DATA/triggered.pvx" > "$WORK/short.pvx"
+printf 'Pravex' | cat - <(tail -c +7 "$DATA/triggered.pvx") > "$WORK/foreign.pvx"
+
+expect_error "no such file" "$CLI" info "$WORK/none.pvx"
+expect_error "je poškozen!" "$CLI" info "$WORK/short.pvx"
+expect_error "není souborem programu Pravex!!!" "$CLI" export "$WORK/foreign.pvx" -o "$WORK/x.vcd"
+expect_error "unknown option --bogus" "$CLI" info --bogus "$DATA/triggered.pvx"
+expect_error "--samples wants a number" "$CLI" capture --samples 0 -o "$WORK/x.pvx"
+expect_error "--pretrigger wants a number" "$CLI" capture --pretrigger 60 -o "$WORK/x.pvx"
+expect_error "--trigger wants" "$CLI" capture --trigger both -o "$WORK/x.pvx"
+expect_error "capture wants -o" "$CLI" capture --port sim
+expect_error "Port LPT1 není přístupný!" "$CLI" capture --port "script:$WORK/none.bin" --rate 1000 -o "$WORK/x.pvx"
+expect_error "unknown command" "$CLI" frobnicate
+[ ! -e "$WORK/x.pvx" ] || fail "a refused capture wrote a file"
+echo ok
