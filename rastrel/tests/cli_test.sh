@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# rastrel-cli end to end: a scripted capture is byte-exact, stats counts between the marks and
+# writes stat.txt to the current folder, and failures name their cause.
+set -euo pipefail
+: "${BUILD_DIR:?}"
+cli="$BUILD_DIR/bin/rastrel-cli"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+byte_at() { od -An -tx1 -j "$2" -N1 "$1" | tr -d ' '; }
+
+# Script bytes 00 01 .. FF. No quiet phase (D 0); the trigger wait reads 01 then 02 (bit 0
+# changes), so with P = 1 sample i is the byte 3 + 2i (mod 256).
+for i in $(seq 0 255); do printf "\\x$(printf %02x "$i")"; done >ramp.bin
+"$cli" capture --port script:ramp.bin --delay 0 --period 1 --channel 1 -o cap.rsq >/dev/null
+[ "$(stat -c %s cap.rsq)" = 32767 ] || fail "capture is $(stat -c %s cap.rsq) bytes"
+[ "$(od -An -tx1 -N4 cap.rsq | tr -d ' ')" = "03050709" ] || fail "first samples $(od -An -tx1 -N4 cap.rsq)"
+[ "$(byte_at cap.rsq 32766)" = ff ] || fail "last sample $(byte_at cap.rsq 32766)"
+
+# Bits 1..7 of 3 + 2i count i + 1: bit 1 flips on every sample, bit 2 every second, ...
+"$cli" stats cap.rsq --mark1 10 --mark2 20 >out.txt
+expected=$'Ch[0]: 0 Changes\nCh[1]: 11 Changes\nCh[2]: 6 Changes\nCh[3]: 3 Changes\nCh[4]: 1 Changes\nCh[5]: 1 Changes\nCh[6]: 0 Changes\nCh[7]: 0 Changes'
+[ "$(cat out.txt)" = "$expected" ] || fail "stats printed: $(cat out.txt)"
+cmp -s out.txt stat.txt || fail "stat.txt differs from what was printed"
+
+# Marks in the wrong order count nothing.
+"$cli" stats cap.rsq --mark1 20 --mark2 10 >/dev/null
+[ "$(grep -c ': 0 Changes' stat.txt)" = 8 ] || fail "reversed marks: $(cat stat.txt)"
+
+# An address with no device behind it reads FF; the data register of another base works too.
+"$cli" capture --port script:ramp.bin --address 500 --delay 0 -o none.rsq >/dev/null
+head -c 32767 /dev/zero | tr '\0' '\377' >ff.bin
+cmp -s none.rsq ff.bin || fail "address 500 did not read FF"
+"$cli" capture --port script:ramp.bin --address 0x278 --delay 0 --period 1 -o lpt2.rsq >/dev/null
+cmp -s cap.rsq lpt2.rsq || fail "capture at 278 differs"
+
+# Failures: exit status and a message naming the cause.
+if "$cli" capture --port bogus -o x.rsq 2>err.txt; then fail "unknown selector accepted"; fi
+grep -qi bogus err.txt || fail "no message for the unknown selector: $(cat err.txt)"
+if "$cli" capture --port sim 2>err.txt; then fail "capture without -o accepted"; fi
+if "$cli" stats missing.rsq 2>err.txt; then fail "missing file accepted"; fi
+grep -q missing.rsq err.txt || fail "no file name in: $(cat err.txt)"
+if "$cli" stats cap.rsq --mark1 ten 2>err.txt; then fail "bad mark accepted"; fi
+echo "rastrel-cli passed"
