@@ -18,6 +18,19 @@ bool IsClockBeforeProgram(const LocalDateTime& now)
     return now.year < 2002 || (now.year == 2002 && now.month == 1);
 }
 
+namespace {
+
+// The whole date, not only the day of the month: a click on the 5th must not hold on the 5th of
+// the next month.
+bool SameLocalDate(std::int64_t a, std::int64_t b)
+{
+    const LocalDateTime x = LocalTimeOf(a);
+    const LocalDateTime y = LocalTimeOf(b);
+    return x.year == y.year && x.month == y.month && x.day == y.day;
+}
+
+} // namespace
+
 Stopwatch::Stopwatch(TarimetrSettings& settings, const Clock& clock, std::int64_t programStart)
     : m_settings(settings), m_clock(clock)
 {
@@ -40,7 +53,7 @@ void Stopwatch::ToggleHoliday()
 void Stopwatch::StartConnection(std::uint32_t alertMinutes, std::uint32_t delka)
 {
     state.connectionStart = m_clock.Now();
-    if (LocalTimeOf(state.connectionStart).day != LocalTimeOf(state.lastHolidayCheck).day) {
+    if (!SameLocalDate(state.connectionStart, state.lastHolidayCheck)) {
         ApplyHolidayCalendar(state.connectionStart);
     }
     state.currentBand = LiveBand(LocalTimeOf(state.connectionStart),
@@ -111,7 +124,7 @@ TickResult Stopwatch::Tick()
     }
     const std::int64_t now = m_clock.Now();
     if (now > state.lastTick) {
-        if (LocalTimeOf(now).day != LocalTimeOf(state.lastTick).day) {
+        if (!SameLocalDate(now, state.lastTick)) {
             ApplyHolidayCalendar(now);
         }
         ShowElapsed(now - state.connectionStart);

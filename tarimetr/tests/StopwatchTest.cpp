@@ -311,6 +311,12 @@ TEST_F(StopwatchTest, HolidayBoxFollowsTheDate)
     clock.now = PragueTime(2003, 1, 3, 12, 0, 0);
     sw.StartConnection(15, 50);
     EXPECT_FALSE(sw.state.holidayFlag);
+    sw.StopConnection(50);
+    // Also on the same day of a later month.
+    sw.ToggleHoliday();
+    clock.now = PragueTime(2003, 2, 3, 12, 0, 0);
+    sw.StartConnection(15, 50);
+    EXPECT_FALSE(sw.state.holidayFlag);
 }
 
 TEST(VersionCheckDue, OnlyWhenTheLastCheckIsOlderThanTheInterval)
