@@ -1,5 +1,8 @@
 #include "Stopwatch.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace tarimetr {
 
 AlertPeriodWords AlertPeriodLabels(std::uint32_t minutes)
@@ -72,7 +75,7 @@ void Stopwatch::StartConnection(std::uint32_t alertMinutes, std::uint32_t delka)
 
     state.alertsPlayed = 0;
     // The alert period is read from its edit (in minutes) at every start; 0 switches the alert off.
-    m_settings.zvukPerioda = alertMinutes * 60;
+    m_settings.zvukPerioda = static_cast<std::uint32_t>(std::min<std::uint64_t>(alertMinutes * 60ull, UINT32_MAX));
     if (alertMinutes == 0) {
         m_settings.zvukUpozorneni = 0;
     }

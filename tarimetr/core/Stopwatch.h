@@ -49,6 +49,7 @@ struct TickResult
 };
 
 /// Start, tick and stop of a timed connection, with the three read-outs as the window shows them.
+/// Build it after the settings are loaded: whether a version check is due is decided here, once.
 class Stopwatch
 {
 public:

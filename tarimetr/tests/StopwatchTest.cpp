@@ -319,6 +319,20 @@ TEST_F(StopwatchTest, HolidayBoxFollowsTheDate)
     EXPECT_FALSE(sw.state.holidayFlag);
 }
 
+TEST(IsClockBeforeProgram, BeforeFebruary2002)
+{
+    const auto at = [](int year, int month) {
+        LocalDateTime lt;
+        lt.year = year;
+        lt.month = month;
+        return lt;
+    };
+    EXPECT_TRUE(IsClockBeforeProgram(at(2001, 12)));
+    EXPECT_TRUE(IsClockBeforeProgram(at(2002, 1)));
+    EXPECT_FALSE(IsClockBeforeProgram(at(2002, 2)));
+    EXPECT_FALSE(IsClockBeforeProgram(at(2026, 1)));
+}
+
 TEST(VersionCheckDue, OnlyWhenTheLastCheckIsOlderThanTheInterval)
 {
     EXPECT_FALSE(IsVersionCheckDue(1000, 1000)); // first start
