@@ -99,16 +99,27 @@ void SampleTrace(Port& port, TracerState& state, std::int32_t D, std::int32_t P,
     if (!win2000) {
         interrupts.DisableInterrupts();
     }
-    std::uint8_t* out = state.TraceBuffer.data();
-    for (int i = 0; i < TraceSize; ++i) {
-        out[i] = port.ReadPortByte(address);
-        for (std::int32_t r = 0; r < discarded; ++r) {
-            port.ReadPortByte(address);
+    // Stored into a local buffer first: byte stores through a pointer into `state` could alias
+    // the port's own fields, which would force the port to reload its state on every read. The
+    // back-to-back case gets its own loop, as an empty inner loop keeps the compiler from holding
+    // the port's state in registers.
+    TraceBufferType captured;
+    if (discarded == 0) {
+        for (std::size_t i = 0; i < captured.size(); ++i) {
+            captured[i] = port.ReadPortByte(address);
+        }
+    } else {
+        for (std::size_t i = 0; i < captured.size(); ++i) {
+            captured[i] = port.ReadPortByte(address);
+            for (std::int32_t r = 0; r < discarded; ++r) {
+                port.ReadPortByte(address);
+            }
         }
     }
     if (!win2000) {
         interrupts.EnableInterrupts();
     }
+    state.TraceBuffer = captured;
 
     state.sampleButton = {"Sample", true};
     if (buttonChanged) {
