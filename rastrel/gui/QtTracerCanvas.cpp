@@ -55,8 +55,18 @@ void QtTracerCanvas::LineTo(int x, int y)
     if (m_path.isEmpty()) {
         m_path << m_current;
     }
-    m_current = QPoint(x, y);
-    m_path << m_current;
+    const QPoint to(x, y);
+    const qsizetype n = m_path.size();
+    // Many edges in one pixel column go up and down the same line: A B A B covers no more pixels
+    // than A B, so the repeat is dropped and a dense view costs vertices per column, not per edge.
+    const bool repeat = n >= 3 && m_path[n - 1].x() == x && m_path[n - 2].x() == x && m_path[n - 3].x() == x &&
+                        m_path[n - 3].y() == m_path[n - 1].y() && m_path[n - 2].y() == y;
+    if (repeat) {
+        m_path.removeLast();
+    } else if (m_path.constLast() != to) {
+        m_path << to;
+    }
+    m_current = to;
 }
 
 void QtTracerCanvas::Rectangle(int x1, int y1, int x2, int y2)

@@ -39,8 +39,6 @@ public:
 
     const rastrel::TracerState& state() const { return m_state; }
     const rastrel::TraceView& view() const { return m_view; }
-    /// The port, for a look at its registers (tests).
-    portio::AnyPort& port() { return m_port; }
 
 signals:
     /// The "Sample" button changed caption and state (it is already showing the change).

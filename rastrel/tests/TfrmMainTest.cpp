@@ -1,18 +1,22 @@
 #include "TfrmMain.h"
 #include "FormatSampleTime.h"
+#include "QtTracerCanvas.h"
 #include "TracerDialogs.h"
+#include "TraceView.h"
 
 #include <QAction>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <fstream>
+#include <random>
 
 namespace {
 
@@ -70,6 +74,7 @@ private slots:
     void colourPanelsKeepTheirColourOnCancel();
     void zoomAndMarksRedrawIncrementally();
     void aboutPictureClickedAwayStillLeadsToMeasurement();
+    void canvasMergesDenseEdgesWithoutChangingPixels();
 };
 
 void TfrmMainTest::sampleDisablesItselfWhileSampling()
@@ -127,10 +132,13 @@ void TfrmMainTest::settingsGroupShowsAndHidesWithFullRepaint()
     QVERIFY(!painted.isEmpty());
     QCOMPARE(painted.first().at(0).toBool(), true);
 
+    // A capture reads the address typed: nothing answers at 500, so every sample is FF.
+    port->clear();
+    QTest::keyClicks(port, QStringLiteral("500"));
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdSample")), Qt::LeftButton);
     QCOMPARE(window.state().samplePeriod, 7);
-    // The capture wrote the control register of the address typed.
-    QCOMPARE(portio::ReadPortByte(window.port(), 0x27A), std::uint8_t{0x20});
+    QCOMPARE(window.state().TraceBuffer[0], std::uint8_t{0xFF});
+    QCOMPARE(window.state().TraceBuffer[rastrel::TraceSize - 1], std::uint8_t{0xFF});
 }
 
 void TfrmMainTest::loadRepaintsInFullEvenWhenCancelled()
@@ -252,6 +260,65 @@ void TfrmMainTest::aboutPictureClickedAwayStillLeadsToMeasurement()
     window.findChild<QAction*>(QStringLiteral("About1"))->trigger();
     QVERIFY(picture->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!picture->isVisible(), 15000);
+}
+
+namespace {
+
+// Draws every LineTo as its own line: the reference for what the traces must look like.
+class LineByLineCanvas : public rastrel::TracerCanvas
+{
+public:
+    explicit LineByLineCanvas(QPainter& painter) : m_painter(painter) {}
+    void SetPen(rastrel::Rgb color, int width) override
+    {
+        QPen pen(QColor::fromRgb(color), width);
+        pen.setCapStyle(Qt::SquareCap);
+        m_painter.setPen(pen);
+    }
+    void SetBrush(rastrel::Rgb) override {}
+    void SetFont(const std::string&, int) override {}
+    void MoveTo(int x, int y) override { m_at = QPoint(x, y); }
+    void LineTo(int x, int y) override
+    {
+        m_painter.drawLine(m_at, QPoint(x, y));
+        m_at = QPoint(x, y);
+    }
+    void Rectangle(int, int, int, int) override {}
+    void TextOut(int, int, const std::string&) override {}
+
+private:
+    QPainter& m_painter;
+    QPoint m_at;
+};
+
+} // namespace
+
+void TfrmMainTest::canvasMergesDenseEdgesWithoutChangingPixels()
+{
+    // Random bits: many edges per pixel column, ending on either level.
+    rastrel::TraceBufferType buffer;
+    std::mt19937 random(11);
+    for (auto& sample : buffer) {
+        sample = static_cast<std::uint8_t>(random());
+    }
+    const rastrel::TraceGeometry geometry{660, 590};
+    QImage merged(660, 600, QImage::Format_RGB32);
+    QImage reference(660, 600, QImage::Format_RGB32);
+    for (const std::int32_t length : {100, 1600, 25600}) {
+        merged.fill(Qt::black);
+        reference.fill(Qt::black);
+        {
+            QPainter painter(&merged);
+            QtTracerCanvas canvas(painter);
+            rastrel::DrawTraces(canvas, buffer, geometry, rastrel::ColorLime, 1000, length);
+        }
+        {
+            QPainter painter(&reference);
+            LineByLineCanvas canvas(painter);
+            rastrel::DrawTraces(canvas, buffer, geometry, rastrel::ColorLime, 1000, length);
+        }
+        QCOMPARE(merged, reference);
+    }
 }
 
 QTEST_MAIN(TfrmMainTest)
