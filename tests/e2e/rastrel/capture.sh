@@ -47,11 +47,11 @@ about_gone() { [ "$(pixel 300 $((L + 20)))" = "#000000" ]; }
 grab "$wid" rastrel-start
 wait_until 15 about_gone || fail "the about picture did not go within 15 s"
 
-# Settings: sample period 50000 reads and trigger channel 4 (the slow line), so that even the
+# Settings: sample period 100000 reads and trigger channel 4 (the slow line), so that even the
 # slowest simulated line changes within the capture.
 xdotool mousemove --window "$wid" 65 $((mb / 2)) click 1
 sleep 0.5
-xdotool mousemove --window "$wid" $((276 + 56)) $((mb + 413 + 99)) click 1 key ctrl+a type 50000
+xdotool mousemove --window "$wid" $((276 + 56)) $((mb + 413 + 99)) click 1 key ctrl+a type 100000
 xdotool mousemove --window "$wid" $((276 + 56)) $((mb + 413 + 51)) click 1 key ctrl+a type 4
 sleep 0.3
 grab "$wid" rastrel-settings
