@@ -92,5 +92,16 @@ wait_until 10 red_at 200 || fail "mark 1 not drawn"
 wait_until 10 red_at 450 || fail "mark 2 not drawn"
 grab "$wid" rastrel-capture
 
+# Zoomed back in to 100 samples (a few milliseconds), the fast lines show their wave shapes.
+for _ in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove --window "$wid" $((20 + 36)) $((gb + 56)) click 1
+    sleep 0.1
+done
+clock_visible() {
+    [ "$(lime_on_row $((L + 10 - m)))" -gt 0 ] && [ "$(lime_on_row $((L + 10 - m - S)))" -gt 0 ]
+}
+wait_until 10 clock_visible || fail "the 1 kHz clock on channel 1 is not visible zoomed in"
+grab "$wid" rastrel-detail
+
 kill -0 "$app_pid" || fail "rastrel ended"
 echo "rastrel e2e passed"
