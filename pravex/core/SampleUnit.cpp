@@ -1,5 +1,7 @@
 #include "SampleUnit.h"
 
+#include <cstring>
+
 namespace pravex {
 
 void SampleUnit::SetTriggerMask()
@@ -11,6 +13,20 @@ void SampleUnit::SetTriggerMask()
     } else {
         Work.TriggerMask = 0xFFFF;
     }
+}
+
+void SampleUnit::InvertBusy(std::uint8_t* buffer, std::size_t n)
+{
+    // Eight samples at a time; this runs over up to ten million samples after every status capture.
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, buffer + i, 8);
+        word ^= 0x8080808080808080ull;
+        std::memcpy(buffer + i, &word, 8);
+    }
+    for (; i < n; ++i)
+        buffer[i] ^= 0x80;
 }
 
 void SampleUnit::SetRate(std::int64_t samples, double elapsedUs)

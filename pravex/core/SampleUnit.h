@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <variant>
 
 namespace pravex {
@@ -157,15 +158,27 @@ private:
             std::visit(routine, *port);
     }
 
-    /// Calls body(delay) with a delay functor chosen once, so that a zero delay costs nothing per sample.
-    template <class Body>
-    void WithDelay(Body&& body)
+    /// Calls body(delay, address) with a delay functor and the register address chosen once: a zero
+    /// delay then costs nothing per sample, and the standard bases are compile-time constants, so
+    /// that the port's address decoding folds away.
+    template <bool Status, class Body>
+    void WithLoopConstants(Body&& body)
     {
+        constexpr std::uint16_t offset = Status ? 1 : 0;
+        const std::uint16_t base = m_analyzer.Settings.PortBase;
+        const auto withAddress = [&](auto delay) {
+            if (base == Lpt1Base)
+                body(delay, std::integral_constant<std::uint16_t, Lpt1Base + offset>{});
+            else if (base == Lpt2Base)
+                body(delay, std::integral_constant<std::uint16_t, Lpt2Base + offset>{});
+            else
+                body(delay, static_cast<std::uint16_t>(base + offset));
+        };
         const std::int32_t turns = m_analyzer.Settings.SampleDelay;
         if (turns > 0)
-            body(TurnDelay{turns});
+            withAddress(TurnDelay{turns});
         else
-            body(NoDelay{});
+            withAddress(NoDelay{});
     }
 
     std::size_t SampleCount() const
@@ -174,37 +187,62 @@ private:
         return std::min(size, m_analyzer.State.SampleBuffer.size());
     }
 
-    std::uint16_t Address(bool status) const
-    {
-        return static_cast<std::uint16_t>(m_analyzer.Settings.PortBase + (status ? 1 : 0));
-    }
-
     /// Samples per second from a count and the microseconds it took (at least one counter tick).
     void SetRate(std::int64_t samples, double elapsedUs);
 
     void ShowTimeOutNotice();
 
+    template <bool Status, class Port, class Address>
+    static std::uint8_t ReadSample(Port& port, Address address)
+    {
+        std::uint8_t v = port.ReadPortByte(address);
+        if constexpr (Status)
+            v ^= 0x80;
+        return v;
+    }
+
+    // The loops take everything by value, and the buffer as a restricted pointer: a byte store may
+    // otherwise alias any object, so the port's state would be reloaded after every sample. Each
+    // loop is one call per capture with the port's read forced inline (flatten), whatever the
+    // compiler's inlining budget says about the many variants.
+    template <class Port, class Delay, class Address>
+    [[gnu::noinline, gnu::flatten]] static void FillLoop(Port& port, Delay delay, std::uint8_t* __restrict buffer,
+                                                         std::size_t n, Address address)
+    {
+        for (std::size_t i = 0; i < n; ++i) {
+            delay();
+            buffer[i] = port.ReadPortByte(address);
+        }
+    }
+
+    static void InvertBusy(std::uint8_t* buffer, std::size_t n);
+
     template <class Port, bool Status>
     void FreeRunning(Port& port)
     {
         const std::size_t n = SampleCount();
-        const std::uint16_t address = Address(Status);
         std::uint8_t* const buffer = m_analyzer.State.SampleBuffer.data();
         m_port.SetRealtime(true);
         m_port.StartTimer();
-        WithDelay([&](auto delay) {
-            for (std::size_t i = 0; i < n; ++i) {
-                delay();
-                buffer[i] = port.ReadPortByte(address);
-            }
-        });
+        WithLoopConstants<Status>(
+            [&port, buffer, n](auto delay, auto address) { FillLoop(port, delay, buffer, n, address); });
         const double e = m_port.StopTimer();
         m_port.SetRealtime(false);
         SetRate(static_cast<std::int64_t>(n), e);
         if constexpr (Status) {
             // The loop stores the raw register; Busy gets its true level outside the timed part.
-            for (std::size_t i = 0; i < n; ++i)
-                buffer[i] ^= 0x80;
+            InvertBusy(buffer, n);
+        }
+    }
+
+    /// Samples positions [from, to) and reports each quarter; the progress routines' loop.
+    template <class Port, bool Status, class Delay, class Address>
+    [[gnu::noinline, gnu::flatten]] static void ProgressLoop(Port& port, Delay delay, std::uint8_t* __restrict buffer,
+                                                             std::size_t from, std::size_t to, Address address)
+    {
+        for (std::size_t i = from; i < to; ++i) {
+            delay();
+            buffer[i] = ReadSample<Status>(port, address);
         }
     }
 
@@ -212,21 +250,25 @@ private:
     void WithProgress(Port& port)
     {
         const std::size_t n = SampleCount();
-        const std::uint16_t address = Address(Status);
         std::uint8_t* const buffer = m_analyzer.State.SampleBuffer.data();
         int position = 0;
         m_prompts.ProgressChanged(true, position);
-        const std::int64_t step = RoundHalfEven(static_cast<double>(n) * 0.25);
+        const auto step =
+            static_cast<std::size_t>(std::max<std::int64_t>(RoundHalfEven(static_cast<double>(n) * 0.25), 0));
         m_port.SetRealtime(true);
         m_port.StartTimer();
-        WithDelay([&](auto delay) {
-            for (std::size_t i = 1; i <= n; ++i) {
-                delay();
-                std::uint8_t v = port.ReadPortByte(address);
-                if constexpr (Status)
-                    v ^= 0x80;
-                buffer[i - 1] = v;
-                if (step > 0 && static_cast<std::int64_t>(i) % step == 0) {
+        WithLoopConstants<Status>([&](auto delay, auto address) {
+            if (step == 0) {
+                ProgressLoop<Port, Status>(port, delay, buffer, 0, n, address);
+                return;
+            }
+            // The bar moves by 25 at every multiple of the step (1-based positions).
+            std::size_t done = 0;
+            while (done < n) {
+                const std::size_t next = std::min(n, (done / step + 1) * step);
+                ProgressLoop<Port, Status>(port, delay, buffer, done, next, address);
+                done = next;
+                if (done % step == 0) {
                     position += 25;
                     m_prompts.ProgressChanged(true, position);
                 }
@@ -249,6 +291,41 @@ private:
             return previous < current;
     }
 
+    struct EdgeScan
+    {
+        std::size_t End; // one past the last slot written
+        bool Fired;
+        std::uint8_t Previous;
+    };
+
+    /// Stores samples into [from, to) until the edge test holds; the triggered routines' inner loop.
+    template <class Port, bool Status, TriggerEdge Edge, class Delay, class Address>
+    [[gnu::noinline, gnu::flatten]] static EdgeScan
+    ScanForEdge(Port& port, Delay delay, std::uint8_t* __restrict buffer, std::size_t from, std::size_t to,
+                Address address, std::uint8_t mask, std::uint8_t previous)
+    {
+        for (std::size_t j = from; j < to; ++j) {
+            delay();
+            const std::uint8_t v = ReadSample<Status>(port, address);
+            buffer[j] = v;
+            const auto masked = static_cast<std::uint8_t>(v & mask);
+            if (EdgeHolds<Edge>(previous, masked))
+                return {j + 1, true, masked};
+            previous = masked;
+        }
+        return {to, false, previous};
+    }
+
+    template <class Port, bool Status, class Delay, class Address>
+    [[gnu::noinline, gnu::flatten]] static void StoreRun(Port& port, Delay delay, std::uint8_t* __restrict buffer,
+                                                         std::size_t from, std::size_t to, Address address)
+    {
+        for (std::size_t j = from; j < to; ++j) {
+            delay();
+            buffer[j] = ReadSample<Status>(port, address);
+        }
+    }
+
     template <class Port, bool Status, TriggerEdge Edge>
     void Triggered(Port& port)
     {
@@ -263,24 +340,18 @@ private:
         Work.PreCount = RoundToInt32(settings.PreTrigger * 0.01 * static_cast<double>(n));
         Work.PostCount = static_cast<std::int32_t>(n) - Work.PreCount - 1;
 
-        const std::uint16_t address = Address(Status);
         const auto mask = static_cast<std::uint8_t>(Work.TriggerMask & 0xFF);
         const std::int64_t limit = Work.LoopLimit;
+        const std::int64_t postCount = Work.PostCount;
         std::uint8_t* const buffer = m_analyzer.State.SampleBuffer.data();
-        const auto read = [&]() {
-            std::uint8_t v = port.ReadPortByte(address);
-            if constexpr (Status)
-                v ^= 0x80;
-            return v;
-        };
 
         m_port.SetRealtime(true);
         m_port.StartTimer();
         std::int64_t loopCount = 0;
         std::size_t w = 0;
         bool fired = false;
-        WithDelay([&](auto delay) {
-            std::uint8_t p = static_cast<std::uint8_t>(read() & mask);
+        WithLoopConstants<Status>([&](auto delay, auto address) {
+            std::uint8_t p = static_cast<std::uint8_t>(ReadSample<Status>(port, address) & mask);
             // Until the trigger: the ring is walked in runs that end at its end or where the
             // time-out falls, so the inner loop tests nothing but the edge.
             for (;;) {
@@ -288,43 +359,32 @@ private:
                 if (storable <= 0) {
                     // This reading reaches the limit: it is counted but not stored.
                     delay();
-                    (void)read();
+                    (void)ReadSample<Status>(port, address);
                     ++loopCount;
                     return;
                 }
                 const std::size_t end =
                     w + static_cast<std::size_t>(std::min<std::int64_t>(storable, static_cast<std::int64_t>(n - w)));
-                std::size_t j = w;
-                while (j < end) {
-                    delay();
-                    const std::uint8_t v = read();
-                    buffer[j++] = v;
-                    const auto masked = static_cast<std::uint8_t>(v & mask);
-                    if (EdgeHolds<Edge>(p, masked)) {
-                        fired = true;
-                        break;
-                    }
-                    p = masked;
-                }
-                loopCount += static_cast<std::int64_t>(j - w);
-                w = j;
-                if (fired)
+                const EdgeScan scan = ScanForEdge<Port, Status, Edge>(port, delay, buffer, w, end, address, mask, p);
+                loopCount += static_cast<std::int64_t>(scan.End - w);
+                w = scan.End;
+                p = scan.Previous;
+                if (scan.Fired) {
+                    fired = true;
                     break;
+                }
                 if (w == n)
                     w = 0;
             }
             // The trigger sample is in slot w - 1; PostCount samples follow it.
             Work.TriggerPos = static_cast<std::int32_t>(w);
-            std::int64_t remaining = Work.PostCount;
+            std::int64_t remaining = postCount;
             while (remaining > 0) {
                 if (w == n)
                     w = 0;
-                const std::size_t chunk =
+                const auto chunk =
                     static_cast<std::size_t>(std::min<std::int64_t>(remaining, static_cast<std::int64_t>(n - w)));
-                for (std::size_t j = w; j < w + chunk; ++j) {
-                    delay();
-                    buffer[j] = read();
-                }
+                StoreRun<Port, Status>(port, delay, buffer, w, w + chunk, address);
                 w += chunk;
                 loopCount += static_cast<std::int64_t>(chunk);
                 remaining -= static_cast<std::int64_t>(chunk);

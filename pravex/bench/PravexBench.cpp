@@ -1,0 +1,283 @@
+// Capture loops against the floor (a bare loop that only reads the same port and stores) and
+// memset of the same buffer, all measured in this run; then the capture files and VCD export.
+//
+// Counters: ns_per_sample, and x_floor = time per sample over the floor's time per sample with the
+// same port type. Free-running routines should stay within 1.25x, triggered ones within 2x.
+#include "AnalyzerPrompts.h"
+#include "PortUnit.h"
+#include "SampleUnit.h"
+#include "SaveAndReadPvx.h"
+#include "VcdExport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+namespace {
+
+using namespace pravex;
+
+constexpr std::int32_t Samples = 10'000'000;
+
+class SilentPrompts : public AnalyzerPrompts
+{
+public:
+    DialogResult PortError(const PortErrorDialog&) override { return DialogResult::Cancel; }
+    void TimeOutNotice(const std::string&, const std::string&) override {}
+    void Message(const std::string&) override {}
+    void ErrorMessage(const std::string&) override {}
+    bool AskLoadColors(const std::array<std::string, 3>&) override { return false; }
+    bool ShowSettingsDialog() override { return false; }
+};
+
+/// Random register values whose bit 3 stays low, so a trigger on line 3 never fires and the
+/// triggered routines spend the whole capture in their edge-testing loop (their worst case).
+std::vector<std::uint8_t> Script()
+{
+    std::mt19937 random(42);
+    std::vector<std::uint8_t> bytes(4096);
+    for (auto& b : bytes)
+        b = static_cast<std::uint8_t>(random() & 0xF7);
+    return bytes;
+}
+
+template <class Port>
+Port MakeBenchPort();
+template <>
+portio::ScriptedPort MakeBenchPort<portio::ScriptedPort>()
+{
+    return portio::ScriptedPort(Script());
+}
+template <>
+portio::SimulatedPort MakeBenchPort<portio::SimulatedPort>()
+{
+    portio::SimulatedPort port;
+    port.Claim();
+    return port;
+}
+
+double NowNs()
+{
+    return static_cast<double>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+template <class Port>
+[[gnu::noinline]] void Floor(Port& port, std::uint8_t* __restrict buffer, std::int32_t n, std::uint16_t address)
+{
+    for (std::int32_t i = 0; i < n; ++i)
+        buffer[i] = port.ReadPortByte(address);
+    benchmark::ClobberMemory();
+}
+
+/// The floor's time per sample for a port type: the best of a few runs, measured once.
+template <class Port>
+double FloorNsPerSample()
+{
+    static const double floor = [] {
+        Port port = MakeBenchPort<Port>();
+        std::vector<std::uint8_t> buffer(Samples + BufferMargin);
+        double best = 1e300;
+        for (int run = 0; run < 7; ++run) {
+            const double start = NowNs();
+            Floor(port, buffer.data(), Samples, 0x379);
+            best = std::min(best, NowNs() - start);
+        }
+        return best / Samples;
+    }();
+    return floor;
+}
+
+void Report(benchmark::State& state, double totalNs, double samples, double floorNs)
+{
+    const double perSample = totalNs / samples;
+    state.counters["ns_per_sample"] = perSample;
+    state.counters["x_floor"] = perSample / floorNs;
+}
+
+template <class Port>
+void BM_Floor(benchmark::State& state)
+{
+    Port port = MakeBenchPort<Port>();
+    std::vector<std::uint8_t> buffer(Samples + BufferMargin);
+    const double floorNs = FloorNsPerSample<Port>();
+    double total = 0;
+    for (auto _ : state) {
+        const double start = NowNs();
+        Floor(port, buffer.data(), Samples, 0x379);
+        total += NowNs() - start;
+    }
+    Report(state, total, static_cast<double>(state.iterations()) * Samples, floorNs);
+}
+
+template <class Port>
+void BM_Memset(benchmark::State& state)
+{
+    std::vector<std::uint8_t> buffer(Samples + BufferMargin);
+    const double floorNs = FloorNsPerSample<Port>();
+    double total = 0;
+    for (auto _ : state) {
+        const double start = NowNs();
+        std::memset(buffer.data(), static_cast<int>(state.iterations() & 0xFF), Samples);
+        benchmark::ClobberMemory();
+        total += NowNs() - start;
+    }
+    Report(state, total, static_cast<double>(state.iterations()) * Samples, floorNs);
+}
+
+template <class Port, bool Triggered>
+void BM_Routine(benchmark::State& state, void (*run)(SampleUnit&, Port&), InputMode mode)
+{
+    SteadyCounter counter;
+    PortUnit portUnit(counter, [](bool) {});
+    SilentPrompts prompts;
+    Analyzer analyzer;
+    analyzer.Settings.BufferSize = Samples;
+    analyzer.Settings.Input = mode;
+    analyzer.Settings.TriggerSource = 3;
+    analyzer.Settings.TimeOut = 1;
+    analyzer.State.SampleBuffer.assign(Samples + BufferMargin, 255);
+    SampleUnit sampler(analyzer, portUnit, prompts);
+    Port port = MakeBenchPort<Port>();
+    const double floorNs = FloorNsPerSample<Port>();
+    double total = 0;
+    double samples = 0;
+    for (auto _ : state) {
+        // The time-out in samples is the buffer: a trigger that never comes reads exactly that many.
+        analyzer.State.SampleRate = Samples + 1.0;
+        const double start = NowNs();
+        run(sampler, port);
+        total += NowNs() - start;
+        samples += Triggered ? static_cast<double>(sampler.Work.LoopCount) : Samples;
+    }
+    Report(state, total, samples, floorNs);
+}
+
+template <class Port, bool Triggered>
+void Register(const std::string& name, const std::string& portName, void (*run)(SampleUnit&, Port&), InputMode mode)
+{
+    benchmark::RegisterBenchmark(
+        (name + "_" + portName).c_str(),
+        [run, mode](benchmark::State& state) { BM_Routine<Port, Triggered>(state, run, mode); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
+#define PRAVEX_ROUTINE(NAME, TRIGGERED, MODE)                                                                          \
+    Register<portio::ScriptedPort, TRIGGERED>(                                                                         \
+        #NAME, "scripted", [](SampleUnit& s, portio::ScriptedPort& p) { s.NAME(p); }, MODE);                           \
+    Register<portio::SimulatedPort, TRIGGERED>(                                                                        \
+        #NAME, "simulated", [](SampleUnit& s, portio::SimulatedPort& p) { s.NAME(p); }, MODE)
+
+void RegisterCaptureBenchmarks()
+{
+    benchmark::RegisterBenchmark("Floor_scripted", BM_Floor<portio::ScriptedPort>)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("Floor_simulated", BM_Floor<portio::SimulatedPort>)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("Memset_vs_scripted_floor", BM_Memset<portio::ScriptedPort>)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    PRAVEX_ROUTINE(SampleData, false, InputMode::DataLines);
+    PRAVEX_ROUTINE(SampleDataProgress, false, InputMode::DataLines);
+    PRAVEX_ROUTINE(SampleStatus, false, InputMode::StatusLines);
+    PRAVEX_ROUTINE(SampleStatusProgress, false, InputMode::StatusLines);
+    PRAVEX_ROUTINE(SampleDataChange, true, InputMode::DataLines);
+    PRAVEX_ROUTINE(SampleDataFall, true, InputMode::DataLines);
+    PRAVEX_ROUTINE(SampleDataRise, true, InputMode::DataLines);
+    PRAVEX_ROUTINE(SampleStatusChange, true, InputMode::StatusLines);
+    PRAVEX_ROUTINE(SampleStatusFall, true, InputMode::StatusLines);
+    PRAVEX_ROUTINE(SampleStatusRise, true, InputMode::StatusLines);
+}
+
+// Capture files and export: a typical capture (the simulated port's scene) and the worst case
+// (every sample differs from the one before, one record a sample).
+Analyzer FileCapture(bool alternating)
+{
+    Analyzer analyzer;
+    analyzer.Settings.BufferSize = Samples;
+    analyzer.State.SampleBuffer.assign(Samples + BufferMargin, 0);
+    analyzer.State.SampleRate = 2e8;
+    if (alternating) {
+        for (std::int32_t i = 0; i < Samples; ++i)
+            analyzer.State.SampleBuffer[static_cast<std::size_t>(i)] = i % 2 ? 0x55 : 0xAA;
+    } else {
+        portio::SimulatedPort port;
+        port.Claim();
+        for (std::int32_t i = 0; i < Samples; ++i)
+            analyzer.State.SampleBuffer[static_cast<std::size_t>(i)] = port.ReadPortByte(0x378);
+    }
+    return analyzer;
+}
+
+std::filesystem::path BenchFile(const char* name)
+{
+    return std::filesystem::temp_directory_path() / (std::string("pravex-bench-") + name);
+}
+
+void BM_WriteCapture(benchmark::State& state, bool alternating)
+{
+    const Analyzer analyzer = FileCapture(alternating);
+    SilentPrompts prompts;
+    const auto path = BenchFile("write.pvx");
+    for (auto _ : state)
+        WriteCapture(analyzer, path, prompts);
+    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path));
+    state.SetBytesProcessed(state.iterations() * Samples);
+    std::filesystem::remove(path);
+}
+
+void BM_ReadCapture(benchmark::State& state, bool alternating)
+{
+    SilentPrompts prompts;
+    const auto path = BenchFile("read.pvx");
+    WriteCapture(FileCapture(alternating), path, prompts);
+    Analyzer analyzer;
+    analyzer.Settings.BufferSize = Samples;
+    analyzer.State.SampleBuffer.assign(Samples + BufferMargin, 0);
+    for (auto _ : state) {
+        ReadCaptureContext context{prompts, true, {}};
+        benchmark::DoNotOptimize(ReadCapture(analyzer, path, context));
+    }
+    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path));
+    state.SetBytesProcessed(state.iterations() * Samples);
+    std::filesystem::remove(path);
+}
+
+void BM_ExportVcd(benchmark::State& state, bool alternating)
+{
+    const Analyzer analyzer = FileCapture(alternating);
+    const auto path = BenchFile("export.vcd");
+    for (auto _ : state)
+        WriteVcd(analyzer, InputMode::DataLines, path, nullptr);
+    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path));
+    state.SetBytesProcessed(state.iterations() * Samples);
+    std::filesystem::remove(path);
+}
+
+BENCHMARK_CAPTURE(BM_WriteCapture, typical, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WriteCapture, alternating, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadCapture, typical, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadCapture, alternating, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExportVcd, typical, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExportVcd, alternating, true)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    RegisterCaptureBenchmarks();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
