@@ -182,8 +182,8 @@ bool WriteCapture(const Analyzer& analyzer, const std::filesystem::path& path, A
     const std::size_t size =
         std::min<std::size_t>(static_cast<std::size_t>(std::max(analyzer.Settings.BufferSize, 0)), buffer.size());
     constexpr std::size_t ChunkRecords = 1 << 16;
-    std::vector<unsigned char> chunk;
-    chunk.reserve(ChunkRecords * PvxRecordSize);
+    std::vector<unsigned char> chunk(ChunkRecords * PvxRecordSize);
+    std::size_t used = 0;
     const std::uint8_t* data = buffer.data();
     std::size_t i = 0;
     while (ok && i < size) {
@@ -192,17 +192,19 @@ bool WriteCapture(const Analyzer& analyzer, const std::filesystem::path& path, A
         while (j < size && data[j] == v)
             ++j;
         const auto count = static_cast<std::uint32_t>(j - i);
-        chunk.push_back(v);
+        unsigned char* record = chunk.data() + used;
+        record[0] = v;
         for (int b = 0; b < 4; ++b)
-            chunk.push_back(static_cast<unsigned char>((count >> (8 * b)) & 0xFF));
-        if (chunk.size() >= ChunkRecords * PvxRecordSize) {
-            ok = std::fwrite(chunk.data(), 1, chunk.size(), file.get()) == chunk.size();
-            chunk.clear();
+            record[1 + b] = static_cast<unsigned char>((count >> (8 * b)) & 0xFF);
+        used += PvxRecordSize;
+        if (used == chunk.size()) {
+            ok = std::fwrite(chunk.data(), 1, used, file.get()) == used;
+            used = 0;
         }
         i = j;
     }
-    if (ok && !chunk.empty())
-        ok = std::fwrite(chunk.data(), 1, chunk.size(), file.get()) == chunk.size();
+    if (ok && used > 0)
+        ok = std::fwrite(chunk.data(), 1, used, file.get()) == used;
     if (ok)
         ok = std::fflush(file.get()) == 0;
     if (!ok) {
@@ -269,7 +271,10 @@ ReadResult ReadCaptureStream(Analyzer& analyzer, std::istream& in, std::uint64_t
             if (count <= 0)
                 continue;
             const std::uint64_t n = std::min<std::uint64_t>(static_cast<std::uint64_t>(count), size - slot);
-            std::memset(slots + slot, rec[0], static_cast<std::size_t>(n));
+            if (n == 1)
+                slots[slot] = rec[0];
+            else
+                std::memset(slots + slot, rec[0], static_cast<std::size_t>(n));
             slot += n;
         }
         remaining -= records;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -30,41 +31,56 @@ std::string WireName(const TChannel& channel, std::string fallback)
     return name;
 }
 
-/// Buffered output that keeps the first write error.
+/// Buffered output that keeps the first write error. Callers reserve room before writing.
 class Output
 {
 public:
-    explicit Output(std::FILE* file) : m_file(file) { m_buffer.reserve(Capacity); }
+    static constexpr std::size_t Capacity = 1 << 20;
+    explicit Output(std::FILE* file) : m_file(file), m_buffer(Capacity) {}
+    /// A pointer with room for `bytes` more bytes; Advance() says how many were used.
+    char* Reserve(std::size_t bytes)
+    {
+        if (m_used + bytes > Capacity)
+            Flush();
+        return m_buffer.data() + m_used;
+    }
+    void Advance(std::size_t bytes) { m_used += bytes; }
     void Put(std::string_view text)
     {
-        if (m_buffer.size() + text.size() > Capacity)
+        if (text.size() > Capacity) {
             Flush();
-        m_buffer.append(text);
-    }
-    void Put(char c)
-    {
-        if (m_buffer.size() + 1 > Capacity)
-            Flush();
-        m_buffer.push_back(c);
+            Write(text.data(), text.size());
+            return;
+        }
+        std::memcpy(Reserve(text.size()), text.data(), text.size());
+        Advance(text.size());
     }
     void Time(std::int64_t t)
     {
-        char text[32];
-        const int n = std::snprintf(text, sizeof text, "#%lld\n", static_cast<long long>(t));
-        Put(std::string_view(text, static_cast<std::size_t>(n)));
+        char* p = Reserve(24);
+        char* start = p;
+        *p++ = '#';
+        p = std::to_chars(p, p + 21, t).ptr;
+        *p++ = '\n';
+        Advance(static_cast<std::size_t>(p - start));
     }
     bool Flush()
     {
-        if (!m_buffer.empty() && m_ok)
-            m_ok = std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) == m_buffer.size();
-        m_buffer.clear();
+        Write(m_buffer.data(), m_used);
+        m_used = 0;
         return m_ok;
     }
 
 private:
-    static constexpr std::size_t Capacity = 1 << 20;
+    void Write(const char* data, std::size_t size)
+    {
+        if (size > 0 && m_ok)
+            m_ok = std::fwrite(data, 1, size, m_file) == size;
+    }
+
     std::FILE* m_file;
-    std::string m_buffer;
+    std::vector<char> m_buffer;
+    std::size_t m_used = 0;
     bool m_ok = true;
 };
 
@@ -126,15 +142,23 @@ bool WriteVcd(const Analyzer& analyzer, InputMode lines, const std::filesystem::
         shown = static_cast<std::uint8_t>(shown | (1u << bit));
         const std::string line = lines == InputMode::DataLines ? DataLineName(bit) : std::string(StatusLineName(bit));
         out.Put("$var wire 1 ");
-        out.Put(static_cast<char>('!' + bit));
+        out.Put(std::string(1, static_cast<char>('!' + bit)));
         out.Put(" " + WireName(state.Graph.Lines[static_cast<std::size_t>(bit)], line) + " $end\n");
     }
     out.Put("$upscope $end\n$enddefinitions $end\n");
 
-    const auto put = [&](std::uint8_t value, int bit) {
-        out.Put(BitSet(value, bit) ? '1' : '0');
-        out.Put(static_cast<char>('!' + bit));
-        out.Put('\n');
+    // One "<level><id>\n" line for each line in `bits`.
+    const auto put = [&](std::uint8_t value, std::uint8_t bits) {
+        char* p = out.Reserve(24);
+        char* start = p;
+        for (int bit = firstBit; bit < 8; ++bit) {
+            if (BitSet(bits, bit)) {
+                *p++ = BitSet(value, bit) ? '1' : '0';
+                *p++ = static_cast<char>('!' + bit);
+                *p++ = '\n';
+            }
+        }
+        out.Advance(static_cast<std::size_t>(p - start));
     };
     const std::uint8_t* data = state.SampleBuffer.data();
     const std::int64_t held = static_cast<std::int64_t>(state.SampleBuffer.size());
@@ -145,15 +169,11 @@ bool WriteVcd(const Analyzer& analyzer, InputMode lines, const std::filesystem::
         const std::uint8_t value = p <= held ? data[p - 1] : 0;
         if (k == 1) {
             out.Put("#0\n$dumpvars\n");
-            for (int bit = firstBit; bit < 8; ++bit)
-                put(value, bit);
+            put(value, shown);
             out.Put("$end\n");
         } else if (const auto changed = static_cast<std::uint8_t>((value ^ previous) & shown); changed != 0) {
             out.Time(scale.TimeOf(k - 1));
-            for (int bit = firstBit; bit < 8; ++bit) {
-                if (BitSet(changed, bit))
-                    put(value, bit);
-            }
+            put(value, changed);
         }
         previous = value;
     }
