@@ -30,6 +30,7 @@ public:
     void TimeOutNotice(const std::string&, const std::string&) override {}
     void Message(const std::string&) override {}
     void ErrorMessage(const std::string&) override {}
+    DialogResult AskOverwrite(const std::array<std::string, 3>&) override { return DialogResult::Cancel; }
     bool AskLoadColors(const std::array<std::string, 3>&) override { return false; }
     bool ShowSettingsDialog() override { return false; }
 };

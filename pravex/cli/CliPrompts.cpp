@@ -28,6 +28,11 @@ void CliPrompts::ErrorMessage(const std::string& text)
     std::cerr << "pravex-cli: " << text << '\n';
 }
 
+DialogResult CliPrompts::AskOverwrite(const std::array<std::string, 3>&)
+{
+    return DialogResult::Cancel;
+}
+
 bool CliPrompts::AskLoadColors(const std::array<std::string, 3>&)
 {
     return true;

@@ -14,6 +14,7 @@ public:
     void TimeOutNotice(const std::string& line1, const std::string& line2) override;
     void Message(const std::string& text) override;
     void ErrorMessage(const std::string& text) override;
+    DialogResult AskOverwrite(const std::array<std::string, 3>& lines) override;
     bool AskLoadColors(const std::array<std::string, 3>& lines) override;
     bool ShowSettingsDialog() override;
 

@@ -31,6 +31,9 @@ public:
     virtual void Message(const std::string& text) = 0;
     /// Message box with the error icon and an OK button.
     virtual void ErrorMessage(const std::string& text) = 0;
+    /// The overwrite question ("Info"): the file name, "Soubor již existuje!" and "Přepsat soubor?" (bold);
+    /// Yes, No or Cancel.
+    virtual DialogResult AskOverwrite(const std::array<std::string, 3>& lines) = 0;
     /// The "Pozor!" question; true for "Ano".
     virtual bool AskLoadColors(const std::array<std::string, 3>& lines) = 0;
     /// The settings dialog, shown modally after a failed allocation. True when closed with "O.K."; the

@@ -233,6 +233,15 @@ bool MainUnit::SaveCapture(const std::filesystem::path& path)
     return WriteCapture(m_analyzer, path, m_prompts);
 }
 
+bool MainUnit::Saveas1Click(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) &&
+        m_prompts.AskOverwrite({path.string(), "Soubor již existuje!", "Přepsat soubor?"}) != DialogResult::Yes)
+        return false;
+    return SaveCapture(path);
+}
+
 void MainUnit::ResetView()
 {
     auto& state = m_analyzer.State;

@@ -95,8 +95,10 @@ public:
     std::string WaitingText() const;
     /// "Otevři ..." after the user picked a file.
     ReadResult OpenCapture(const std::filesystem::path& path);
-    /// "Ulož jako..." after the user picked (and, if it existed, agreed to overwrite) a file.
+    /// Writes the capture (no questions).
     bool SaveCapture(const std::filesystem::path& path);
+    /// "Ulož jako..." after the user picked a file: an existing file is replaced only after "Ano".
+    bool Saveas1Click(const std::filesystem::path& path);
 
     MainView View;
     SampleUnit Sampler;

@@ -349,6 +349,25 @@ TEST_F(GoTest, NeitherEdgeSamplesNothing)
     EXPECT_TRUE(main.View.GoEnabled);
 }
 
+TEST_F(GoTest, SaveAsAsksBeforeReplacingAFile)
+{
+    const auto path = dir / "c.pvx";
+    ASSERT_TRUE(main.Saveas1Click(path)); // new file: no question
+    EXPECT_TRUE(prompts.OverwriteQuestions.empty());
+    test::WriteFile(path, "old");
+    for (DialogResult answer : {DialogResult::No, DialogResult::Cancel}) {
+        prompts.OverwriteAnswer = answer;
+        EXPECT_FALSE(main.Saveas1Click(path));
+        EXPECT_EQ(test::ReadFile(path), "old");
+    }
+    prompts.OverwriteAnswer = DialogResult::Yes;
+    EXPECT_TRUE(main.Saveas1Click(path));
+    EXPECT_EQ(test::ReadFile(path).size(), 205u);
+    ASSERT_EQ(prompts.OverwriteQuestions.size(), 3u);
+    EXPECT_EQ(prompts.OverwriteQuestions[0][0], path.string());
+    EXPECT_EQ(prompts.OverwriteQuestions[0][2], "Přepsat soubor?");
+}
+
 TEST_F(GoTest, ShutDownWritesSettingsButNotColours)
 {
     analyzer.Settings.WindowWidth = 777;

@@ -42,6 +42,13 @@ public:
     }
     void Message(const std::string& text) override { Messages.push_back(text); }
     void ErrorMessage(const std::string& text) override { Errors.push_back(text); }
+    std::vector<std::array<std::string, 3>> OverwriteQuestions;
+    DialogResult OverwriteAnswer = DialogResult::Cancel;
+    DialogResult AskOverwrite(const std::array<std::string, 3>& lines) override
+    {
+        OverwriteQuestions.push_back(lines);
+        return OverwriteAnswer;
+    }
     bool AskLoadColors(const std::array<std::string, 3>& lines) override
     {
         ColorQuestions.push_back(lines);
