@@ -135,6 +135,13 @@ int Capture(const Arguments& args)
         timeout = ParseNumber<std::int32_t>("--timeout", *v, 0, 86400);
     if (auto v = args.Value("--rate"))
         rate = ParseNumber<double>("--rate", *v, 1e-3, 1e15);
+    if (port) {
+        const std::string resolved = portio::ResolveSelector(*port, Lpt1Base);
+        if (resolved != "sim" && resolved != "direct" && resolved.rfind("script:", 0) != 0 &&
+            resolved.rfind("ppdev:", 0) != 0)
+            throw UsageError{"unknown port selector \"" + *port +
+                             "\" (auto, sim, script:FILE, ppdev[:DEVICE], direct)"};
+    }
     if (trigger && *trigger != "off" && *trigger != "fall" && *trigger != "rise" && *trigger != "change")
         throw UsageError{"--trigger wants off, fall, rise or change, not \"" + *trigger + "\""};
 

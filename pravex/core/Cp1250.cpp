@@ -108,4 +108,31 @@ std::string Cp1250ToUtf8(std::string_view bytes)
     return out;
 }
 
+std::string Utf8OrCp1250(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t extra = 0;
+        if (lead < 0x80)
+            extra = 0;
+        else if (lead >= 0xC2 && lead <= 0xDF)
+            extra = 1;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            extra = 2;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            extra = 3;
+        else
+            return Cp1250ToUtf8(text);
+        if (extra > 0 && i + extra >= text.size())
+            return Cp1250ToUtf8(text);
+        for (std::size_t k = 1; k <= extra; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return Cp1250ToUtf8(text);
+        }
+        i += 1 + extra;
+    }
+    return std::string(text);
+}
+
 } // namespace pravex

@@ -1,5 +1,7 @@
 #include "IniFileUnit.h"
 
+#include "Cp1250.h"
+
 #include "profile/PrivateProfile.h"
 
 #include <charconv>
@@ -49,7 +51,8 @@ void LoadColorsAndNames(Analyzer& analyzer)
             ColorFromText(ini.ReadString("colors", "line" + std::to_string(n), "clBlue"), "clBlue");
     }
     for (int n = 7; n >= 0; --n)
-        graph.Lines[static_cast<std::size_t>(n)].Name = ini.ReadString("names", "name" + std::to_string(n), "");
+        graph.Lines[static_cast<std::size_t>(n)].Name =
+            Utf8OrCp1250(ini.ReadString("names", "name" + std::to_string(n), ""));
 }
 
 void LoadCursorColor(Analyzer& analyzer)

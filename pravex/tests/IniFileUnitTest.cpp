@@ -100,6 +100,10 @@ TEST_F(IniFileUnitTest, ValuesAndRangeRulesOnLoad)
         {"colors", "line3", "purple-ish", [](auto& a) { return a.State.Graph.Lines[3].Color == 0xFF0000u; }, "bad"},
         {"colors", "cursors", "clLime", [](auto& a) { return a.State.CursorColor == 0x00FF00u; }, "cursor"},
         {"names", "name5", "SCL", [](auto& a) { return a.State.Graph.Lines[5].Name == "SCL"; }, "name"},
+        {"names", "name5",
+         "\xC8"
+         "as",
+         [](auto& a) { return a.State.Graph.Lines[5].Name == "Čas"; }, "CP1250 name"},
         {"trigger", "source", "264", [](auto& a) { return a.Settings.TriggerSource == 8; }, "low byte only"},
         {"trigger", "pre-trigger", "51", [](auto& a) { return a.Settings.PreTrigger == 5; }, "pre-trigger 51"},
         {"trigger", "pre-trigger", "-1", [](auto& a) { return a.Settings.PreTrigger == 5; }, "pre-trigger -1"},

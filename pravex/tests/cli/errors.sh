@@ -25,6 +25,7 @@ expect_error "--pretrigger wants a number" "$CLI" capture --pretrigger 60 -o "$W
 expect_error "--trigger wants" "$CLI" capture --trigger both -o "$WORK/x.pvx"
 expect_error "capture wants -o" "$CLI" capture --port sim
 expect_error "Port LPT1 není přístupný!" "$CLI" capture --port "script:$WORK/none.bin" --rate 1000 -o "$WORK/x.pvx"
+expect_error "unknown port selector" "$CLI" capture --port parport -o "$WORK/x.pvx"
 expect_error "unknown command" "$CLI" frobnicate
 [ ! -e "$WORK/x.pvx" ] || fail "a refused capture wrote a file"
 echo ok
