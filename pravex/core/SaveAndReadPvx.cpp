@@ -246,7 +246,9 @@ ReadResult ReadCaptureStream(Analyzer& analyzer, std::istream& in, std::uint64_t
         analyzer.State.SampleBuffer.size() < static_cast<std::size_t>(header.BufferSize)) {
         analyzer.Settings.BufferSize = header.BufferSize;
         const bool allocated = context.AllocMemory ? context.AllocMemory() : ResizeSampleBuffer(analyzer);
-        if (!allocated)
+        // The user may have settled on another size to get out of a failed allocation.
+        if (!allocated || analyzer.Settings.BufferSize != header.BufferSize ||
+            analyzer.State.SampleBuffer.size() < static_cast<std::size_t>(header.BufferSize))
             return ReadResult::NoMemory;
     }
     analyzer.State.RingStart = header.RingStart;

@@ -247,6 +247,31 @@ TEST_F(MainUnitTest, NoMemoryForTheSmallestBufferEndsTheProgram)
     EXPECT_EQ(prompts.SettingsDialogs, 0);
 }
 
+TEST_F(MainUnitTest, FileTooLargeForMemoryIsNotRead)
+{
+    Analyzer saved;
+    saved.Settings.BufferSize = 200000;
+    saved.State.SampleBuffer.assign(200100, 0x42);
+    saved.State.SampleRate = 1000.0;
+    saved.State.RingStart = 190000;
+    ASSERT_TRUE(WriteCapture(saved, dir / "big.pvx", prompts));
+
+    Ini("sampling", "buffer size", "100000");
+    ASSERT_EQ(Start(), StartUpResult::Run);
+    AllocLimit = 150000;
+    // The user gets out of the failure by choosing a size that fits, but not the file's.
+    prompts.SettingsDialog = [this] {
+        analyzer.Settings.BufferSize = 120000;
+        return true;
+    };
+    EXPECT_EQ(main.OpenCapture(dir / "big.pvx"), ReadResult::NoMemory);
+    EXPECT_EQ(prompts.Messages, std::vector<std::string>{"Málo paměti pro alokaci bufferu!"});
+    EXPECT_EQ(analyzer.Settings.BufferSize, 120000);
+    EXPECT_EQ(analyzer.State.SampleBuffer.size(), 120000u + BufferMargin);
+    EXPECT_EQ(analyzer.State.RingStart, 1);
+    EXPECT_EQ(analyzer.State.SampleBuffer[0], 255);
+}
+
 TEST_F(MainUnitTest, WaitingTextNamesEdgeAndLine)
 {
     const struct
