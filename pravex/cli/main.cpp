@@ -136,11 +136,10 @@ int Capture(const Arguments& args)
     if (auto v = args.Value("--rate"))
         rate = ParseNumber<double>("--rate", *v, 1e-3, 1e15);
     if (port) {
-        const std::string resolved = portio::ResolveSelector(*port, Lpt1Base);
-        if (resolved != "sim" && resolved != "direct" && resolved.rfind("script:", 0) != 0 &&
-            resolved.rfind("ppdev:", 0) != 0)
-            throw UsageError{"unknown port selector \"" + *port +
-                             "\" (auto, sim, script:FILE, ppdev[:DEVICE], direct)"};
+        // An unknown selector or an unreadable script is a mistake on the command line.
+        std::string error;
+        if (!portio::MakePort(*port, Lpt1Base, &error))
+            throw UsageError{error};
     }
     if (trigger && *trigger != "off" && *trigger != "fall" && *trigger != "rise" && *trigger != "change")
         throw UsageError{"--trigger wants off, fall, rise or change, not \"" + *trigger + "\""};
@@ -157,6 +156,7 @@ int Capture(const Arguments& args)
     if (auto ini = args.Value("--ini"))
         options.SettingsFile = *ini;
     options.KnownRate = rate;
+    std::int32_t requestedSize = 0;
     options.AdjustSettings = [&](Analyzer& a) {
         auto& s = a.Settings;
         if (port)
@@ -178,6 +178,7 @@ int Capture(const Arguments& args)
             s.TriggerFall = *trigger == "fall" || *trigger == "change";
             s.TriggerRise = *trigger == "rise" || *trigger == "change";
         }
+        requestedSize = s.BufferSize;
     };
     // A small capture still calibrates with the usual count; the calibration buffer is thrown away.
     switch (main.StartUp(options)) {
@@ -190,6 +191,8 @@ int Capture(const Arguments& args)
     }
     if (!main.View.GoEnabled)
         return 1; // the port message said why
+    if (analyzer.Settings.BufferSize != requestedSize)
+        return 1; // the out-of-memory message said why
     std::cout << "port: " << portio::DescribePort(*portUnit.Port()) << '\n';
     const CaptureOutcome outcome = main.GoBtClick();
     const auto& work = main.Sampler.Work;

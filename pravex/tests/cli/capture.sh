@@ -28,8 +28,8 @@ out=$("$CLI" capture --ini "$WORK/s.ini" --rate 1000 -o "$WORK/s.pvx") || fail "
 expect_contains "$out" "port: script"
 expect_contains "$out" "samples: 100000"
 
-# The simulated port's heartbeat (d3, 2 Hz) fires a falling-edge trigger within a second.
-out=$("$CLI" capture --port sim --samples 100000 --lines data --trigger fall --source 3 --timeout 5 \
+# The simulated port's lines change all the time: a trigger on any line fires at once.
+out=$("$CLI" capture --port sim --samples 100000 --lines data --trigger change --source 8 --timeout 5 \
     -o "$WORK/sim.pvx") || fail "simulated capture failed: $out"
 expect_contains "$out" "port: simulated port"
 expect_contains "$out" "trigger: fired"

@@ -24,8 +24,11 @@ expect_error "--samples wants a number" "$CLI" capture --samples 0 -o "$WORK/x.p
 expect_error "--pretrigger wants a number" "$CLI" capture --pretrigger 60 -o "$WORK/x.pvx"
 expect_error "--trigger wants" "$CLI" capture --trigger both -o "$WORK/x.pvx"
 expect_error "capture wants -o" "$CLI" capture --port sim
-expect_error "Port LPT1 není přístupný!" "$CLI" capture --port "script:$WORK/none.bin" --rate 1000 -o "$WORK/x.pvx"
+expect_error "none.bin" "$CLI" capture --port "script:$WORK/none.bin" --rate 1000 -o "$WORK/x.pvx"
 expect_error "unknown port selector" "$CLI" capture --port parport -o "$WORK/x.pvx"
+# A selector from the settings file that cannot be used gives the program's own port message.
+printf '[port]\ndevice=script:%s\n' "$WORK/none.bin" > "$WORK/bad.ini"
+expect_error "Port LPT1 není přístupný!" "$CLI" capture --ini "$WORK/bad.ini" --rate 1000 -o "$WORK/x.pvx"
 expect_error "unknown command" "$CLI" frobnicate
 [ ! -e "$WORK/x.pvx" ] || fail "a refused capture wrote a file"
 echo ok
