@@ -157,16 +157,52 @@ void BM_SimulatedRealtime(benchmark::State& state)
             return 1e9 / periods[periods.size() / 2];
         };
         state.counters["ns_per_read"] = nsPerSample;
-        state.counters["d0_Hz"] = frequency(0, sampleTime);
-        state.counters["d0_Hz_true"] = frequency(0, trueTime);
+        state.counters["d3_Hz"] = frequency(3, sampleTime);
+        state.counters["d3_Hz_true"] = frequency(3, trueTime);
         state.counters["d2_pwm_Hz"] = frequency(2, sampleTime);
         state.counters["d4_Hz"] = frequency(4, sampleTime);
         state.counters["d4_Hz_true"] = frequency(4, trueTime);
-        state.counters["d3_heartbeat_Hz_true"] = frequency(3, trueTime);
+        state.counters["d0_heartbeat_Hz_true"] = frequency(0, trueTime);
     }
 }
 BENCHMARK(BM_SimulatedRealtime)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimulatedRealtime)->Arg(1600)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The paced port at state.range(0) ns a read: one million reads (a calibration's worth) should
+// take that long each, and the 1 kHz clock on d3 should come out at 1 kHz when the samples are
+// timed as a capture times them (index x elapsed / reads).
+void BM_SimulatedPaced(benchmark::State& state)
+{
+    constexpr std::size_t kReads = 1'000'000;
+    std::vector<std::uint8_t> samples(kReads);
+    for (auto _ : state) {
+        portio::SimulatedPort port;
+        port.SetReadPeriodNs(state.range(0));
+        const auto start = std::chrono::steady_clock::now();
+        for (std::size_t i = 0; i < kReads; ++i) {
+            samples[i] = port.ReadPortByte(portio::kLpt1Base);
+        }
+        const double elapsedNs =
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(samples.data());
+        const double nsPerRead = elapsedNs / kReads;
+        std::size_t rises = 0;
+        std::size_t firstRise = 0;
+        std::size_t lastRise = 0;
+        for (std::size_t i = 1; i < kReads; ++i) {
+            if (!(samples[i - 1] & 0x08) && (samples[i] & 0x08)) {
+                firstRise = rises == 0 ? i : firstRise;
+                lastRise = i;
+                ++rises;
+            }
+        }
+        state.counters["ns_per_read"] = nsPerRead;
+        state.counters["d3_Hz"] =
+            rises > 1 ? 1e9 * static_cast<double>(rises - 1) / (static_cast<double>(lastRise - firstRise) * nsPerRead)
+                      : 0.0;
+    }
+}
+BENCHMARK(BM_SimulatedPaced)->Arg(portio::SimulatedPort::kBusReadNs)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

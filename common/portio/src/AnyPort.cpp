@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <filesystem>
 #include <system_error>
 
@@ -44,9 +45,27 @@ Selector Split(std::string_view text)
     return {text.substr(0, colon), text.substr(colon + 1), true};
 }
 
-const char* const kSelectorHelp = "use auto, sim, script:FILE, ppdev, ppdev:DEVICE or direct";
+const char* const kSelectorHelp = "use auto, sim, sim:NNN, script:FILE, ppdev, ppdev:DEVICE or direct";
+
+// The read period of "sim:NNN": whole nanoseconds, digits only.
+std::optional<std::int64_t> ParseReadPeriod(std::string_view text)
+{
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || text.front() == '-' || ec != std::errc() || end != text.data() + text.size() ||
+        value < SimulatedPort::kMinReadPeriodNs || value > SimulatedPort::kMaxReadPeriodNs) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 } // namespace
+
+bool IsAutoSelector(std::string_view selector)
+{
+    const std::string_view text = Trim(selector);
+    return text.empty() || SameKeyword(text, "auto");
+}
 
 bool DeviceFileExists(const std::string& path)
 {
@@ -69,7 +88,7 @@ std::string ResolveSelector(std::string_view selector, std::uint16_t portBase, c
     const std::string_view text = Trim(selector);
     const Selector parts = Split(text);
     if (!parts.hasArgument) {
-        if (text.empty() || SameKeyword(text, "auto")) {
+        if (IsAutoSelector(text)) {
             const std::string device = PpdevDeviceForBase(portBase);
             return exists && exists(device) ? "ppdev:" + device : "sim";
         }
@@ -80,7 +99,7 @@ std::string ResolveSelector(std::string_view selector, std::uint16_t portBase, c
         }
         return std::string(text);
     }
-    for (const char* keyword : {"ppdev", "script"}) {
+    for (const char* keyword : {"ppdev", "script", "sim"}) {
         if (SameKeyword(parts.keyword, keyword)) {
             return std::string(keyword) + ":" + std::string(parts.argument);
         }
@@ -112,6 +131,16 @@ std::optional<AnyPort> MakePort(std::string_view selector, std::uint16_t portBas
         if (parts.keyword == "direct") {
             return AnyPort(std::in_place_type<DirectPort>, portBase);
         }
+    } else if (parts.keyword == "sim") {
+        const auto period = ParseReadPeriod(parts.argument);
+        if (!period) {
+            return fail("port selector \"" + std::string(Trim(selector)) + "\" needs a read time of " +
+                        std::to_string(SimulatedPort::kMinReadPeriodNs) + " to " +
+                        std::to_string(SimulatedPort::kMaxReadPeriodNs) + " ns (sim:NNN)");
+        }
+        SimulatedPort port;
+        port.SetReadPeriodNs(*period);
+        return AnyPort(std::move(port));
     } else if (parts.keyword == "script") {
         if (parts.argument.empty()) {
             return fail("port selector \"script:\" needs a file name (script:FILE)");

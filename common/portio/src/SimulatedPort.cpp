@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace portio {
 namespace {
@@ -113,9 +114,25 @@ std::int64_t SimulatedPort::now() const
     return static_cast<std::int64_t>(m_virtual);
 }
 
+std::string SimulatedPort::Describe() const
+{
+    if (m_readPeriodNs > 0) {
+        return "simulated port, " + std::to_string(m_readPeriodNs) + " ns a read";
+    }
+    return "simulated port";
+}
+
+void SimulatedPort::SetReadPeriodNs(std::int64_t ns)
+{
+    m_readPeriodNs = std::clamp<std::int64_t>(ns, 0, kMaxReadPeriodNs);
+    Claim();
+}
+
 bool SimulatedPort::Claim()
 {
-    const std::int64_t real = ClockNow() - m_clockOrigin + m_startNs;
+    const std::int64_t clock = ClockNow();
+    m_slot = clock;
+    const std::int64_t real = clock - m_clockOrigin + m_startNs;
     m_virtual = std::max(m_virtual, static_cast<double>(real));
     m_anchorClock = real;
     m_readsSinceAnchor = 0;
@@ -152,8 +169,37 @@ void SimulatedPort::Anchor()
     m_readsSinceAnchor = 0;
 }
 
+void SimulatedPort::AdvancePaced()
+{
+    std::int64_t clock = ClockNow();
+    std::int64_t slot = m_slot + m_readPeriodNs;
+    if (clock - slot > kPauseNs) {
+        // The reader paused: a new schedule from now, not a burst of reads to catch up.
+        slot = clock + m_readPeriodNs;
+    }
+    while (clock < slot) {
+        clock = ClockNow();
+    }
+    m_slot = slot;
+
+    // The read shows the scene at the moment it completes.
+    m_virtual = std::max(m_virtual, static_cast<double>(clock - m_clockOrigin + m_startNs));
+    const std::int64_t t = now();
+    if (t >= m_nextChange) {
+        const Scene scene = SceneAt(t);
+        m_data = scene.data;
+        m_status = StatusRegister(scene.statusLines);
+        m_nextChange = scene.nextChange;
+    }
+    m_countdown = m_batch = 1;
+}
+
 void SimulatedPort::Advance()
 {
+    if (m_readPeriodNs > 0) {
+        AdvancePaced();
+        return;
+    }
     m_readsSinceAnchor += m_batch;
     if (m_readsSinceAnchor >= m_readsPerAnchor) {
         Anchor();
@@ -188,7 +234,7 @@ SimulatedPort::Scene SimulatedPort::SceneAt(std::int64_t ns)
 
     Scene scene;
     scene.data =
-        static_cast<std::uint8_t>(clock | uart << 1 | pwm << 2 | heartbeat << 3 | fastClock << 4 | counter << 5);
+        static_cast<std::uint8_t>(heartbeat | uart << 1 | pwm << 2 | clock << 3 | fastClock << 4 | counter << 5);
     scene.statusLines = static_cast<std::uint8_t>(heartbeat << 3 | uart << 4 | fastClock << 5 | pwm << 6 | clock << 7);
     scene.nextChange = b.next;
     return scene;

@@ -48,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ResolveCase{"ppdev", 0x378, kNone, "ppdev:/dev/parport0"},
                     ResolveCase{"PPDEV", 0x278, kNone, "ppdev:/dev/parport1"},
                     ResolveCase{"ppdev:/dev/parport3", 0x378, kNone, "ppdev:/dev/parport3"},
-                    ResolveCase{"Sim", 0x378, kBoth, "sim"}, ResolveCase{"direct", 0x278, kBoth, "direct"},
+                    ResolveCase{"Sim", 0x378, kBoth, "sim"}, ResolveCase{" SIM:250 ", 0x378, kBoth, "sim:250"},
+                    ResolveCase{"direct", 0x278, kBoth, "direct"},
                     ResolveCase{"Script:Dir/Foo.BIN", 0x378, kNone, "script:Dir/Foo.BIN"},
                     ResolveCase{"script:a:b", 0x378, kNone, "script:a:b"}, ResolveCase{"lpt1", 0x378, kBoth, "lpt1"}));
 
@@ -77,6 +78,15 @@ TEST_F(MakePortTest, BuildsEachBackend)
     ASSERT_TRUE(sim) << error;
     EXPECT_TRUE(std::holds_alternative<SimulatedPort>(*sim));
     EXPECT_EQ(DescribePort(*sim), "simulated port");
+
+    for (const auto& [selector, period] :
+         {std::pair{"sim:1000", 1000}, std::pair{"Sim:1", 1}, std::pair{"sim:1000000", 1'000'000}}) {
+        auto paced = MakePort(selector, 0x378, &error, lpt1);
+        ASSERT_TRUE(paced) << selector << ": " << error;
+        ASSERT_TRUE(std::holds_alternative<SimulatedPort>(*paced));
+        EXPECT_EQ(std::get<SimulatedPort>(*paced).readPeriodNs(), period);
+    }
+    EXPECT_EQ(std::get<SimulatedPort>(*sim).readPeriodNs(), 0) << "plain sim runs free";
 
     auto scripted = MakePort("script:" + script.string(), 0x378, &error, lpt1);
     ASSERT_TRUE(scripted) << error;
@@ -113,7 +123,14 @@ TEST_F(MakePortTest, RefusesWithOneClearLine)
         std::string expected;
     } cases[] = {
         {"lpt1", "unknown port selector \"lpt1\""},
-        {"sim:fast", "unknown port selector \"sim:fast\""},
+        {"sim:fast", "port selector \"sim:fast\" needs a read time of 1 to 1000000 ns (sim:NNN)"},
+        {"sim:", "needs a read time"},
+        {"sim:0", "needs a read time"},
+        {"sim:1000001", "needs a read time"},
+        {"sim:-5", "needs a read time"},
+        {"sim:+5", "needs a read time"},
+        {"sim:12ns", "needs a read time"},
+        {"sim:99999999999999999999", "needs a read time"},
         {"script:", "needs a file name"},
         {"script:" + (m_dir / "missing.bin").string(), (m_dir / "missing.bin").string()},
         {"script:" + empty.string(), "is empty"},

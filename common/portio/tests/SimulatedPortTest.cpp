@@ -87,16 +87,16 @@ void ExpectEdgesNear(const std::vector<std::int64_t>& seen, const std::vector<st
 TEST(SimulatedPort, RegisterMapAtEveryStandardBase)
 {
     for (std::uint16_t base : {kLpt1Base, kLpt2Base, kLpt3Base}) {
-        // Time stands still: mid-way through the 1 kHz clock's low half, then its high half.
+        // Time stands still: mid-way through the 1 kHz clock's low half (d3), then its high half.
         FakeClock clock;
         SimulatedPort port(clock.Get(), 250 * kUs);
-        EXPECT_EQ(port.ReadPortByte(base) & 0x01, 0) << std::hex << base;
+        EXPECT_EQ(port.ReadPortByte(base) & 0x08, 0) << std::hex << base;
         const std::uint8_t lowStatus = port.ReadPortByte(base + 1);
         EXPECT_EQ(lowStatus & 0x80, 0x80) << "Busy line low reads as bit 7 set";
         EXPECT_EQ(lowStatus & 0x07, 0x07) << "unused status bits read high";
 
         SimulatedPort later(clock.Get(), 750 * kUs);
-        EXPECT_EQ(later.ReadPortByte(base) & 0x01, 0x01);
+        EXPECT_EQ(later.ReadPortByte(base) & 0x08, 0x08);
         EXPECT_EQ(later.ReadPortByte(base + 1) & 0x80, 0) << "Busy line high reads as bit 7 clear";
 
         // The simulated device drives the data lines: written patterns do not come back.
@@ -135,8 +135,8 @@ TEST(SimulatedPort, ClockAndHeartbeatKeepTheirFrequencyOnInjectedTime)
     Read(port, clock, 1 * kUs, 3000 * kMs, capture);
     const std::int64_t end = capture.time.back();
 
-    ExpectEdgesNear(RisingEdges(capture.time, capture.data, 0), IdealRises(500 * kUs, 0, end), 3 * kUs, "d0 1 kHz");
-    ExpectEdgesNear(RisingEdges(capture.time, capture.data, 3), IdealRises(250 * kMs, 0, end), 3 * kUs, "d3 heartbeat");
+    ExpectEdgesNear(RisingEdges(capture.time, capture.data, 3), IdealRises(500 * kUs, 0, end), 3 * kUs, "d3 1 kHz");
+    ExpectEdgesNear(RisingEdges(capture.time, capture.data, 0), IdealRises(250 * kMs, 0, end), 3 * kUs, "d0 heartbeat");
     ExpectEdgesNear(RisingEdges(capture.time, capture.data, 4), IdealRises(50 * kUs, 0, end), 3 * kUs, "d4 10 kHz");
     ExpectEdgesNear(RisingEdges(capture.time, capture.status, 3), IdealRises(250 * kMs, 0, end), 3 * kUs,
                     "Err heartbeat");
@@ -149,10 +149,10 @@ TEST(SimulatedPort, ClockAndHeartbeatKeepTheirFrequencyOnInjectedTime)
     ExpectEdgesNear(RisingEdges(capture.time, busyLine, 7, 1 * kUs), IdealRises(500 * kUs, 2 * kUs, end), 3 * kUs,
                     "Busy 1 kHz");
 
-    // d5..d7 count the falling edges of d0, modulo 8.
+    // d5..d7 count the falling edges of d3, modulo 8.
     int falls = 0;
     for (std::size_t i = 1; i < capture.data.size(); ++i) {
-        if ((capture.data[i - 1] & 1) && !(capture.data[i] & 1)) {
+        if ((capture.data[i - 1] & 0x08) && !(capture.data[i] & 0x08)) {
             ++falls;
             ASSERT_EQ(capture.data[i] >> 5, falls % 8) << "at " << capture.time[i];
         }
@@ -187,15 +187,15 @@ TEST(SimulatedPort, FastReaderStaysOnTimeAcrossAPause)
                     "d4 before the pause");
     ExpectEdgesNear(RisingEdges(second.time, second.data, 4, settle), IdealRises(50 * kUs, settle, second.time.back()),
                     1 * kUs, "d4 after the pause");
-    ExpectEdgesNear(RisingEdges(second.time, second.data, 0, settle), IdealRises(500 * kUs, settle, second.time.back()),
-                    1 * kUs, "d0 after the pause");
+    ExpectEdgesNear(RisingEdges(second.time, second.data, 3, settle), IdealRises(500 * kUs, settle, second.time.back()),
+                    1 * kUs, "d3 after the pause");
     // Every read once settled shows the levels due at its time (away from the edges themselves).
     struct Square
     {
         unsigned bit;
         std::int64_t half;
     };
-    for (const Square line : {Square{0, 500 * kUs}, Square{3, 250 * kMs}, Square{4, 50 * kUs}}) {
+    for (const Square line : {Square{3, 500 * kUs}, Square{0, 250 * kMs}, Square{4, 50 * kUs}}) {
         int wrong = 0;
         for (std::size_t i = 0; i < second.time.size(); i += 2) {
             const std::int64_t t = second.time[i];
@@ -270,6 +270,123 @@ TEST(SimulatedPort, PwmStepsItsDutyThroughTenToNinetyPercent)
     for (int n = 0; n < 9; ++n) {
         EXPECT_NEAR(highUs[static_cast<std::size_t>(n)], 20 * (n + 1), 4) << "period " << n;
     }
+}
+
+// A clock that moves on by `step` every time it is read, so that a port spinning on it for its
+// read slot makes progress deterministically.
+struct AdvancingClock
+{
+    std::shared_ptr<std::int64_t> now = std::make_shared<std::int64_t>(0);
+    std::shared_ptr<std::int64_t> calls = std::make_shared<std::int64_t>(0);
+    std::int64_t step = 7;
+    SimulatedPort::Clock Get() const
+    {
+        return [now = now, calls = calls, step = step] {
+            ++*calls;
+            const std::int64_t value = *now;
+            *now += step;
+            return value;
+        };
+    }
+    // The clock value the port saw last: the moment its latest read completed.
+    std::int64_t Last() const { return *now - step; }
+};
+
+// Each paced read completes at its slot, one period after the one before, however long the
+// reader itself takes between reads (up to a period), and shows the scene of that moment.
+TEST(SimulatedPort, PacedReadsKeepTheirSlotsAndShowTheSceneOfTheirTime)
+{
+    constexpr std::int64_t kPeriod = SimulatedPort::kBusReadNs;
+    for (const std::int64_t readerNs : {std::int64_t{0}, std::int64_t{300}, std::int64_t{990}}) {
+        AdvancingClock clock;
+        *clock.now = 77 * kMs; // any origin
+        SimulatedPort port(clock.Get(), 0);
+        port.SetReadPeriodNs(kPeriod);
+        const std::int64_t origin = 77 * kMs;
+        const std::int64_t first = clock.Last(); // the schedule starts when the period is set
+
+        int wrongScene = 0;
+        int offSlot = 0;
+        constexpr int kReads = 3000; // 3 ms: six edges of the 1 kHz clock, sixty of the 10 kHz one
+        for (int i = 1; i <= kReads; ++i) {
+            *clock.now += readerNs;
+            const bool status = i % 2 == 0;
+            const std::uint8_t value = port.ReadPortByte(status ? 0x379 : 0x378);
+            const std::int64_t done = clock.Last();
+            // The spin stops at the first clock value at or after the slot.
+            offSlot += done - first < i * kPeriod || done - first >= i * kPeriod + clock.step;
+            const SimulatedPort::Scene scene = SimulatedPort::SceneAt(done - origin);
+            wrongScene += value != (status ? SimulatedPort::StatusRegister(scene.statusLines) : scene.data);
+        }
+        EXPECT_EQ(offSlot, 0) << "reader takes " << readerNs << " ns";
+        EXPECT_EQ(wrongScene, 0) << "reader takes " << readerNs << " ns";
+    }
+}
+
+// A reader that falls a little behind (a scheduler hiccup) catches up with quick reads and is
+// back on its grid; one that paused starts a new schedule, so its next reads are paced again.
+TEST(SimulatedPort, PacedReaderCatchesUpSmallLagsAndRestartsAfterAPause)
+{
+    constexpr std::int64_t kPeriod = 1000;
+    AdvancingClock clock;
+    SimulatedPort port(clock.Get());
+    port.SetReadPeriodNs(kPeriod);
+    const std::int64_t first = clock.Last();
+    for (int i = 0; i < 10; ++i) {
+        port.ReadPortByte(0x378);
+    }
+
+    *clock.now += 5 * kUs; // below kPauseNs
+    port.ReadPortByte(0x378);
+    EXPECT_LT(clock.Last() - first, 16 * kPeriod) << "the late read is not held back";
+    for (int i = 0; i < 9; ++i) {
+        port.ReadPortByte(0x378);
+    }
+    const std::int64_t caughtUp = clock.Last() - first;
+    EXPECT_GE(caughtUp, 20 * kPeriod);
+    EXPECT_LT(caughtUp, 20 * kPeriod + clock.step) << "back on the original grid";
+
+    *clock.now += 5 * kMs;
+    const std::int64_t resumed = *clock.now;
+    std::vector<std::int64_t> times;
+    for (int i = 0; i < 5; ++i) {
+        port.ReadPortByte(0x378);
+        times.push_back(clock.Last() - resumed);
+    }
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        const auto due = static_cast<std::int64_t>(i + 1) * kPeriod;
+        EXPECT_GE(times[i], due) << "read " << i << " after the pause came in a burst";
+        EXPECT_LT(times[i], due + 2 * clock.step) << "read " << i;
+    }
+}
+
+TEST(SimulatedPort, ReadPeriodSwitchesBetweenPacedAndFreeRunning)
+{
+    AdvancingClock clock;
+    SimulatedPort port(clock.Get());
+    EXPECT_EQ(port.Describe(), "simulated port");
+
+    port.SetReadPeriodNs(250);
+    EXPECT_EQ(port.Describe(), "simulated port, 250 ns a read");
+    const std::int64_t start = clock.Last();
+    for (int i = 0; i < 100; ++i) {
+        port.ReadPortByte(0x378);
+    }
+    EXPECT_GE(clock.Last() - start, 100 * 250);
+
+    port.SetReadPeriodNs(0);
+    EXPECT_EQ(port.Describe(), "simulated port");
+    const std::int64_t callsBefore = *clock.calls;
+    for (int i = 0; i < 100'000; ++i) {
+        port.ReadPortByte(0x378);
+    }
+    // Free-running reads look at the clock only to re-anchor, not once a read.
+    EXPECT_LT(*clock.calls - callsBefore, 1000);
+
+    port.SetReadPeriodNs(SimulatedPort::kMaxReadPeriodNs + 1);
+    EXPECT_EQ(port.readPeriodNs(), SimulatedPort::kMaxReadPeriodNs);
+    port.SetReadPeriodNs(-5);
+    EXPECT_EQ(port.readPeriodNs(), 0);
 }
 
 } // namespace

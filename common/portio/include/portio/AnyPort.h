@@ -58,17 +58,21 @@ bool DeviceFileExists(const std::string& path);
 /// The ppdev device for a port base: /dev/parport1 for LPT2 (0x278), /dev/parport0 for any other.
 std::string PpdevDeviceForBase(std::uint16_t portBase);
 
+/// True for the default selector: "auto" or empty (blanks around it and letter case ignored).
+bool IsAutoSelector(std::string_view selector);
+
 /// Turns a selector text into the one MakePort builds:
 /// - "auto" or empty: "ppdev:/dev/parportN" for the base when that device exists, else "sim";
 /// - "ppdev": "ppdev:/dev/parportN" for the base;
-/// - "sim", "direct", "script:FILE", "ppdev:DEVICE" and anything unknown stay as they are.
+/// - "sim", "sim:NNN", "direct", "script:FILE", "ppdev:DEVICE" and anything unknown stay as they are.
 /// Blanks around the text are dropped and the keywords match in any letter case.
 std::string ResolveSelector(std::string_view selector, std::uint16_t portBase);
 std::string ResolveSelector(std::string_view selector, std::uint16_t portBase, const DeviceExists& exists);
 
-/// Resolves the selector and builds the port without claiming it. std::nullopt with a one-line
-/// reason in *error (when given) for an unknown selector, a "script:" or "ppdev:" without a
-/// name, or a script file that cannot be read or is empty.
+/// Resolves the selector and builds the port without claiming it; "sim:NNN" is the simulated port
+/// paced at NNN ns a read. std::nullopt with a one-line reason in *error (when given) for an
+/// unknown selector, a "sim:" whose read time is not a whole number from 1 to 1000000, a
+/// "script:" or "ppdev:" without a name, or a script file that cannot be read or is empty.
 std::optional<AnyPort> MakePort(std::string_view selector, std::uint16_t portBase, std::string* error);
 std::optional<AnyPort> MakePort(std::string_view selector, std::uint16_t portBase, std::string* error,
                                 const DeviceExists& exists);

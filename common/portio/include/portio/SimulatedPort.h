@@ -24,10 +24,17 @@ namespace portio {
 /// decrement and a compare, and a capture timed with a steady clock sees the scene's
 /// frequencies. Time never runs backwards; after a pause in reading it jumps forward, as the
 /// lines of a real port go on changing while nobody looks.
+///
+/// Paced mode (SetReadPeriodNs() > 0) makes every read take that long in real time, as a read of
+/// real hardware does: each read waits on the clock for its slot (the previous slot plus the
+/// period) and shows the scene at the time it got. A reader that fell behind by more than
+/// kPauseNs starts a fresh schedule from now rather than getting a burst of quick reads.
+/// The inline read is the same in both modes: paced mode only keeps the countdown at one read.
 class SimulatedPort
 {
 public:
-    /// Monotonic time in nanoseconds (any origin). Called only when the port re-anchors.
+    /// Monotonic time in nanoseconds (any origin). Called only when the port re-anchors, and on
+    /// every read when paced.
     using Clock = std::function<std::int64_t()>;
 
     /// The lines at one moment of the scene.
@@ -40,14 +47,23 @@ public:
 
     // The scene. Times are nanoseconds of scene time; the square waves start low at time 0 and
     // each PWM period starts high.
-    static constexpr std::int64_t kClockHalfPeriodNs = 500'000;         ///< d0, Busy: 1 kHz square
+    static constexpr std::int64_t kHeartbeatHalfPeriodNs = 250'000'000; ///< d0, Err: 2 Hz square
     static constexpr std::int64_t kUartBaud = 9600;                     ///< d1, Sel: 8N1, LSB first, idle high
     static constexpr std::int64_t kPwmPeriodNs = 200'000;               ///< d2, ACK: 5 kHz, duty 10..90 %
-    static constexpr std::int64_t kHeartbeatHalfPeriodNs = 250'000'000; ///< d3, Err: 2 Hz square
+    static constexpr std::int64_t kClockHalfPeriodNs = 500'000;         ///< d3, Busy: 1 kHz square
     static constexpr std::int64_t kFastClockHalfPeriodNs = 50'000;      ///< d4, PE: 10 kHz square
-    static constexpr std::int64_t kCounterStepNs = 1'000'000;           ///< d5..d7: 3-bit count of d0's falls
+    static constexpr std::int64_t kCounterStepNs = 1'000'000;           ///< d5..d7: 3-bit count of d3's falls
     static constexpr int kUartIdleFrames = 2;                           ///< idle frame times after each text
     static constexpr const char* kUartText = "Hello from the simulated port!\r\n";
+
+    /// How long a read of a real port takes (ISA/LPC bus): the period that makes the simulated
+    /// port as slow as hardware.
+    static constexpr std::int64_t kBusReadNs = 1000;
+    /// Paced reads accepted, in ns a read.
+    static constexpr std::int64_t kMinReadPeriodNs = 1;
+    static constexpr std::int64_t kMaxReadPeriodNs = 1'000'000;
+    /// A paced reader this far behind its schedule has paused; a smaller lag is caught up.
+    static constexpr std::int64_t kPauseNs = 20'000;
 
     static constexpr std::uint8_t kInitialControl = 0x0C;
     static constexpr std::uint8_t kUnusedStatusBits = 0x07;
@@ -89,10 +105,17 @@ public:
         }
     }
 
-    /// Always succeeds; re-anchors the scene to the clock so a capture starts on time.
+    /// Always succeeds; re-anchors the scene to the clock so a capture starts on time (and, when
+    /// paced, starts a fresh schedule of read slots).
     bool Claim();
     void Release() {}
-    std::string Describe() const { return "simulated port"; }
+    /// "simulated port", or "simulated port, N ns a read" when paced.
+    std::string Describe() const;
+
+    /// Makes every read take `ns` nanoseconds of real time (clamped to kMaxReadPeriodNs);
+    /// 0 or less gives the free-running port.
+    void SetReadPeriodNs(std::int64_t ns);
+    std::int64_t readPeriodNs() const { return m_readPeriodNs; }
 
     /// The scene at a time; the port's registers show it at the port's own time.
     static Scene SceneAt(std::int64_t ns);
@@ -109,6 +132,7 @@ public:
 
 private:
     void Advance();
+    void AdvancePaced();
     void Anchor();
     std::int64_t ClockNow() const;
 
@@ -123,6 +147,8 @@ private:
     std::uint32_t m_readsSinceAnchor = 0;
     std::uint32_t m_readsPerAnchor = 1;
     std::int64_t m_nextChange = 0;
+    std::int64_t m_readPeriodNs = 0; // 0: free-running
+    std::int64_t m_slot = 0;         // paced: clock value of the latest read's slot
     std::uint8_t m_data = 0;
     std::uint8_t m_status = StatusRegister(0);
     std::uint8_t m_control = kInitialControl;
