@@ -59,6 +59,25 @@ TEST_F(SampleUnitTest, FreeRunningFillsTheBufferAndMeasuresTheRate)
     EXPECT_EQ(analyzer.State.RingStart, 1);
 }
 
+TEST_F(SampleUnitTest, DelayAndPortBaseDoNotChangeWhatIsStored)
+{
+    for (std::uint16_t base : {Lpt1Base, Lpt2Base}) {
+        for (std::int32_t delay : {0, 3}) {
+            Prepare(10, {1, 2, 3, 4, 5, 6, 7});
+            analyzer.Settings.PortBase = base;
+            analyzer.Settings.SampleDelay = delay;
+            sampler.SampleData(*scripted);
+            EXPECT_EQ(analyzer.State.SampleBuffer[9], 3) << base << " delay " << delay;
+            Prepare(10, {0x00, 0x00, 0x80});
+            analyzer.Settings.TriggerSource = 7;
+            analyzer.Settings.PreTrigger = 0;
+            analyzer.State.SampleRate = 1e6;
+            sampler.SampleDataRise(*scripted);
+            EXPECT_EQ(sampler.Work.TriggerPos, 2) << base << " delay " << delay;
+        }
+    }
+}
+
 TEST_F(SampleUnitTest, StatusRoutinesStoreTheTrueBusyLevel)
 {
     using Routine = std::function<void(SampleUnit&, portio::ScriptedPort&)>;
