@@ -2,6 +2,7 @@
 // with the same rules as the window's "Sample" and "Stats".
 #include "SampleTrace.h"
 #include "TraceFiles.h"
+#include "TracerPort.h"
 
 #include <portio/AnyPort.h>
 
@@ -20,7 +21,8 @@ constexpr const char* Usage =
     "  rastrel-cli capture [--port SELECTOR] [--address HEX] [--delay D] [--period P] [--channel C]\n"
     "                      [--win2000] -o FILE.rsq\n"
     "  rastrel-cli stats FILE.rsq [--mark1 A] [--mark2 B]\n"
-    "SELECTOR: auto (default), sim, script:FILE, ppdev[:DEVICE] or direct.\n"
+    "SELECTOR: auto (default), sim, sim:NNN (NNN ns a read), script:FILE, ppdev[:DEVICE] or direct;\n"
+    "          auto without a real port is the simulated port at real speed (sim:1000).\n"
     "capture reads the texts as the settings fields would hold them (defaults 378, 1000, 0, 1).\n"
     "stats prints the change counts and writes them to stat.txt in the current folder;\n"
     "an unset mark is -1, as in the window before the first click.\n";
@@ -116,7 +118,7 @@ int Capture(int argc, char** argv)
 
     rastrel::TracerState state;
     std::optional<portio::AnyPort> port =
-        portio::MakePort(args->Get("--port").value_or("auto"), state.inputPort, &error);
+        rastrel::MakeTracerPort(args->Get("--port").value_or("auto"), state.inputPort, &error);
     if (!port) {
         return Failure(error);
     }

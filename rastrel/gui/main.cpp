@@ -1,5 +1,6 @@
 #include "TfrmMain.h"
 #include "TracerDialogs.h"
+#include "TracerPort.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -9,12 +10,12 @@
 
 namespace {
 
-// The port the window reads: the one the selector names, or the simulated port when that one
-// cannot be built or claimed (the user is told why).
+// The port the window reads: the one the selector names, or the simulated port at the speed of
+// a real one when that cannot be built or claimed (the user is told why).
 portio::AnyPort OpenPort(const QString& selector)
 {
     std::string error;
-    std::optional<portio::AnyPort> port = portio::MakePort(selector.toStdString(), 0x378, &error);
+    std::optional<portio::AnyPort> port = rastrel::MakeTracerPort(selector.toStdString(), 0x378, &error);
     if (port && portio::ClaimPort(*port)) {
         return std::move(*port);
     }
@@ -24,7 +25,7 @@ portio::AnyPort OpenPort(const QString& selector)
     QMessageBox::warning(nullptr, QStringLiteral("Rastrel"),
                          QStringLiteral("Port \"%1\": %2\nUsing the simulated port instead.")
                              .arg(selector, QString::fromStdString(error)));
-    portio::AnyPort simulated{portio::SimulatedPort{}};
+    portio::AnyPort simulated{rastrel::RealSpeedSimulatedPort()};
     portio::ClaimPort(simulated);
     return simulated;
 }
@@ -41,7 +42,8 @@ int main(int argc, char* argv[])
     parser.addHelpOption();
     const QCommandLineOption portOption(
         QStringLiteral("port"),
-        QStringLiteral("Port to read: auto (default), sim, script:FILE, ppdev[:DEVICE] or direct."),
+        QStringLiteral(
+            "Port to read: auto (default), sim, sim:NNN (ns a read), script:FILE, ppdev[:DEVICE] or direct."),
         QStringLiteral("selector"), QStringLiteral("auto"));
     parser.addOption(portOption);
     parser.process(app);

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# rastrel under Xvfb: the about picture goes by itself, a capture of the simulated port draws
-# eight lanes of real signals, and marks are set with the mouse.
+# rastrel under Xvfb: the about picture goes by itself; with the default port (no real port
+# here, so the simulated one at the speed of real hardware) and every setting left as it is, a
+# capture shows the signals; a capture of the fast simulated port with a long sample period
+# draws eight lanes of real signals, and marks are set with the mouse.
 source "$SOURCE_DIR/tests/e2e/lib.sh"
 
 workdir=$(mktemp -d)
@@ -22,20 +24,29 @@ grab() {
 }
 
 cd "$workdir"
-"$BIN/rastrel" --port sim >"$workdir/rastrel.log" 2>&1 &
-app_pid=$!
-wid=$(wait_window '^Rastrel$' 20)
-# The window opens at 396,321, partly beyond a 1024x768 screen.
-xdotool windowmove "$wid" 0 0
-sleep 0.5
 
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-W=$WIDTH
-H=$HEIGHT
-mb=$((H - 572)) # menu bar: the window is 572 pixels of client area below it
-L=$(((H - 190) / 8))
-m=$((L / 10))
-S=$((L - 2 * m))
+# open_app [ARGS]: starts rastrel, moves its window into the screen and works out the layout.
+open_app() {
+    "$BIN/rastrel" "$@" >>"$workdir/rastrel.log" 2>&1 &
+    app_pid=$!
+    wid=$(wait_window '^Rastrel$' 20)
+    # The window opens at 396,321, partly beyond a 1024x768 screen.
+    xdotool windowmove "$wid" 0 0
+    sleep 0.5
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    W=$WIDTH
+    H=$HEIGHT
+    mb=$((H - 572)) # menu bar: the window is 572 pixels of client area below it
+    L=$(((H - 190) / 8))
+    m=$((L / 10))
+    S=$((L - 2 * m))
+    gb=$((H - 150 + mb))
+}
+close_app() {
+    kill "$app_pid" 2>/dev/null || true
+    wait "$app_pid" 2>/dev/null || true
+    app_pid=""
+}
 
 # pixel X Y: the colour of one pixel of the window (client coordinates), as "#RRGGBB".
 pixel() {
@@ -43,43 +54,59 @@ pixel() {
 }
 about_gone() { [ "$(pixel 300 $((L + 20)))" = "#000000" ]; }
 
+sample() { xdotool mousemove --window "$wid" $((20 + 356)) $((gb + 62)) click 1; }
+# zoom_out: eight clicks on "-", from 100 samples to 25600.
+zoom_out() {
+    for _ in 1 2 3 4 5 6 7 8; do
+        xdotool mousemove --window "$wid" $((20 + 88)) $((gb + 56)) click 1
+        sleep 0.1
+    done
+}
+
+# lime_on_row Y: how many lime (trace) pixels lie on one row of the trace area.
+lime_on_row() {
+    import -window "$wid" -crop "$((W - 83))x1+62+$(($1 + mb))" +repage -depth 8 txt:- 2>/dev/null | grep -c '#00FF00' || true
+}
+# lanes_with_signal: the channels (1..8) whose lane has trace pixels on both its low and high row.
+lanes_with_signal() {
+    local lanes="" n low high
+    for n in 0 1 2 3 4 5 6 7; do
+        low=$(lime_on_row $(((n + 1) * L + 10 - m)))
+        high=$(lime_on_row $(((n + 1) * L + 10 - m - S)))
+        [ "$low" -gt 0 ] && [ "$high" -gt 0 ] && lanes="$lanes$((n + 1))"
+    done
+    echo "$lanes"
+}
+
+# 1. Default port, default settings. Channel 1 (the 2 Hz heartbeat, also the trigger) may stay
+# flat in 33 ms; channels 2 to 8 (serial text, PWM, 1 kHz and 10 kHz clocks, counter) must not.
+open_app
 [ "$(pixel 300 $((L + 20)))" != "#000000" ] || fail "no about picture at start"
 grab "$wid" rastrel-start
 wait_until 15 about_gone || fail "the about picture did not go within 15 s"
+sample
+zoom_out
+default_lanes() { [[ "$(lanes_with_signal)" == *2345678 ]]; }
+wait_until 60 default_lanes || fail "default capture: only channels '$(lanes_with_signal)' show both levels"
+grab "$wid" rastrel-default-capture
+close_app
 
-# Settings: sample period 100000 reads and trigger channel 4 (the slow line), so that even the
-# slowest simulated line changes within the capture.
+# 2. The fast simulated port with a sample period of 100000 reads, so that even the slowest
+# simulated line changes within the capture; the trigger stays on channel 1, the slow line.
+open_app --port sim
+wait_until 15 about_gone || fail "the about picture did not go within 15 s"
 xdotool mousemove --window "$wid" 65 $((mb / 2)) click 1
 sleep 0.5
 xdotool mousemove --window "$wid" $((276 + 56)) $((mb + 413 + 99)) click 1 key ctrl+a type 100000
-xdotool mousemove --window "$wid" $((276 + 56)) $((mb + 413 + 51)) click 1 key ctrl+a type 4
 sleep 0.3
 grab "$wid" rastrel-settings
 xdotool mousemove --window "$wid" $((276 + 301)) $((mb + 413 + 105)) click 1
 sleep 0.5
 
-gb=$((H - 150 + mb))
-xdotool mousemove --window "$wid" $((20 + 356)) $((gb + 62)) click 1
-for _ in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove --window "$wid" $((20 + 88)) $((gb + 56)) click 1
-    sleep 0.1
-done
-
-# lane_levels N: how many lime pixels lie on the low and on the high row of lane N (1..8).
-lime_on_row() {
-    import -window "$wid" -crop "$((W - 83))x1+62+$(($1 + mb))" +repage -depth 8 txt:- 2>/dev/null | grep -c '#00FF00' || true
-}
-lanes_with_signal() {
-    local count=0 n low high
-    for n in 0 1 2 3 4 5 6 7; do
-        low=$(lime_on_row $(((n + 1) * L + 10 - m)))
-        high=$(lime_on_row $(((n + 1) * L + 10 - m - S)))
-        [ "$low" -gt 0 ] && [ "$high" -gt 0 ] && count=$((count + 1))
-    done
-    echo "$count"
-}
-all_lanes() { [ "$(lanes_with_signal)" -eq 8 ]; }
-wait_until 60 all_lanes || fail "only $(lanes_with_signal) of 8 lanes show both levels after the capture"
+sample
+zoom_out
+all_lanes() { [ "$(lanes_with_signal)" = 12345678 ]; }
+wait_until 60 all_lanes || fail "only channels '$(lanes_with_signal)' show both levels after the capture"
 
 # Marks: left and right button releases over the traces draw two red lines, at most a few
 # columns left of the click (the sample under it is rounded down). Row 12 is above every trace.
@@ -98,9 +125,9 @@ for _ in 1 2 3 4 5 6 7 8; do
     sleep 0.1
 done
 clock_visible() {
-    [ "$(lime_on_row $((L + 10 - m)))" -gt 0 ] && [ "$(lime_on_row $((L + 10 - m - S)))" -gt 0 ]
+    [ "$(lime_on_row $((4 * L + 10 - m)))" -gt 0 ] && [ "$(lime_on_row $((4 * L + 10 - m - S)))" -gt 0 ]
 }
-wait_until 10 clock_visible || fail "the 1 kHz clock on channel 1 is not visible zoomed in"
+wait_until 10 clock_visible || fail "the 1 kHz clock on channel 4 is not visible zoomed in"
 grab "$wid" rastrel-detail
 
 kill -0 "$app_pid" || fail "rastrel ended"
