@@ -43,6 +43,16 @@ cmp -s cap.rsq lpt2.rsq || fail "capture at 278 differs"
 if "$cli" capture --port bogus -o x.rsq 2>err.txt; then fail "unknown selector accepted"; fi
 grep -qi bogus err.txt || fail "no message for the unknown selector: $(cat err.txt)"
 if "$cli" capture --port sim 2>err.txt; then fail "capture without -o accepted"; fi
+if "$cli" capture --port sim:0 -o x.rsq 2>err.txt; then fail "sim:0 accepted"; fi
+grep -q 'sim:0' err.txt || fail "no message for sim:0: $(cat err.txt)"
+
+# Without a real port the default is the simulated port at the speed of real hardware.
+if [ ! -e /dev/parport0 ]; then
+    out=$("$cli" capture -o default.rsq) || fail "default capture failed: $out"
+    [[ "$out" == *"(simulated port, 1000 ns a read)"* ]] || fail "default capture used: $out"
+    out=$("$cli" capture --port sim --delay 0 -o fast.rsq) || fail "sim capture failed: $out"
+    [[ "$out" == *"(simulated port)"* ]] || fail "--port sim used: $out"
+fi
 if "$cli" stats missing.rsq 2>err.txt; then fail "missing file accepted"; fi
 grep -q missing.rsq err.txt || fail "no file name in: $(cat err.txt)"
 if "$cli" stats cap.rsq --mark1 ten 2>err.txt; then fail "bad mark accepted"; fi
