@@ -68,10 +68,13 @@ double NowNs()
             .count());
 }
 
+// The least work a sample can cost: the same inlined read of a compile-time register address as
+// the routines get, and a store.
 template <class Port>
-[[gnu::noinline]] void Floor(Port& port, std::uint8_t* __restrict buffer, std::int32_t n, std::uint16_t address)
+[[gnu::noinline, gnu::flatten]] void Floor(Port& port, std::uint8_t* __restrict buffer, std::size_t n)
 {
-    for (std::int32_t i = 0; i < n; ++i)
+    constexpr std::integral_constant<std::uint16_t, 0x379> address{};
+    for (std::size_t i = 0; i < n; ++i)
         buffer[i] = port.ReadPortByte(address);
     benchmark::ClobberMemory();
 }
@@ -86,7 +89,7 @@ double FloorNsPerSample()
         double best = 1e300;
         for (int run = 0; run < 7; ++run) {
             const double start = NowNs();
-            Floor(port, buffer.data(), Samples, 0x379);
+            Floor(port, buffer.data(), Samples);
             best = std::min(best, NowNs() - start);
         }
         return best / Samples;
@@ -110,7 +113,7 @@ void BM_Floor(benchmark::State& state)
     double total = 0;
     for (auto _ : state) {
         const double start = NowNs();
-        Floor(port, buffer.data(), Samples, 0x379);
+        Floor(port, buffer.data(), Samples);
         total += NowNs() - start;
     }
     Report(state, total, static_cast<double>(state.iterations()) * Samples, floorNs);
