@@ -1,5 +1,7 @@
 #pragma once
 
+#include "portio/PortAddress.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -18,8 +20,8 @@ enum class InputMode : std::uint8_t {
     DataLines = 2,
 };
 
-inline constexpr std::uint16_t Lpt1Base = 0x378;
-inline constexpr std::uint16_t Lpt2Base = 0x278;
+inline constexpr std::uint16_t Lpt1Base = portio::kLpt1Base;
+inline constexpr std::uint16_t Lpt2Base = portio::kLpt2Base;
 inline constexpr std::int32_t DefaultBufferSize = 1000000;
 inline constexpr std::int32_t MinBufferSize = 100000;
 inline constexpr std::int32_t MaxBufferSize = 10000000;
