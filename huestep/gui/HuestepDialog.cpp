@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -192,6 +193,20 @@ void HuestepDialog::ApplyStayOnTop()
     overrideWindowFlags(flags);
     windowHandle()->setFlags(flags);
     show();
+}
+
+void HuestepDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Enter presses the button that has the focus, as in any dialog; in the other controls it
+    // does nothing, since the dialog has no default button.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button != nullptr && button->isEnabled())
+            button->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void HuestepDialog::mousePressEvent(QMouseEvent* event)

@@ -122,6 +122,25 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("keep me"));
     }
 
+    // Enter presses the focused button; in the text box it presses nothing.
+    void enterPressesOnlyTheFocusedButton()
+    {
+        auto dialog = StartDialog(QStringLiteral("abc"));
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        auto* text = Child<QLineEdit>(dialog.get(), "textEdit");
+        QGuiApplication::clipboard()->setText(QStringLiteral("keep me"));
+        QTest::keyClick(text, Qt::Key_Return);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("keep me"));
+
+        auto* dump = Child<QPushButton>(dialog.get(), "dumpButton");
+        dump->setFocus();
+        QTest::keyClick(dump, Qt::Key_Return);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("<FONT COLOR=\"#000000\">a</FONT><FONT COLOR=\"#000000\">b</FONT>"
+                                "<FONT COLOR=\"#000000\">c</FONT>"));
+        QVERIFY(m_prompts.errors.isEmpty());
+    }
+
     // An over-long clipboard text gives the sample text at start, but an empty box at "Reload".
     void reloadAndStartDifferOnAnOverLongClipboardText()
     {
