@@ -355,14 +355,15 @@ private:
             // Until the trigger: the ring is walked in runs that end at its end or where the
             // time-out falls, so the inner loop tests nothing but the edge.
             for (;;) {
-                const std::int64_t storable = limit - 1 - loopCount;
-                if (storable <= 0) {
+                // Compared before subtracting: a saturated negative limit must not wrap round.
+                if (loopCount + 1 >= limit) {
                     // This reading reaches the limit: it is counted but not stored.
                     delay();
                     (void)ReadSample<Status>(port, address);
                     ++loopCount;
                     return;
                 }
+                const std::int64_t storable = limit - 1 - loopCount;
                 const std::size_t end =
                     w + static_cast<std::size_t>(std::min<std::int64_t>(storable, static_cast<std::int64_t>(n - w)));
                 const EdgeScan scan = ScanForEdge<Port, Status, Edge>(port, delay, buffer, w, end, address, mask, p);

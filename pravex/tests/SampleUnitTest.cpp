@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <tuple>
 
 namespace pravex {
@@ -249,6 +250,16 @@ TEST_F(SampleUnitTest, LoopLimitIsSixtyFourBitSafe)
     EXPECT_EQ(sampler.Work.LoopLimit, 540000000000LL);
     EXPECT_FALSE(sampler.Work.TimedOut);
     EXPECT_EQ(sampler.Work.TriggerPos, 1);
+
+    // A hand-edited negative time-out at an extreme rate saturates the limit at its lowest value:
+    // the first reading still reaches it.
+    Prepare(10, {0x01, 0x01, 0x00});
+    analyzer.Settings.TimeOut = -5;
+    analyzer.State.SampleRate = 1e300;
+    sampler.SampleDataFall(*scripted);
+    EXPECT_EQ(sampler.Work.LoopLimit, std::numeric_limits<std::int64_t>::min());
+    EXPECT_TRUE(sampler.Work.TimedOut);
+    EXPECT_EQ(sampler.Work.LoopCount, 1);
 }
 
 } // namespace
