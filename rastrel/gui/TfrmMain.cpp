@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <utility>
 
 using namespace rastrel;
@@ -191,6 +192,12 @@ void TfrmMain::BuildControls()
     imgAuthor = Place(new QLabel(m_surface), "imgAuthor", 32, 64, 589, 201);
     imgAuthor->setPixmap(AboutPicture());
     imgAuthor->installEventFilter(this);
+
+    // A release over a control is the control's own, not one over the window's surface: without
+    // this, Qt hands what a group, label or picture ignores on to the surface, which sets a mark.
+    for (QWidget* control : std::initializer_list<QWidget*>{scrlDisplay, gbDisplay, gbSampleSettings, imgAuthor}) {
+        control->setAttribute(Qt::WA_NoMousePropagation);
+    }
 
     tmrAuthor = new QTimer(this);
     tmrAuthor->setObjectName(QStringLiteral("tmrAuthor"));

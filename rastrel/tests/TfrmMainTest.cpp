@@ -73,6 +73,7 @@ private slots:
     void failedSaveNamesTheFile();
     void colourPanelsKeepTheirColourOnCancel();
     void zoomAndMarksRedrawIncrementally();
+    void releasesOverControlsSetNoMark();
     void aboutPictureClickedAwayStillLeadsToMeasurement();
     void canvasMergesDenseEdgesWithoutChangingPixels();
 };
@@ -239,6 +240,30 @@ void TfrmMainTest::zoomAndMarksRedrawIncrementally()
              QString::fromStdString(rastrel::FormatSampleTime(100, state.readTimeUs, state.samplePeriod)));
     QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblMark2"))->text(),
              QString::fromStdString(rastrel::FormatSampleTime(-1, state.readTimeUs, state.samplePeriod)));
+}
+
+void TfrmMainTest::releasesOverControlsSetNoMark()
+{
+    FakeDialogs dialogs;
+    TfrmMain window(ClaimedScript(), dialogs);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.findChild<QAction*>(QStringLiteral("Settings1"))->trigger();
+
+    // Only the window's own surface sets marks: a release over a group's empty part, a label, the
+    // about picture (right button) or a colour panel (right button) is not one over the surface.
+    const QList<QPair<QString, Qt::MouseButton>> targets = {
+        {QStringLiteral("gbDisplay"), Qt::LeftButton},           {QStringLiteral("lblFirst"), Qt::RightButton},
+        {QStringLiteral("imgAuthor"), Qt::RightButton},          {QStringLiteral("gbSampleSettings"), Qt::LeftButton},
+        {QStringLiteral("pnlForegroundColor"), Qt::RightButton},
+    };
+    for (const auto& [name, button] : targets) {
+        auto* widget = window.findChild<QWidget*>(name);
+        QVERIFY2(widget && widget->isVisible(), qPrintable(name));
+        QTest::mouseClick(widget, button, {}, QPoint(widget->width() - 3, widget->height() - 3));
+        QVERIFY2(window.view().mark1 == -1 && window.view().mark2 == -1, qPrintable(name));
+    }
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblMark1"))->text(), QStringLiteral("0"));
 }
 
 void TfrmMainTest::aboutPictureClickedAwayStillLeadsToMeasurement()
