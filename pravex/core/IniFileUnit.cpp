@@ -106,9 +106,12 @@ void SaveSettings(const Analyzer& analyzer)
     ini.WriteString("port", "input", s.Input == InputMode::DataLines ? "data links" : "status links");
     ini.WriteString("sampling", "delay", std::to_string(s.SampleDelay));
     ini.WriteString("sampling", "buffer size", std::to_string(s.BufferSize));
+    // Always with a ".", whatever locale the GUI toolkit has set; the reader expects one.
     char shift[32];
-    std::snprintf(shift, sizeof shift, "%.2f", s.ShiftStep);
-    ini.WriteString("view", "shift", shift);
+    const auto written = std::to_chars(shift, shift + sizeof shift, s.ShiftStep, std::chars_format::fixed, 2);
+    ini.WriteString(
+        "view", "shift",
+        std::string_view(shift, written.ec == std::errc{} ? static_cast<std::size_t>(written.ptr - shift) : 0));
     ini.WriteString("view", "multiply", std::to_string(s.DrawMultiply));
     ini.WriteString("view", "time marks", std::to_string(s.TimeMarks));
     ini.WriteString("window", "width", std::to_string(s.WindowWidth));

@@ -159,10 +159,14 @@ std::string BuildPvxHeader(const Analyzer& analyzer)
     PutInt32(header, 122, static_cast<std::int32_t>(state.CursorColor));
     PutInt32(header, 126, state.RingStart);
     if (saturated) {
-        char text[PvxSpareSize + 1];
-        const int len = std::snprintf(text, sizeof text, "%s%.17g", RateTag.data(), state.SampleRate);
-        if (len > 0 && static_cast<std::size_t>(len) <= PvxSpareSize)
-            header.replace(PvxSpareOffset, static_cast<std::size_t>(len), text, static_cast<std::size_t>(len));
+        // to_chars writes "." whatever the locale, as the reader's from_chars expects.
+        char text[PvxSpareSize];
+        std::memcpy(text, RateTag.data(), RateTag.size());
+        const auto written =
+            std::to_chars(text + RateTag.size(), text + sizeof text, state.SampleRate, std::chars_format::general, 17);
+        if (written.ec == std::errc{})
+            header.replace(PvxSpareOffset, static_cast<std::size_t>(written.ptr - text), text,
+                           static_cast<std::size_t>(written.ptr - text));
     }
     header[199] = 'x';
     return header;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cfenv>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -145,12 +146,13 @@ std::string FormatReal(double value, int decimals)
 {
     if (decimals < 0)
         decimals = 0;
-    // printf rounds the exact binary value, ties to even, which matches the integer rounding used elsewhere.
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%10.*f", decimals, value);
-    std::string text(buffer);
-    const auto first = text.find_first_not_of(' ');
-    text.erase(0, first == std::string::npos ? text.size() : first);
+    // to_chars rounds the exact binary value, ties to even, which matches the integer rounding used
+    // elsewhere, and always writes "." (printf would follow the locale the GUI toolkit sets). The
+    // field's leading blanks would be removed anyway, so none are written.
+    std::string text(330 + static_cast<std::size_t>(decimals), '\0');
+    const auto result =
+        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals);
+    text.resize(result.ec == std::errc{} ? static_cast<std::size_t>(result.ptr - text.data()) : 0);
     if (decimals > 0) {
         while (text.size() > 1 && text.back() == '0')
             text.pop_back();

@@ -1,4 +1,5 @@
 #include "IniFileUnit.h"
+#include "CommaLocale.h"
 #include "TempDir.h"
 
 #include "profile/PrivateProfile.h"
@@ -160,6 +161,19 @@ TEST_F(IniFileUnitTest, SaveSettingsRoundTripsAndLeavesColoursAlone)
     EXPECT_EQ(l.PreTrigger, 50);
     EXPECT_EQ(l.TimeOut, 30);
     EXPECT_EQ(loaded.State.Graph.Lines[0].Name, "");
+}
+
+TEST_F(IniFileUnitTest, ShiftIsWrittenWithAPointUnderACommaLocale)
+{
+    test::CommaLocale locale;
+    if (!locale.Ok())
+        GTEST_SKIP() << "no locale with a decimal comma";
+    analyzer.Settings.ShiftStep = 0.25;
+    SaveSettings(analyzer);
+    EXPECT_EQ(profile::PrivateProfile(dir / "pravex.ini").ReadString("view", "shift", ""), "0.25");
+    analyzer.Settings.ShiftStep = 0.1;
+    LoadSettings(analyzer);
+    EXPECT_EQ(analyzer.Settings.ShiftStep, 0.25);
 }
 
 TEST_F(IniFileUnitTest, SaveColorsWritesIdentifiersOrHexAndReadsBack)

@@ -1,4 +1,5 @@
 #include "SaveAndReadPvx.h"
+#include "CommaLocale.h"
 #include "RecordingPrompts.h"
 #include "TempDir.h"
 
@@ -132,6 +133,19 @@ TEST_F(PvxTest, RateAboveTheFieldIsKeptExactly)
     EXPECT_EQ(Int32At(bytes, 10), INT32_MAX);
     EXPECT_EQ(bytes[199], 'x');
 
+    Analyzer opened = MakeAnalyzer(100, 0);
+    ASSERT_EQ(Read(opened, dir / "fast.pvx", true), ReadResult::Loaded);
+    EXPECT_EQ(opened.State.SampleRate, 812345678.25);
+}
+
+TEST_F(PvxTest, ExactRateIsReadBackUnderACommaLocale)
+{
+    test::CommaLocale locale;
+    if (!locale.Ok())
+        GTEST_SKIP() << "no locale with a decimal comma";
+    Analyzer saved = MakeAnalyzer(100, 1);
+    saved.State.SampleRate = 812345678.25;
+    ASSERT_TRUE(WriteCapture(saved, dir / "fast.pvx", prompts));
     Analyzer opened = MakeAnalyzer(100, 0);
     ASSERT_EQ(Read(opened, dir / "fast.pvx", true), ReadResult::Loaded);
     EXPECT_EQ(opened.State.SampleRate, 812345678.25);

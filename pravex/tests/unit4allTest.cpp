@@ -1,4 +1,5 @@
 #include "unit4all.h"
+#include "CommaLocale.h"
 #include "Cp1250.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,16 @@ TEST(FormatReal, TrimsBlanksZerosAndPoint)
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatReal(c.Value, c.Decimals), c.Expected) << c.Value << " with " << c.Decimals;
+}
+
+TEST(FormatReal, KeepsThePointUnderACommaLocale)
+{
+    test::CommaLocale locale;
+    if (!locale.Ok())
+        GTEST_SKIP() << "no locale with a decimal comma";
+    EXPECT_EQ(FormatReal(2.50, 2), "2.5");
+    EXPECT_EQ(FormatReal(1.3333, 1), "1.3");
+    EXPECT_EQ(FormatReal(749.5, 0), "750");
 }
 
 TEST(SampleToX, MapsViewToPixelColumnsRoundingHalfEven)
