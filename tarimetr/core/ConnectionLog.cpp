@@ -148,8 +148,12 @@ bool ParseLogRecord(const unsigned char* rec, LogBook& book)
     const int startH = ReadNumber(rec, 20);
     const int startM = ReadNumber(rec, 23);
     const int startS = ReadNumber(rec, 26);
-    // The hour of the duration is one character; ten hours and more are ':' ... '~'.
-    const int durH = rec[43] >= '0' && rec[43] <= '~' ? rec[43] - '0' : 0;
+    // The hour of the duration is one character; ten hours and more are ':' ... '~'. Anything else
+    // is no hour count at all, so the record is damaged rather than a connection of 0 hours.
+    if (rec[43] < '0' || rec[43] > '~') {
+        return false;
+    }
+    const int durH = rec[43] - '0';
     const int durM = ReadNumber(rec, 45);
     const int durS = ReadNumber(rec, 48);
     if (month < 1 || month > 12 || day < 1 || day > 31 || year > 9999 || startH >= 24 || startM >= 60 || startS >= 60 ||

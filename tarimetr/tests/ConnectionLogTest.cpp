@@ -150,6 +150,8 @@ TEST_F(ConnectionLogTest, DamagedRecordsStopTheLoadWithTheirMessage)
         {"hour 24", with(20, "24"), msg::kLogParseRecord},
         {"minute 60", with(23, "60"), msg::kLogParseRecord},
         {"duration seconds 75", with(48, "75"), msg::kLogParseRecord},
+        {"duration hour blank", with(43, " "), msg::kLogParseRecord},
+        {"duration hour past the widest", with(43, "\x7F"), msg::kLogParseRecord},
         {"month 13", with(5, "13"), msg::kLogParseRecord},
         {"day 0", with(8, "00"), msg::kLogParseRecord},
     };
