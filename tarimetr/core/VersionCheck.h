@@ -52,7 +52,7 @@ struct VersionServer
 /// The server named by the settings, with the default timeouts.
 VersionServer VersionServerFor(const TarimetrSettings& settings);
 
-/// The request sent to the server, 40 bytes.
+/// The request sent to the server, 42 bytes.
 inline constexpr char kVersionRequest[] = "GET /qvd/tarimetr/version.txt HTTP/1.0\r\n\r\n";
 
 /// Judges the first block of the server's answer: the key "verzeTarimetr=" followed by four digits
