@@ -3,17 +3,24 @@
 #include "IniFileUnit.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
+#include <system_error>
 
 namespace pravex {
 
 namespace {
 
+// The value in a field of at least two characters; always with a decimal point, since printf
+// would follow the locale that the GUI toolkit sets.
 std::string FieldOfTwo(double value, int decimals)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%2.*f", decimals, value);
-    return buffer;
+    std::string text(330 + static_cast<std::size_t>(std::max(decimals, 0)), '\0');
+    const auto result =
+        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, std::max(decimals, 0));
+    text.resize(result.ec == std::errc{} ? static_cast<std::size_t>(result.ptr - text.data()) : 0);
+    if (text.size() < 2)
+        text.insert(0, 2 - text.size(), ' ');
+    return text;
 }
 
 } // namespace

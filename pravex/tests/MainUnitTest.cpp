@@ -1,4 +1,5 @@
 #include "MainUnit.h"
+#include "CommaLocale.h"
 #include "FakePlatform.h"
 #include "RecordingPrompts.h"
 #include "TempDir.h"
@@ -177,6 +178,17 @@ TEST_F(MainUnitTest, ChangeTimeFormatsDurationAndRate)
     analyzer.State.SampleRate = 0;
     main.changeTime();
     EXPECT_EQ(main.View.StatusPanels[2], "fvz = 2500000kHz");
+}
+
+TEST_F(MainUnitTest, ChangeTimeKeepsThePointUnderACommaLocale)
+{
+    test::CommaLocale locale;
+    if (!locale.Ok())
+        GTEST_SKIP() << "no locale with a decimal comma";
+    analyzer.Settings.BufferSize = 1000000;
+    analyzer.State.SampleRate = 750000.0;
+    main.changeTime();
+    EXPECT_EQ(main.View.StatusPanels[1], "Doba vzorkování: cca 1.3s");
 }
 
 TEST_F(MainUnitTest, RegistersOutOfReachRefuseTheStart)
