@@ -28,7 +28,7 @@ void QtTracerCanvas::SetPen(rastrel::Rgb color, int width)
 {
     Flush();
     QPen pen(ToQColor(color), width);
-    pen.setCapStyle(Qt::SquareCap);
+    pen.setCapStyle(Qt::SquareCap); // both ends drawn; Flush leaves out the path's end point
     m_painter.setPen(pen);
 }
 
@@ -63,8 +63,12 @@ void QtTracerCanvas::LineTo(int x, int y)
                         m_path[n - 3].y() == m_path[n - 1].y() && m_path[n - 2].y() == y;
     if (repeat) {
         m_path.removeLast();
+        // The dropped segments covered B; a segment starting at B covers it again, unless the path
+        // ends here.
+        m_coverEnd = true;
     } else if (m_path.constLast() != to) {
         m_path << to;
+        m_coverEnd = false;
     }
     m_current = to;
 }
@@ -91,8 +95,32 @@ void QtTracerCanvas::TextOut(int x, int y, const std::string& text)
 
 void QtTracerCanvas::Flush()
 {
+    // A line leaves out its end point. Inside a path each end is the start of the next line, so
+    // only the last point is left out, unless an earlier line of the path covers it (a trace that
+    // goes up and down in its last column, or lines merged in LineTo). The lines here are
+    // horizontal or vertical, so stepping back one pixel is exact.
     if (m_path.size() >= 2) {
-        m_painter.drawPolyline(m_path);
+        const QPoint end = m_path.constLast();
+        const QPoint from = m_path[m_path.size() - 2];
+        bool covered = m_coverEnd;
+        for (qsizetype i = 0; !covered && i + 2 < m_path.size(); ++i) {
+            const QRect span = QRect(m_path[i], m_path[i + 1]).normalized();
+            covered = span.contains(end);
+        }
+        const QPoint step((end.x() > from.x()) - (end.x() < from.x()), (end.y() > from.y()) - (end.y() < from.y()));
+        m_path.last() = end - step;
+        if (m_path.constLast() == from) {
+            m_path.removeLast();
+        }
+        if (m_path.size() >= 2) {
+            m_painter.drawPolyline(m_path);
+        } else {
+            m_painter.fillRect(QRect(from, QSize(1, 1)), m_painter.pen().color());
+        }
+        if (covered) {
+            m_painter.fillRect(QRect(end, QSize(1, 1)), m_painter.pen().color());
+        }
     }
     m_path.clear();
+    m_coverEnd = false;
 }

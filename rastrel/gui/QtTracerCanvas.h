@@ -30,4 +30,5 @@ private:
     rastrel::Rgb m_brush = rastrel::ColorWhite;
     QPoint m_current;
     QPolygon m_path;
+    bool m_coverEnd = false; ///< the path's last point was reached only by merged segments
 };

@@ -76,6 +76,7 @@ private slots:
     void releasesOverControlsSetNoMark();
     void aboutPictureClickedAwayStillLeadsToMeasurement();
     void canvasMergesDenseEdgesWithoutChangingPixels();
+    void canvasLinesLeaveOutTheirEndPoint();
 };
 
 void TfrmMainTest::sampleDisablesItselfWhileSampling()
@@ -303,10 +304,17 @@ public:
     void SetBrush(rastrel::Rgb) override {}
     void SetFont(const std::string&, int) override {}
     void MoveTo(int x, int y) override { m_at = QPoint(x, y); }
+    // Each line from its start up to the pixel before its end (the lines are horizontal or vertical).
     void LineTo(int x, int y) override
     {
-        m_painter.drawLine(m_at, QPoint(x, y));
-        m_at = QPoint(x, y);
+        const QPoint to(x, y);
+        const QPoint step((x > m_at.x()) - (x < m_at.x()), (y > m_at.y()) - (y < m_at.y()));
+        if (to - step == m_at && to != m_at) {
+            m_painter.fillRect(QRect(m_at, QSize(1, 1)), m_painter.pen().color());
+        } else if (to != m_at) {
+            m_painter.drawLine(m_at, to - step);
+        }
+        m_at = to;
     }
     void Rectangle(int, int, int, int) override {}
     void TextOut(int, int, const std::string&) override {}
@@ -344,6 +352,63 @@ void TfrmMainTest::canvasMergesDenseEdgesWithoutChangingPixels()
         }
         QCOMPARE(merged, reference);
     }
+}
+
+void TfrmMainTest::canvasLinesLeaveOutTheirEndPoint()
+{
+    // A line covers its start but not its end, so a grid line ending at W - 10 stays inside the
+    // frame and an erased mark leaves no dot below it. A polyline's inner vertices are covered by
+    // the segment that starts there, also when dense edges were merged into one column.
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        QtTracerCanvas canvas(painter);
+        canvas.SetPen(rastrel::ColorWhite, 1);
+        canvas.MoveTo(2, 1);
+        canvas.LineTo(8, 1);
+        canvas.MoveTo(2, 3);
+        canvas.LineTo(6, 3);
+        canvas.LineTo(6, 9);
+        canvas.MoveTo(10, 2);
+        for (int i = 0; i < 3; ++i) { // up and down in one column, ending high
+            canvas.LineTo(10, 8);
+            canvas.LineTo(10, 2);
+        }
+        canvas.MoveTo(14, 2); // there and back: the way back covers the start
+        canvas.LineTo(14, 8);
+        canvas.LineTo(14, 2);
+        canvas.MoveTo(1, 11); // one pixel long
+        canvas.LineTo(2, 11);
+        canvas.SetBrush(rastrel::ColorBlack);
+        canvas.Rectangle(12, 12, 18, 18); // outline on x and y 12..17
+    }
+    const QColor white(Qt::white);
+    const QColor black(Qt::black);
+    QCOMPARE(image.pixelColor(2, 1), white);
+    QCOMPARE(image.pixelColor(7, 1), white);
+    QCOMPARE(image.pixelColor(8, 1), black);
+    QCOMPARE(image.pixelColor(6, 3), white);
+    QCOMPARE(image.pixelColor(6, 8), white);
+    QCOMPARE(image.pixelColor(6, 9), black);
+    for (int y = 2; y <= 8; ++y) {
+        QCOMPARE(image.pixelColor(10, y), white);
+    }
+    QCOMPARE(image.pixelColor(10, 9), black);
+    QCOMPARE(image.pixelColor(10, 1), black);
+    for (int y = 2; y <= 8; ++y) {
+        QCOMPARE(image.pixelColor(14, y), white);
+    }
+    QCOMPARE(image.pixelColor(14, 1), black);
+    QCOMPARE(image.pixelColor(14, 9), black);
+    QCOMPARE(image.pixelColor(1, 11), white);
+    QCOMPARE(image.pixelColor(2, 11), black);
+    for (const QPoint corner : {QPoint(12, 12), QPoint(17, 12), QPoint(17, 17), QPoint(12, 17)}) {
+        QCOMPARE(image.pixelColor(corner), white);
+    }
+    QCOMPARE(image.pixelColor(18, 17), black);
+    QCOMPARE(image.pixelColor(17, 18), black);
+    QCOMPARE(image.pixelColor(14, 14), black);
 }
 
 QTEST_MAIN(TfrmMainTest)
