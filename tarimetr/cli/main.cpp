@@ -214,19 +214,11 @@ std::int64_t ParseLocalMoment(const std::string& text)
         !ValidDate(y, mo, d) || h > 23 || mi > 59 || s > 59 || h < 0 || mi < 0 || s < 0) {
         throw UsageError{"bad moment '" + text + "' (\"YYYY-MM-DD HH:MM:SS\")"};
     }
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    const std::time_t t = std::mktime(&tm);
-    if (t == static_cast<std::time_t>(-1) || tm.tm_hour != h || tm.tm_min != mi || tm.tm_mday != d) {
+    const auto moment = MomentOfLocalTime(y, mo, d, h, mi, s);
+    if (!moment) {
         throw UsageError{"'" + text + "' does not exist in local time"};
     }
-    return static_cast<std::int64_t>(t);
+    return *moment;
 }
 
 int Price(const Options& o)

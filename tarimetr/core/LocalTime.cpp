@@ -22,6 +22,24 @@ LocalDateTime LocalTimeOf(std::int64_t t)
     return lt;
 }
 
+std::optional<std::int64_t> MomentOfLocalTime(int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = -1;
+    const std::time_t t = std::mktime(&tm);
+    // mktime moves a time in a gap to a real one: a changed field tells that it did.
+    if (t == static_cast<std::time_t>(-1) || tm.tm_hour != hour || tm.tm_min != minute || tm.tm_mday != day) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(t);
+}
+
 std::int64_t SystemClock::Now() const
 {
     return static_cast<std::int64_t>(std::time(nullptr));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace tarimetr {
 
@@ -19,6 +20,10 @@ struct LocalDateTime
 /// Splits seconds since the epoch by the process's local time zone (TZ).
 /// Times are kept in 64 bits inside the program; only the stored formats hold 32.
 LocalDateTime LocalTimeOf(std::int64_t t);
+
+/// The moment of a local wall-clock time; nullopt when that time does not exist in the local
+/// zone (a daylight-saving gap) or cannot be represented.
+std::optional<std::int64_t> MomentOfLocalTime(int year, int month, int day, int hour, int minute, int second);
 
 inline int SecondOfDay(const LocalDateTime& lt)
 {

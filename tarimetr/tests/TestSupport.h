@@ -23,15 +23,7 @@ inline void UsePragueTime()
 inline std::int64_t PragueTime(int year, int month, int day, int hour, int minute, int second)
 {
     UsePragueTime();
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    return static_cast<std::int64_t>(std::mktime(&tm));
+    return MomentOfLocalTime(year, month, day, hour, minute, second).value();
 }
 
 class FakeClock : public Clock
