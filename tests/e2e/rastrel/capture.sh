@@ -13,16 +13,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# xwd is not on every machine; import (ImageMagick) grabs a window as well.
-grab() {
-    if command -v xwd >/dev/null 2>&1; then
-        shot "$1" "$2"
-    else
-        import -window "$1" "$SHOT_DIR/$2.png"
-        echo "screenshot: $SHOT_DIR/$2.png"
-    fi
-}
-
 cd "$workdir"
 
 # open_app [ARGS]: starts rastrel, moves its window into the screen and works out the layout.
@@ -82,13 +72,13 @@ lanes_with_signal() {
 # flat in 33 ms; channels 2 to 8 (serial text, PWM, 1 kHz and 10 kHz clocks, counter) must not.
 open_app
 [ "$(pixel 300 $((L + 20)))" != "#000000" ] || fail "no about picture at start"
-grab "$wid" rastrel-start
+shot "$wid" rastrel-start
 wait_until 15 about_gone || fail "the about picture did not go within 15 s"
 sample
 zoom_out
 default_lanes() { [[ "$(lanes_with_signal)" == *2345678 ]]; }
 wait_until 60 default_lanes || fail "default capture: only channels '$(lanes_with_signal)' show both levels"
-grab "$wid" rastrel-default-capture
+shot "$wid" rastrel-default-capture
 close_app
 
 # 2. The fast simulated port with a sample period of 100000 reads, so that even the slowest
@@ -99,7 +89,7 @@ xdotool mousemove --window "$wid" 65 $((mb / 2)) click 1
 sleep 0.5
 xdotool mousemove --window "$wid" $((276 + 56)) $((mb + 413 + 99)) click 1 key ctrl+a type 100000
 sleep 0.3
-grab "$wid" rastrel-settings
+shot "$wid" rastrel-settings
 xdotool mousemove --window "$wid" $((276 + 301)) $((mb + 413 + 105)) click 1
 sleep 0.5
 
@@ -117,7 +107,7 @@ red_at() {
 }
 wait_until 10 red_at 200 || fail "mark 1 not drawn"
 wait_until 10 red_at 450 || fail "mark 2 not drawn"
-grab "$wid" rastrel-capture
+shot "$wid" rastrel-capture
 
 # Zoomed back in to 100 samples (a few milliseconds), the fast lines show their wave shapes.
 for _ in 1 2 3 4 5 6 7 8; do
@@ -128,7 +118,7 @@ clock_visible() {
     [ "$(lime_on_row $((4 * L + 10 - m)))" -gt 0 ] && [ "$(lime_on_row $((4 * L + 10 - m - S)))" -gt 0 ]
 }
 wait_until 10 clock_visible || fail "the 1 kHz clock on channel 4 is not visible zoomed in"
-grab "$wid" rastrel-detail
+shot "$wid" rastrel-detail
 
 kill -0 "$app_pid" || fail "rastrel ended"
 echo "rastrel e2e passed"
