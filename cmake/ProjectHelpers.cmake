@@ -11,6 +11,19 @@ endif()
 
 set(PROJECT_SCRIPTS_DIR ${CMAKE_SOURCE_DIR}/scripts)
 
+# add_core_library(name [INCLUDE dir] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...]): a static library of
+# Qt-free code whose headers live under INCLUDE (default "include") as <prefix>/Name.h.
+function(add_core_library name)
+    cmake_parse_arguments(L "" "INCLUDE" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+    if(NOT L_INCLUDE)
+        set(L_INCLUDE include)
+    endif()
+    add_library(${name} STATIC ${L_SOURCES})
+    target_include_directories(${name} PUBLIC ${L_INCLUDE})
+    target_link_libraries(${name} PUBLIC ${L_PUBLIC_LIBS} PRIVATE ${L_PRIVATE_LIBS} project_warnings)
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+endfunction()
+
 # add_core_test(name SOURCES ... LIBS ...): a GoogleTest binary for Qt-free code, label "core".
 function(add_core_test name)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})

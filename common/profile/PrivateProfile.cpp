@@ -1,4 +1,4 @@
-#include "profile/PrivateProfile.h"
+#include <profile/PrivateProfile.h>
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
 // huestep-cli: prints the HTML that "Dump HTML" puts on the clipboard, for scripts and tests.
-#include "ColorText.h"
-#include "GradientHtml.h"
-#include "HuestepController.h"
-#include "Utf8.h"
+#include <huestep/ColorText.h>
+#include <huestep/GradientHtml.h>
+#include <huestep/HuestepController.h>
+#include <huestep/Utf8.h>
 
 #include <iostream>
 #include <iterator>

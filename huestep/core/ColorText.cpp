@@ -1,4 +1,4 @@
-#include "ColorText.h"
+#include <huestep/ColorText.h>
 
 #include <array>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "GradientHtml.h"
+#include <huestep/GradientHtml.h>
 
-#include "Utf8.h"
+#include <huestep/Utf8.h>
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
-#include "HuestepController.h"
+#include <huestep/HuestepController.h>
 
-#include "ColorText.h"
-#include "GradientHtml.h"
-#include "Utf8.h"
+#include <huestep/ColorText.h>
+#include <huestep/GradientHtml.h>
+#include <huestep/Utf8.h>
 
 #include <utility>
 

@@ -1,7 +1,7 @@
-#include "HuestepOptions.h"
+#include <huestep/HuestepOptions.h>
 
-#include "ColorText.h"
-#include "Utf8.h"
+#include <huestep/ColorText.h>
+#include <huestep/Utf8.h>
 
 namespace huestep {
 

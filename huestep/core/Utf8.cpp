@@ -1,4 +1,4 @@
-#include "Utf8.h"
+#include <huestep/Utf8.h>
 
 namespace huestep {
 

@@ -1,4 +1,4 @@
-#include "HuestepDialog.h"
+#include <huestep/HuestepDialog.h>
 
 #include <QAction>
 #include <QCheckBox>

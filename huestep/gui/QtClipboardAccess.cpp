@@ -1,4 +1,4 @@
-#include "QtClipboardAccess.h"
+#include <huestep/QtClipboardAccess.h>
 
 #include <QClipboard>
 #include <QGuiApplication>

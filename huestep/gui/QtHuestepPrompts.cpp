@@ -1,4 +1,4 @@
-#include "QtHuestepPrompts.h"
+#include <huestep/QtHuestepPrompts.h>
 
 #include <QColorDialog>
 #include <QMessageBox>

@@ -1,9 +1,9 @@
 // huestep: one dialog that turns a line of text into gradient-coloured HTML on the clipboard.
-#include "HuestepController.h"
-#include "HuestepDialog.h"
-#include "HuestepOptions.h"
-#include "QtClipboardAccess.h"
-#include "QtHuestepPrompts.h"
+#include <huestep/HuestepController.h>
+#include <huestep/HuestepDialog.h>
+#include <huestep/HuestepOptions.h>
+#include <huestep/QtClipboardAccess.h>
+#include <huestep/QtHuestepPrompts.h>
 
 #include <QApplication>
 #include <QStandardPaths>

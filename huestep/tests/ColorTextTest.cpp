@@ -1,6 +1,6 @@
-#include "ColorText.h"
+#include <huestep/ColorText.h>
 
-#include "Utf8.h"
+#include <huestep/Utf8.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "HuestepController.h"
+#include <huestep/HuestepController.h>
 
-#include "Utf8.h"
+#include <huestep/Utf8.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "HuestepDialog.h"
-#include "QtClipboardAccess.h"
+#include <huestep/HuestepDialog.h>
+#include <huestep/QtClipboardAccess.h>
 
 #include <QAction>
 #include <QApplication>

@@ -3,11 +3,11 @@
 //
 // Counters: ns_per_sample, and x_floor = time per sample over the floor's time per sample with the
 // same port type. Free-running routines should stay within 1.25x, triggered ones within 2x.
-#include "AnalyzerPrompts.h"
-#include "PortUnit.h"
-#include "SampleUnit.h"
-#include "SaveAndReadPvx.h"
-#include "VcdExport.h"
+#include <pravex/AnalyzerPrompts.h>
+#include <pravex/PortUnit.h>
+#include <pravex/SampleUnit.h>
+#include <pravex/SaveAndReadPvx.h>
+#include <pravex/VcdExport.h>
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AnalyzerPrompts.h"
-#include "PortUnit.h"
+#include <pravex/AnalyzerPrompts.h>
+#include <pravex/PortUnit.h>
 
 namespace pravex::cli {
 

@@ -1,11 +1,11 @@
 // pravex-cli: capture to a file, show a capture file's header, export a capture as VCD.
 #include "CliPrompts.h"
-#include "IniFileUnit.h"
-#include "MainUnit.h"
-#include "PortUnit.h"
-#include "SaveAndReadPvx.h"
-#include "unit4all.h"
-#include "VcdExport.h"
+#include <pravex/IniFileUnit.h>
+#include <pravex/MainUnit.h>
+#include <pravex/PortUnit.h>
+#include <pravex/SaveAndReadPvx.h>
+#include <pravex/unit4all.h>
+#include <pravex/VcdExport.h>
 
 #include <algorithm>
 #include <charconv>

@@ -1,8 +1,8 @@
-#include "IniFileUnit.h"
+#include <pravex/IniFileUnit.h>
 
-#include "Cp1250.h"
+#include <pravex/Cp1250.h>
 
-#include "profile/PrivateProfile.h"
+#include <profile/PrivateProfile.h>
 
 #include <charconv>
 #include <string>

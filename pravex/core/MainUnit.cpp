@@ -1,6 +1,6 @@
-#include "MainUnit.h"
+#include <pravex/MainUnit.h>
 
-#include "IniFileUnit.h"
+#include <pravex/IniFileUnit.h>
 
 #include <algorithm>
 #include <charconv>

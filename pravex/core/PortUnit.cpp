@@ -1,6 +1,6 @@
-#include "PortUnit.h"
+#include <pravex/PortUnit.h>
 
-#include "unit4all.h"
+#include <pravex/unit4all.h>
 
 namespace pravex {
 

@@ -1,6 +1,6 @@
-#include "SaveAndReadPvx.h"
+#include <pravex/SaveAndReadPvx.h>
 
-#include "Cp1250.h"
+#include <pravex/Cp1250.h>
 
 #include <array>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "VcdExport.h"
+#include <pravex/VcdExport.h>
 
 #include <array>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "unit4all.h"
+#include <pravex/unit4all.h>
 
-#include "profile/PrivateProfile.h"
+#include <profile/PrivateProfile.h>
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PortUnit.h"
+#include <pravex/PortUnit.h>
 
 #include <cstdint>
 #include <map>

@@ -1,8 +1,8 @@
-#include "IniFileUnit.h"
+#include <pravex/IniFileUnit.h>
 #include "CommaLocale.h"
 #include "TempDir.h"
 
-#include "profile/PrivateProfile.h"
+#include <profile/PrivateProfile.h>
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "MainUnit.h"
+#include <pravex/MainUnit.h>
 #include "CommaLocale.h"
 #include "FakePlatform.h"
 #include "RecordingPrompts.h"
 #include "TempDir.h"
 
-#include "profile/PrivateProfile.h"
+#include <profile/PrivateProfile.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AnalyzerPrompts.h"
+#include <pravex/AnalyzerPrompts.h>
 
 #include <deque>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "SampleUnit.h"
+#include <pravex/SampleUnit.h>
 #include "FakePlatform.h"
 #include "RecordingPrompts.h"
 

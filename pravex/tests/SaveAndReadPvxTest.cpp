@@ -1,4 +1,4 @@
-#include "SaveAndReadPvx.h"
+#include <pravex/SaveAndReadPvx.h>
 #include "CommaLocale.h"
 #include "RecordingPrompts.h"
 #include "TempDir.h"

@@ -1,4 +1,4 @@
-#include "VcdExport.h"
+#include <pravex/VcdExport.h>
 #include "TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "unit4all.h"
+#include <pravex/unit4all.h>
 #include "CommaLocale.h"
-#include "Cp1250.h"
+#include <pravex/Cp1250.h>
 
 #include <gtest/gtest.h>
 

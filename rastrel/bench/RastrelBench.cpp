@@ -1,8 +1,8 @@
 // The capture loop next to its floor (a bare loop that only reads the same port and stores) and
 // memset of the same buffer, plus the cost of drawing a dense view. The ratios of one run are
 // printed at the end.
-#include "SampleTrace.h"
-#include "TraceView.h"
+#include <rastrel/SampleTrace.h>
+#include <rastrel/TraceView.h>
 
 #include <portio/AnyPort.h>
 

@@ -1,8 +1,8 @@
 // rastrel-cli: captures from a port into an rsq file and counts changes between two marks,
 // with the same rules as the window's "Sample" and "Stats".
-#include "SampleTrace.h"
-#include "TraceFiles.h"
-#include "TracerPort.h"
+#include <rastrel/SampleTrace.h>
+#include <rastrel/TraceFiles.h>
+#include <rastrel/TracerPort.h>
 
 #include <portio/AnyPort.h>
 

@@ -1,4 +1,4 @@
-#include "SampleTrace.h"
+#include <rastrel/SampleTrace.h>
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "TraceGeometry.h"
+#include <rastrel/TraceGeometry.h>
 
 namespace rastrel {
 

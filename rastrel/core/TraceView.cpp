@@ -1,4 +1,4 @@
-#include "TraceView.h"
+#include <rastrel/TraceView.h>
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "TracerPort.h"
+#include <rastrel/TracerPort.h>
 
 namespace rastrel {
 

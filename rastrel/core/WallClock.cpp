@@ -1,4 +1,4 @@
-#include "WallClock.h"
+#include <rastrel/WallClock.h>
 
 #include <chrono>
 

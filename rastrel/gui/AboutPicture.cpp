@@ -1,4 +1,4 @@
-#include "AboutPicture.h"
+#include <rastrel/AboutPicture.h>
 
 #include <QFont>
 #include <QLinearGradient>

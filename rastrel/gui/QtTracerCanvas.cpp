@@ -1,4 +1,4 @@
-#include "QtTracerCanvas.h"
+#include <rastrel/QtTracerCanvas.h>
 
 #include <QFont>
 #include <QFontMetrics>

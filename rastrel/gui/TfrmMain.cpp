@@ -1,12 +1,12 @@
-#include "TfrmMain.h"
+#include <rastrel/TfrmMain.h>
 
-#include "AboutPicture.h"
-#include "FormatSampleTime.h"
-#include "QtTracerCanvas.h"
-#include "SampleTrace.h"
-#include "TraceFiles.h"
-#include "TracerDialogs.h"
-#include "TraceSurface.h"
+#include <rastrel/AboutPicture.h>
+#include <rastrel/FormatSampleTime.h>
+#include <rastrel/QtTracerCanvas.h>
+#include <rastrel/SampleTrace.h>
+#include <rastrel/TraceFiles.h>
+#include <rastrel/TracerDialogs.h>
+#include <rastrel/TraceSurface.h>
 
 #include <QAction>
 #include <QCheckBox>

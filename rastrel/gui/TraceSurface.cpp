@@ -1,4 +1,4 @@
-#include "TraceSurface.h"
+#include <rastrel/TraceSurface.h>
 
 #include <QMouseEvent>
 #include <QPaintEvent>

@@ -1,4 +1,4 @@
-#include "TracerDialogs.h"
+#include <rastrel/TracerDialogs.h>
 
 #include <QColorDialog>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
-#include "TfrmMain.h"
-#include "TracerDialogs.h"
-#include "TracerPort.h"
+#include <rastrel/TfrmMain.h>
+#include <rastrel/TracerDialogs.h>
+#include <rastrel/TracerPort.h>
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,4 +1,4 @@
-#include "FormatSampleTime.h"
+#include <rastrel/FormatSampleTime.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TracerCanvas.h"
+#include <rastrel/TracerCanvas.h>
 
 #include <cstdio>
 #include <string>

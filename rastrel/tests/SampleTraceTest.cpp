@@ -1,4 +1,4 @@
-#include "SampleTrace.h"
+#include <rastrel/SampleTrace.h>
 #include "FakePort.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "TfrmMain.h"
-#include "FormatSampleTime.h"
-#include "QtTracerCanvas.h"
-#include "TracerDialogs.h"
-#include "TraceView.h"
+#include <rastrel/TfrmMain.h>
+#include <rastrel/FormatSampleTime.h>
+#include <rastrel/QtTracerCanvas.h>
+#include <rastrel/TracerDialogs.h>
+#include <rastrel/TraceView.h>
 
 #include <QAction>
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "TraceFiles.h"
+#include <rastrel/TraceFiles.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "TracerPort.h"
-#include "SampleTrace.h"
+#include <rastrel/TracerPort.h>
+#include <rastrel/SampleTrace.h>
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // tarimetr-cli: the stopwatch's pricing, live charging, log analysis and holiday calendar from the
 // command line. Times are local time (TZ), as in the program.
-#include "Analysis.h"
-#include "ConnectionLog.h"
-#include "HolidayCalendar.h"
-#include "LocalTime.h"
-#include "Messages.h"
-#include "Pricing.h"
-#include "ReadOuts.h"
-#include "Stopwatch.h"
+#include <tarimetr/Analysis.h>
+#include <tarimetr/ConnectionLog.h>
+#include <tarimetr/HolidayCalendar.h>
+#include <tarimetr/LocalTime.h>
+#include <tarimetr/Messages.h>
+#include <tarimetr/Pricing.h>
+#include <tarimetr/ReadOuts.h>
+#include <tarimetr/Stopwatch.h>
 
 #include <chrono>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "AnalysisPanel.h"
+#include <tarimetr/AnalysisPanel.h>
 
-#include "Messages.h"
-#include "ReadOuts.h"
+#include <tarimetr/Messages.h>
+#include <tarimetr/ReadOuts.h>
 
 namespace tarimetr {
 

@@ -1,8 +1,8 @@
-#include "ConnectionLog.h"
+#include <tarimetr/ConnectionLog.h>
 
-#include "LocalTime.h"
-#include "Messages.h"
-#include "ReadOuts.h"
+#include <tarimetr/LocalTime.h>
+#include <tarimetr/Messages.h>
+#include <tarimetr/ReadOuts.h>
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "GreetingText.h"
+#include <tarimetr/GreetingText.h>
 
-#include "HolidayCalendar.h"
+#include <tarimetr/HolidayCalendar.h>
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "HolidayCalendar.h"
+#include <tarimetr/HolidayCalendar.h>
 
 namespace tarimetr {
 

@@ -1,4 +1,4 @@
-#include "LocalTime.h"
+#include <tarimetr/LocalTime.h>
 
 #include <ctime>
 

@@ -1,4 +1,4 @@
-#include "MemorySettingsStore.h"
+#include <tarimetr/MemorySettingsStore.h>
 
 namespace tarimetr {
 

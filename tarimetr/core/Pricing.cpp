@@ -1,6 +1,6 @@
-#include "Pricing.h"
+#include <tarimetr/Pricing.h>
 
-#include "YearList.h"
+#include <tarimetr/YearList.h>
 
 #include <algorithm>
 

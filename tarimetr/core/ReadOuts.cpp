@@ -1,4 +1,4 @@
-#include "ReadOuts.h"
+#include <tarimetr/ReadOuts.h>
 
 #include <cstdio>
 

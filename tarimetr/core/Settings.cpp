@@ -1,6 +1,6 @@
-#include "Settings.h"
+#include <tarimetr/Settings.h>
 
-#include "Messages.h"
+#include <tarimetr/Messages.h>
 
 namespace tarimetr {
 

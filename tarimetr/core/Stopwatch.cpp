@@ -1,4 +1,4 @@
-#include "Stopwatch.h"
+#include <tarimetr/Stopwatch.h>
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "VersionCheck.h"
+#include <tarimetr/VersionCheck.h>
 
-#include "Messages.h"
+#include <tarimetr/Messages.h>
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "YearList.h"
+#include <tarimetr/YearList.h>
 
 namespace tarimetr {
 

@@ -1,4 +1,4 @@
-#include "QSettingsStore.h"
+#include <tarimetr/QSettingsStore.h>
 
 #include <QFileInfo>
 #include <QVariant>

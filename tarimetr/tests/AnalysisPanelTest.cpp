@@ -1,5 +1,5 @@
-#include "AnalysisPanel.h"
-#include "Messages.h"
+#include <tarimetr/AnalysisPanel.h>
+#include <tarimetr/Messages.h>
 #include "TestSupport.h"
 
 #include <filesystem>

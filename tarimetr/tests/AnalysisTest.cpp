@@ -1,4 +1,4 @@
-#include "Analysis.h"
+#include <tarimetr/Analysis.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "ConnectionLog.h"
-#include "Analysis.h"
-#include "Messages.h"
-#include "ReadOuts.h"
+#include <tarimetr/ConnectionLog.h>
+#include <tarimetr/Analysis.h>
+#include <tarimetr/Messages.h>
+#include <tarimetr/ReadOuts.h>
 #include "TestSupport.h"
 
 #include <filesystem>

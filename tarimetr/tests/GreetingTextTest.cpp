@@ -1,4 +1,4 @@
-#include "GreetingText.h"
+#include <tarimetr/GreetingText.h>
 
 #include <gtest/gtest.h>
 

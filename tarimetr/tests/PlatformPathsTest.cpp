@@ -1,4 +1,4 @@
-#include "PlatformPaths.h"
+#include <tarimetr/PlatformPaths.h>
 
 #include <filesystem>
 #include <fstream>

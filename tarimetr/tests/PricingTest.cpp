@@ -1,6 +1,6 @@
-#include "Pricing.h"
-#include "HolidayCalendar.h"
-#include "YearList.h"
+#include <tarimetr/Pricing.h>
+#include <tarimetr/HolidayCalendar.h>
+#include <tarimetr/YearList.h>
 
 #include <chrono>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "QSettingsStore.h"
-#include "Messages.h"
+#include <tarimetr/QSettingsStore.h>
+#include <tarimetr/Messages.h>
 #include "TestSupport.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "Settings.h"
-#include "MemorySettingsStore.h"
-#include "Messages.h"
+#include <tarimetr/Settings.h>
+#include <tarimetr/MemorySettingsStore.h>
+#include <tarimetr/Messages.h>
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "Stopwatch.h"
+#include <tarimetr/Stopwatch.h>
 #include "TestSupport.h"
-#include "VersionCheck.h"
+#include <tarimetr/VersionCheck.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LocalTime.h"
-#include "TarimetrPrompts.h"
+#include <tarimetr/LocalTime.h>
+#include <tarimetr/TarimetrPrompts.h>
 
 #include <cstdint>
 #include <cstdlib>

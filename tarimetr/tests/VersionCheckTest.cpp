@@ -1,5 +1,5 @@
-#include "VersionCheck.h"
-#include "Messages.h"
+#include <tarimetr/VersionCheck.h>
+#include <tarimetr/Messages.h>
 #include "TestSupport.h"
 
 #include <arpa/inet.h>

@@ -1,6 +1,6 @@
 // Cost of one port read for the simulated and scripted ports next to the least a read can cost
 // (a bare table read), and a real-time check of the simulated scene's frequencies.
-#include "portio/AnyPort.h"
+#include <portio/AnyPort.h>
 
 #include <benchmark/benchmark.h>
 

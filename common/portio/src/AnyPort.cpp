@@ -1,4 +1,4 @@
-#include "portio/AnyPort.h"
+#include <portio/AnyPort.h>
 
 #include <algorithm>
 #include <cctype>

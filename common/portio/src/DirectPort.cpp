@@ -1,4 +1,4 @@
-#include "portio/DirectPort.h"
+#include <portio/DirectPort.h>
 
 #include <cstdio>
 #include <utility>

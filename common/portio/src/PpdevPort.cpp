@@ -1,4 +1,4 @@
-#include "portio/PpdevPort.h"
+#include <portio/PpdevPort.h>
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "portio/Realtime.h"
+#include <portio/Realtime.h>
 
 #if defined(__linux__) || defined(__unix__) || defined(__APPLE__)
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "portio/SimulatedPort.h"
+#include <portio/SimulatedPort.h>
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "portio/ScriptedPort.h"
+#include <portio/ScriptedPort.h>
 
 #include <gtest/gtest.h>
 

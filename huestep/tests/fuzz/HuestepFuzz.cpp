@@ -1,8 +1,8 @@
 // Feeds outside text (a clipboard text, an options value, a typed colour) through the readers
 // and the HTML builder. The first byte picks the flags; the rest is the text.
-#include "ColorText.h"
-#include "GradientHtml.h"
-#include "Utf8.h"
+#include <huestep/ColorText.h>
+#include <huestep/GradientHtml.h>
+#include <huestep/Utf8.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the capture-file reader and checks the state it leaves behind.
-#include "SaveAndReadPvx.h"
+#include <pravex/SaveAndReadPvx.h>
 
 #include <cstdint>
 #include <cstdlib>

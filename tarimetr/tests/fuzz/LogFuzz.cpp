@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the log reader as a whole file, and the first 62 bytes as one record.
-#include "Analysis.h"
-#include "ConnectionLog.h"
+#include <tarimetr/Analysis.h>
+#include <tarimetr/ConnectionLog.h>
 
 #include <cstddef>
 #include <cstdint>

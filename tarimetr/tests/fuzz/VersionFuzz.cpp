@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the judge of the version server's answer.
-#include "VersionCheck.h"
+#include <tarimetr/VersionCheck.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "portio/DirectPort.h"
-#include "portio/Port.h"
-#include "portio/PortAddress.h"
-#include "portio/PpdevPort.h"
-#include "portio/Realtime.h"
-#include "portio/ScriptedPort.h"
-#include "portio/SimulatedPort.h"
+#include <portio/DirectPort.h>
+#include <portio/Port.h>
+#include <portio/PortAddress.h>
+#include <portio/PpdevPort.h>
+#include <portio/Realtime.h>
+#include <portio/ScriptedPort.h>
+#include <portio/SimulatedPort.h>
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "portio/PortAddress.h"
+#include <portio/PortAddress.h>
 
 #include <cstdint>
 #include <string>

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <pravex/unit4all.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace pravex {
+
+/// The VCD time unit chosen for a sample rate, and where sample k lies in it.
+struct VcdTimescale
+{
+    std::string Unit;      // "1 us", "100 ns", ...
+    double UnitsPerSample; // sample period in units
+    bool Exact;            // the period is a whole number of units
+    std::int64_t TimeOf(std::int64_t sample) const;
+};
+
+/// The coarsest unit in which the sample period is a whole number of units; when there is none,
+/// the coarsest unit giving at least 1000 units a sample (times then within 0.05 % of a period).
+VcdTimescale ChooseVcdTimescale(double sampleRate);
+
+/// Writes the capture in logical order as a Value Change Dump: one wire per shown line (d0..d7 for
+/// the data lines, Err..Busy for the status lines), named by the channel's name or the line's name,
+/// ending with a timestamp at the end of the capture. False with a reason in *error.
+bool WriteVcd(const Analyzer& analyzer, InputMode lines, const std::filesystem::path& path, std::string* error);
+
+} // namespace pravex

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <tarimetr/LocalTime.h>
+#include <tarimetr/Pricing.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarimetr {
+
+/// List positions and billing period of the analysis panel; 0 in a list means "all".
+struct AnalysisFilters
+{
+    int yearSel = 0;           ///< k: the year 2001 + k
+    int monthSel = 0;          ///< 1..12: the billing month
+    int filtrDenVTydnu = 0;    ///< 1..7 a weekday (Monday first), 8 workdays, 9 weekend
+    int filtrAnalyzaPasmo = 0; ///< a TariffBand number
+    int uctStart = 1;          ///< first day of the billing month
+    int uctStartNext = 1;      ///< first day of the following billing month
+};
+
+/// Sums are 64-bit so that no log, however long, wraps them.
+struct AnalysisTotals
+{
+    std::uint64_t price = 0;   ///< haléř
+    std::uint64_t seconds = 0; ///< connected time
+    std::uint64_t charged = 0; ///< time rounded to charged minutes
+};
+
+/// Totals of the segments that pass the filters. `segments` are in time order; they are walked
+/// newest first, which matters for the two-minute rule of a first segment.
+AnalysisTotals Analyse(const std::vector<ConnectionSegment>& segments, const AnalysisFilters& filters);
+
+struct MonthSelection
+{
+    int yearSel = 0;
+    int monthSel = 0;
+};
+
+MonthSelection SelectThisMonth(const LocalDateTime& now);
+MonthSelection SelectLastMonth(const LocalDateTime& now);
+
+/// Entries of the month, weekday and band lists, position 0 first.
+std::vector<std::string> MonthListEntries();
+std::vector<std::string> WeekdayListEntries();
+std::vector<std::string> BandListEntries();
+
+} // namespace tarimetr

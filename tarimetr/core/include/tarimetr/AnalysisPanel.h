@@ -1,0 +1,52 @@
+#pragma once
+
+#include <tarimetr/Analysis.h>
+#include <tarimetr/ConnectionLog.h>
+#include <tarimetr/LocalTime.h>
+#include <tarimetr/Settings.h>
+#include <tarimetr/TarimetrPrompts.h>
+
+#include <string>
+
+namespace tarimetr {
+
+/// The flows of the log-analysis panel: loading the log, the year and month selection and the three
+/// read-outs. The window fills its lists from `book.years` and the positions here, and shows the texts.
+class AnalysisPanel
+{
+public:
+    AnalysisPanel(TarimetrSettings& settings, TarimetrPrompts& prompts) : m_settings(settings), m_prompts(prompts) {}
+
+    LogBook book;
+    int yearSel = 0;  ///< position in the year list
+    int monthSel = 0; ///< position in the month list
+
+    std::string totalTimeText = "0:00:00";
+    std::string chargedTimeText = "0:00:00";
+    std::string totalPriceText = "0,00 Kč";
+
+    /// At the window's start: the year list reaches the current year.
+    void Init(const LocalDateTime& now) { book.years.ExtendYearList(now.year); }
+
+    /// Loads the log, selects the current month and recomputes. On Failed the load message has been
+    /// shown; the window then unfolds and switches logging off.
+    LogLoadResult LoadLogAndShow(const LocalDateTime& now);
+
+    /// "Znovu načíst" (also after each record written): reloads with the current selection, which falls
+    /// back to all years when the selected year is no longer in the list.
+    LogLoadResult ReloadLog();
+
+    /// Recomputes the three read-outs from the selection and the persisted filters.
+    AnalysisTotals Analyse();
+
+    void SelectThisMonth(const LocalDateTime& now);
+    void SelectLastMonth(const LocalDateTime& now);
+
+private:
+    LogLoadResult Load();
+
+    TarimetrSettings& m_settings;
+    TarimetrPrompts& m_prompts;
+};
+
+} // namespace tarimetr

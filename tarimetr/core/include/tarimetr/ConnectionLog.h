@@ -1,0 +1,69 @@
+#pragma once
+
+#include <tarimetr/Pricing.h>
+#include <tarimetr/Settings.h>
+#include <tarimetr/TarimetrPrompts.h>
+#include <tarimetr/YearList.h>
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace tarimetr {
+
+/// Every record written is exactly this long: text in code page 1250 ending in CR LF.
+inline constexpr std::size_t kLogRecordSize = 62;
+/// Records of the oldest versions (connections before February 2002) are this long.
+inline constexpr std::size_t kOldLogRecordSize = 58;
+
+/// The first record of a new log; its price programme "0" makes the reader skip it.
+extern const char kLogHeaderRecord[];
+
+/// A finished connection as the stopwatch hands it to the log.
+struct ConnectionRecord
+{
+    std::int64_t connectionStart = 0;
+    std::int64_t lastTick = 0; ///< end of the connection
+    int program = 2;
+    int iProgram = 0;
+    bool holidayFlag = false;
+    std::uint32_t livePrice = 0; ///< haléř, as the live read-out showed it
+};
+
+/// What one load of the log gives: the priced segments in time order (the analysis walks them
+/// newest first), the years seen, and whether an old record was met.
+struct LogBook
+{
+    std::vector<ConnectionSegment> segments;
+    YearList years;
+    bool oldRecordSeen = false; ///< sticks for the whole run
+};
+
+enum class LogLoadResult { Loaded = 1, Failed = 2, Empty = 3 };
+
+/// The 62 bytes of a record. Ten hours and more are written with the hour character '0' + hours
+/// (':' for 10 ... '~' for 78) so the record keeps its size and reads back; longer connections are
+/// capped at 78:59:59. Prices of 1000 Kč and more keep their whole crowns and drop the haléř
+/// (" 1234,"), since the reader re-prices and never reads that field.
+std::string BuildLogRecord(const ConnectionRecord& record);
+
+/// Reads one 62-byte record and adds its segments. False for a damaged record: no CR LF at its end,
+/// an unknown weekday, or an impossible date or time.
+bool ParseLogRecord(const unsigned char* record, LogBook& book);
+
+/// Reads a whole log from `in`. On Failed, `error` names the message to show.
+LogLoadResult ParseLogStream(std::istream& in, LogBook& book, const char** error);
+
+/// Loads the log at `path` into `book` (emptied first), shows the record messages and, once per
+/// installation, the old-record notice. Failed when the file cannot be opened (no message then).
+LogLoadResult LoadLog(const std::string& path, LogBook& book, TarimetrSettings& settings, TarimetrPrompts& prompts);
+
+/// Opens the log for appending, creating it with the header record when it does not exist.
+/// Returns a file descriptor or -1.
+int OpenLogForAppend(const std::string& path);
+
+/// Appends the record of a finished connection; on failure shows the write message and returns false.
+bool AppendLogRecord(const std::string& path, const ConnectionRecord& record, TarimetrPrompts& prompts);
+
+} // namespace tarimetr
