@@ -75,11 +75,11 @@ void BM_Memset(benchmark::State& state)
 BENCHMARK(BM_Memset)->Unit(benchmark::kMicrosecond);
 
 // Counts the drawing calls and nothing else.
-class CountingCanvas final : public rastrel::TracerCanvas
+class CountingCanvas final : public canvas::Canvas
 {
 public:
-    void SetPen(rastrel::Rgb, int) override {}
-    void SetBrush(rastrel::Rgb) override {}
+    void SetPen(canvas::Rgb, int) override {}
+    void SetBrush(canvas::Rgb) override {}
     void SetFont(const std::string&, int) override {}
     void MoveTo(int, int) override { ++calls; }
     void LineTo(int, int) override { ++calls; }
@@ -99,7 +99,7 @@ void BM_DrawTracesDense(benchmark::State& state)
     const rastrel::TraceGeometry geometry{660, 590};
     CountingCanvas canvas;
     for (auto _ : state) {
-        rastrel::DrawTraces(canvas, buffer, geometry, rastrel::ColorLime, 0, 25600);
+        rastrel::DrawTraces(canvas, buffer, geometry, canvas::ColorLime, 0, 25600);
     }
     benchmark::DoNotOptimize(canvas.calls);
     state.SetItemsProcessed(state.iterations() * 25600 * 8);

@@ -13,7 +13,7 @@ int Bit(const TraceBufferType& buffer, std::int64_t i, int n)
 
 } // namespace
 
-void DrawTraces(TracerCanvas& canvas, const TraceBufferType& buffer, const TraceGeometry& geometry, Rgb color,
+void DrawTraces(canvas::Canvas& canvas, const TraceBufferType& buffer, const TraceGeometry& geometry, canvas::Rgb color,
                 std::int32_t start, std::int32_t length)
 {
     canvas.SetPen(color, 1);
@@ -40,8 +40,8 @@ void DrawTraces(TracerCanvas& canvas, const TraceBufferType& buffer, const Trace
     }
 }
 
-void DrawMarks(TracerCanvas& canvas, const TraceGeometry& geometry, Rgb color, std::int32_t start, std::int32_t length,
-               std::int32_t mark1, std::int32_t mark2)
+void DrawMarks(canvas::Canvas& canvas, const TraceGeometry& geometry, canvas::Rgb color, std::int32_t start,
+               std::int32_t length, std::int32_t mark1, std::int32_t mark2)
 {
     for (const std::int32_t k : {mark1, mark2}) {
         if (start < k && std::int64_t{k} < std::int64_t{start} + length) {
@@ -53,8 +53,8 @@ void DrawMarks(TracerCanvas& canvas, const TraceGeometry& geometry, Rgb color, s
     }
 }
 
-void ShowView(TracerCanvas& canvas, const TraceBufferType& buffer, const TraceGeometry& geometry, TraceView& view,
-              Rgb foreground, Rgb background, std::int32_t start, std::int32_t length)
+void ShowView(canvas::Canvas& canvas, const TraceBufferType& buffer, const TraceGeometry& geometry, TraceView& view,
+              canvas::Rgb foreground, canvas::Rgb background, std::int32_t start, std::int32_t length)
 {
     DrawMarks(canvas, geometry, background, view.drawnStart, view.drawnLength, view.drawnMark1, view.drawnMark2);
     DrawTraces(canvas, buffer, geometry, background, view.drawnStart, view.drawnLength);
@@ -62,22 +62,22 @@ void ShowView(TracerCanvas& canvas, const TraceBufferType& buffer, const TraceGe
     view.drawnLength = length;
     view.drawnMark1 = view.mark1;
     view.drawnMark2 = view.mark2;
-    DrawMarks(canvas, geometry, ColorRed, start, length, view.mark1, view.mark2);
+    DrawMarks(canvas, geometry, canvas::ColorRed, start, length, view.mark1, view.mark2);
     DrawTraces(canvas, buffer, geometry, foreground, start, length);
 }
 
-void PaintTraceArea(TracerCanvas& canvas, const TraceBufferType& buffer, const TraceGeometry& geometry,
-                    const TraceView& view, Rgb foreground, Rgb background)
+void PaintTraceArea(canvas::Canvas& canvas, const TraceBufferType& buffer, const TraceGeometry& geometry,
+                    const TraceView& view, canvas::Rgb foreground, canvas::Rgb background)
 {
     const int W = geometry.W;
     const int H = geometry.H;
-    const Rgb inverse = background ^ 0xFFFFFF;
+    const canvas::Rgb inverse = background ^ 0xFFFFFF;
     canvas.SetPen(inverse, 1);
     canvas.SetBrush(background);
     canvas.Rectangle(10, 10, W - 10, H - 180);
     canvas.MoveTo(60, 10);
     canvas.LineTo(60, H - 180);
-    canvas.SetBrush(ColorWhite);
+    canvas.SetBrush(canvas::ColorWhite);
     canvas.SetFont("Arial", 20);
     const int L = geometry.LaneHeight();
     for (int i = 1; i <= 8; ++i) {
@@ -86,7 +86,7 @@ void PaintTraceArea(TracerCanvas& canvas, const TraceBufferType& buffer, const T
         canvas.TextOut(20, i * L - L / 2, std::to_string(i));
     }
     DrawTraces(canvas, buffer, geometry, foreground, view.position, view.pageStep);
-    DrawMarks(canvas, geometry, ColorRed, view.position, view.pageStep, view.mark1, view.mark2);
+    DrawMarks(canvas, geometry, canvas::ColorRed, view.position, view.pageStep, view.mark1, view.mark2);
 }
 
 void ZoomIn(TraceView& view)

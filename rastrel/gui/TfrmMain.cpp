@@ -1,12 +1,12 @@
 #include <rastrel/TfrmMain.h>
 
+#include <qtgui/OpaqueSurface.h>
+#include <qtgui/QtCanvas.h>
 #include <rastrel/AboutPicture.h>
 #include <rastrel/FormatSampleTime.h>
-#include <rastrel/QtTracerCanvas.h>
 #include <rastrel/SampleTrace.h>
 #include <rastrel/TraceFiles.h>
 #include <rastrel/TracerDialogs.h>
-#include <rastrel/TraceSurface.h>
 
 #include <QAction>
 #include <QCheckBox>
@@ -81,9 +81,9 @@ QFrame* MakePanel(QWidget* parent, const char* name, const QColor& color, int x,
     return panel;
 }
 
-Rgb PanelColor(const QFrame* panel)
+canvas::Rgb PanelColor(const QFrame* panel)
 {
-    return static_cast<Rgb>(panel->palette().color(QPalette::Window).rgb() & 0xFFFFFF);
+    return static_cast<canvas::Rgb>(panel->palette().color(QPalette::Window).rgb() & 0xFFFFFF);
 }
 
 std::string Text(const QLineEdit* edit)
@@ -134,7 +134,7 @@ void TfrmMain::BuildMenus()
 
 void TfrmMain::BuildControls()
 {
-    m_surface = new TraceSurface(this);
+    m_surface = new qtgui::OpaqueSurface(this);
     m_surface->setObjectName(QStringLiteral("surface"));
     m_surface->onPaint = [this](QPaintEvent* event) { SurfacePaint(event); };
     m_surface->onMouseRelease = [this](QMouseEvent* event) { FormMouseUp(event); };
@@ -441,7 +441,7 @@ void TfrmMain::SurfacePaint(QPaintEvent* event)
         painter.save();
         painter.setClipRect(traceRect);
         {
-            QtTracerCanvas canvas(painter);
+            qtgui::QtCanvas canvas(painter);
             ShowView(canvas, m_state.TraceBuffer, Geometry(), m_view, ForegroundColor(), BackgroundColor(),
                      pending.start, pending.length);
         }
@@ -478,7 +478,7 @@ void TfrmMain::FormPaint(QPainter& painter, const QRegion& region)
         QString::fromStdString(FormatSampleTime(m_view.position, m_state.readTimeUs, m_state.samplePeriod)));
     lblNumSamples->setText(
         QString::fromStdString(FormatSampleTime(m_view.pageStep, m_state.readTimeUs, m_state.samplePeriod)));
-    QtTracerCanvas canvas(painter);
+    qtgui::QtCanvas canvas(painter);
     PaintTraceArea(canvas, m_state.TraceBuffer, geometry, m_view, ForegroundColor(), BackgroundColor());
 }
 
@@ -506,12 +506,12 @@ QRect TfrmMain::TraceRect() const
     return QRect(QPoint(10, 10), QPoint(geometry.W - 10, geometry.H - 180));
 }
 
-Rgb TfrmMain::ForegroundColor() const
+canvas::Rgb TfrmMain::ForegroundColor() const
 {
     return PanelColor(pnlForegroundColor);
 }
 
-Rgb TfrmMain::BackgroundColor() const
+canvas::Rgb TfrmMain::BackgroundColor() const
 {
     return PanelColor(pnlBackgroundColor);
 }

@@ -1,6 +1,6 @@
-#include <rastrel/TfrmMain.h>
+#include <qtgui/QtCanvas.h>
 #include <rastrel/FormatSampleTime.h>
-#include <rastrel/QtTracerCanvas.h>
+#include <rastrel/TfrmMain.h>
 #include <rastrel/TracerDialogs.h>
 #include <rastrel/TraceView.h>
 
@@ -291,17 +291,17 @@ void TfrmMainTest::aboutPictureClickedAwayStillLeadsToMeasurement()
 namespace {
 
 // Draws every LineTo as its own line: the reference for what the traces must look like.
-class LineByLineCanvas : public rastrel::TracerCanvas
+class LineByLineCanvas : public canvas::Canvas
 {
 public:
     explicit LineByLineCanvas(QPainter& painter) : m_painter(painter) {}
-    void SetPen(rastrel::Rgb color, int width) override
+    void SetPen(canvas::Rgb color, int width) override
     {
         QPen pen(QColor::fromRgb(color), width);
         pen.setCapStyle(Qt::SquareCap);
         m_painter.setPen(pen);
     }
-    void SetBrush(rastrel::Rgb) override {}
+    void SetBrush(canvas::Rgb) override {}
     void SetFont(const std::string&, int) override {}
     void MoveTo(int x, int y) override { m_at = QPoint(x, y); }
     // Each line from its start up to the pixel before its end (the lines are horizontal or vertical).
@@ -342,13 +342,13 @@ void TfrmMainTest::canvasMergesDenseEdgesWithoutChangingPixels()
         reference.fill(Qt::black);
         {
             QPainter painter(&merged);
-            QtTracerCanvas canvas(painter);
-            rastrel::DrawTraces(canvas, buffer, geometry, rastrel::ColorLime, 1000, length);
+            qtgui::QtCanvas canvas(painter);
+            rastrel::DrawTraces(canvas, buffer, geometry, canvas::ColorLime, 1000, length);
         }
         {
             QPainter painter(&reference);
             LineByLineCanvas canvas(painter);
-            rastrel::DrawTraces(canvas, buffer, geometry, rastrel::ColorLime, 1000, length);
+            rastrel::DrawTraces(canvas, buffer, geometry, canvas::ColorLime, 1000, length);
         }
         QCOMPARE(merged, reference);
     }
@@ -363,8 +363,8 @@ void TfrmMainTest::canvasLinesLeaveOutTheirEndPoint()
     image.fill(Qt::black);
     {
         QPainter painter(&image);
-        QtTracerCanvas canvas(painter);
-        canvas.SetPen(rastrel::ColorWhite, 1);
+        qtgui::QtCanvas canvas(painter);
+        canvas.SetPen(canvas::ColorWhite, 1);
         canvas.MoveTo(2, 1);
         canvas.LineTo(8, 1);
         canvas.MoveTo(2, 3);
@@ -380,7 +380,7 @@ void TfrmMainTest::canvasLinesLeaveOutTheirEndPoint()
         canvas.LineTo(14, 2);
         canvas.MoveTo(1, 11); // one pixel long
         canvas.LineTo(2, 11);
-        canvas.SetBrush(rastrel::ColorBlack);
+        canvas.SetBrush(canvas::ColorBlack);
         canvas.Rectangle(12, 12, 18, 18); // outline on x and y 12..17
     }
     const QColor white(Qt::white);

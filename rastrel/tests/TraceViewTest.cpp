@@ -1,5 +1,5 @@
+#include <canvas/RecordingCanvas.h>
 #include <rastrel/TraceView.h>
-#include "RecordingCanvas.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -43,8 +43,8 @@ TEST(DrawTraces, OneVertexPairPerLevelChange)
     // still decides the level the last segment ends at.
     buffer[2] = buffer[3] = buffer[4] = 0x01;
     buffer[1] = 0x80; // bit 7: 0 1 0 0 -> up and down again
-    RecordingCanvas canvas;
-    DrawTraces(canvas, buffer, geometry, ColorLime, 0, 4);
+    canvas::RecordingCanvas canvas;
+    DrawTraces(canvas, buffer, geometry, canvas::ColorLime, 0, 4);
 
     // x(j) = 600 / 4 * j + 61: the edge after sample j stands at x(j).
     EXPECT_THAT(Slice(canvas.calls, 0, 5),
@@ -59,14 +59,14 @@ TEST(DrawTraces, ViewPastTheLastSampleStopsAtSample32766)
 {
     TraceBufferType buffer{};
     buffer[TraceSize - 1] = 0x01; // the very last sample rises
-    RecordingCanvas canvas;
-    DrawTraces(canvas, buffer, geometry, ColorLime, TraceSize - 4, 100);
+    canvas::RecordingCanvas canvas;
+    DrawTraces(canvas, buffer, geometry, canvas::ColorLime, TraceSize - 4, 100);
     // Offsets 0..3 exist: the edge before the last sample stands at x(2) = 73, and the trace stops
     // at x(3) = 79 instead of running on to x(100).
     EXPECT_THAT(Slice(canvas.calls, 1, 4), ElementsAre("move 61 55", "line 73 55", "line 73 15", "line 79 15"));
 
-    RecordingCanvas past;
-    DrawTraces(past, buffer, geometry, ColorLime, ScrollMax, 100);
+    canvas::RecordingCanvas past;
+    DrawTraces(past, buffer, geometry, canvas::ColorLime, ScrollMax, 100);
     EXPECT_THAT(past.calls, ElementsAre("pen 00ff00 1")); // no sample 32767 to read
 }
 
@@ -78,8 +78,8 @@ TEST(DrawMarks, OnlyMarksStrictlyInsideTheView)
         bool drawn;
     };
     for (const Case c : {Case{100, false}, Case{101, true}, Case{199, true}, Case{200, false}, Case{-1, false}}) {
-        RecordingCanvas canvas;
-        DrawMarks(canvas, geometry, ColorRed, 100, 100, c.mark, -1);
+        canvas::RecordingCanvas canvas;
+        DrawMarks(canvas, geometry, canvas::ColorRed, 100, 100, c.mark, -1);
         if (c.drawn) {
             const int x = (c.mark - 100) * 600 / 100 + 60;
             EXPECT_THAT(canvas.calls, ElementsAre("pen ff0000 1", "move " + std::to_string(x) + " 10",
@@ -98,8 +98,8 @@ TEST(ShowView, ErasesWhatWasDrawnThenDrawsMarksUnderTheNewTraces)
     TraceView view;
     view.mark1 = 150;
     view.drawnMark1 = 50;
-    RecordingCanvas canvas;
-    ShowView(canvas, buffer, geometry, view, ColorLime, 0x123456, 100, 100);
+    canvas::RecordingCanvas canvas;
+    ShowView(canvas, buffer, geometry, view, canvas::ColorLime, 0x123456, 100, 100);
 
     EXPECT_EQ(view.drawnStart, 100);
     EXPECT_EQ(view.drawnLength, 100);
@@ -125,8 +125,8 @@ TEST(PaintTraceArea, FrameAndGridInTheInverseOfTheBackground)
     TraceView view;
     view.mark2 = 40;
     view.drawnStart = 7;
-    RecordingCanvas canvas;
-    PaintTraceArea(canvas, buffer, geometry, view, ColorLime, ColorBlack);
+    canvas::RecordingCanvas canvas;
+    PaintTraceArea(canvas, buffer, geometry, view, canvas::ColorLime, canvas::ColorBlack);
 
     EXPECT_THAT(Slice(canvas.calls, 0, 9),
                 ElementsAre("pen ffffff 1", "brush 000000", "rect 10 10 671 410", "move 60 10", "line 60 410",

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <canvas/Canvas.h>
 #include <rastrel/TraceGeometry.h>
-#include <rastrel/TracerCanvas.h>
 #include <rastrel/TracerState.h>
 
 #include <cstdint>
@@ -28,22 +28,22 @@ inline constexpr std::int32_t ScrollMax = 32767;
 
 /// Eight polylines, one vertex pair per level change, so the cost follows the edges in view and
 /// not its length. A view reaching past the last sample stops at sample 32766.
-void DrawTraces(TracerCanvas& canvas, const TraceBufferType& buffer, const TraceGeometry& geometry, Rgb color,
+void DrawTraces(canvas::Canvas& canvas, const TraceBufferType& buffer, const TraceGeometry& geometry, canvas::Rgb color,
                 std::int32_t start, std::int32_t length);
 
 /// Vertical lines for the marks strictly inside the view.
-void DrawMarks(TracerCanvas& canvas, const TraceGeometry& geometry, Rgb color, std::int32_t start, std::int32_t length,
-               std::int32_t mark1, std::int32_t mark2);
+void DrawMarks(canvas::Canvas& canvas, const TraceGeometry& geometry, canvas::Rgb color, std::int32_t start,
+               std::int32_t length, std::int32_t mark1, std::int32_t mark2);
 
 /// Incremental redraw: overdraw what was drawn last in the background colour, then draw the new
 /// view, without clearing the area.
-void ShowView(TracerCanvas& canvas, const TraceBufferType& buffer, const TraceGeometry& geometry, TraceView& view,
-              Rgb foreground, Rgb background, std::int32_t start, std::int32_t length);
+void ShowView(canvas::Canvas& canvas, const TraceBufferType& buffer, const TraceGeometry& geometry, TraceView& view,
+              canvas::Rgb foreground, canvas::Rgb background, std::int32_t start, std::int32_t length);
 
 /// Full repaint of the trace area: frame, separator, lane lines with channel numbers, traces and
 /// marks. Leaves the "drawn" fields alone.
-void PaintTraceArea(TracerCanvas& canvas, const TraceBufferType& buffer, const TraceGeometry& geometry,
-                    const TraceView& view, Rgb foreground, Rgb background);
+void PaintTraceArea(canvas::Canvas& canvas, const TraceBufferType& buffer, const TraceGeometry& geometry,
+                    const TraceView& view, canvas::Rgb foreground, canvas::Rgb background);
 
 /// "+": halves the page step down to a floor above 10, and the line step down to 1.
 void ZoomIn(TraceView& view);

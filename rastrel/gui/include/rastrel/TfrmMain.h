@@ -22,7 +22,9 @@ class QPaintEvent;
 class QPushButton;
 class QScrollBar;
 class QTimer;
-class TraceSurface;
+namespace qtgui {
+class OpaqueSurface;
+}
 class TracerDialogs;
 
 /// The tracer's main window: capture, display with marks, files and statistics. The handlers
@@ -81,8 +83,8 @@ private:
     void RequestShowView(std::int32_t start, std::int32_t length);
     rastrel::TraceGeometry Geometry() const;
     QRect TraceRect() const;
-    rastrel::Rgb ForegroundColor() const;
-    rastrel::Rgb BackgroundColor() const;
+    canvas::Rgb ForegroundColor() const;
+    canvas::Rgb BackgroundColor() const;
     void MirrorSampleButton();
     void MirrorScrollBar();
     void ShowError(const std::string& message);
@@ -105,7 +107,7 @@ private:
     std::optional<PendingView> m_pendingView;
     bool m_fullRepaintPending = true;
 
-    TraceSurface* m_surface = nullptr;
+    qtgui::OpaqueSurface* m_surface = nullptr;
     QLabel* imgAuthor = nullptr;
     QScrollBar* scrlDisplay = nullptr;
     QGroupBox* gbDisplay = nullptr;

@@ -1,22 +1,24 @@
 #pragma once
 
-#include <rastrel/TracerCanvas.h>
+#include <canvas/Canvas.h>
 
 #include <QPoint>
 #include <QPolygon>
 
 class QPainter;
 
-/// The tracer's drawing operations on a QPainter. Consecutive LineTo calls are collected into one
+namespace qtgui {
+
+/// The canvas operations on a QPainter. Consecutive LineTo calls are collected into one
 /// polyline and drawn in a single call when the pen changes or a new path starts.
-class QtTracerCanvas final : public rastrel::TracerCanvas
+class QtCanvas final : public canvas::Canvas
 {
 public:
-    explicit QtTracerCanvas(QPainter& painter);
-    ~QtTracerCanvas() override;
+    explicit QtCanvas(QPainter& painter);
+    ~QtCanvas() override;
 
-    void SetPen(rastrel::Rgb color, int width) override;
-    void SetBrush(rastrel::Rgb color) override;
+    void SetPen(canvas::Rgb color, int width) override;
+    void SetBrush(canvas::Rgb color) override;
     void SetFont(const std::string& family, int size) override;
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
@@ -27,8 +29,10 @@ private:
     void Flush();
 
     QPainter& m_painter;
-    rastrel::Rgb m_brush = rastrel::ColorWhite;
+    canvas::Rgb m_brush = canvas::ColorWhite;
     QPoint m_current;
     QPolygon m_path;
     bool m_coverEnd = false; ///< the path's last point was reached only by merged segments
 };
+
+} // namespace qtgui

@@ -1,4 +1,4 @@
-#include <rastrel/QtTracerCanvas.h>
+#include <qtgui/QtCanvas.h>
 
 #include <QFont>
 #include <QFontMetrics>
@@ -7,24 +7,26 @@
 
 namespace {
 
-QColor ToQColor(rastrel::Rgb rgb)
+QColor ToQColor(canvas::Rgb rgb)
 {
     return QColor::fromRgb(static_cast<QRgb>(rgb));
 }
 
 } // namespace
 
-QtTracerCanvas::QtTracerCanvas(QPainter& painter) : m_painter(painter)
+namespace qtgui {
+
+QtCanvas::QtCanvas(QPainter& painter) : m_painter(painter)
 {
     m_painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
-QtTracerCanvas::~QtTracerCanvas()
+QtCanvas::~QtCanvas()
 {
     Flush();
 }
 
-void QtTracerCanvas::SetPen(rastrel::Rgb color, int width)
+void QtCanvas::SetPen(canvas::Rgb color, int width)
 {
     Flush();
     QPen pen(ToQColor(color), width);
@@ -32,25 +34,25 @@ void QtTracerCanvas::SetPen(rastrel::Rgb color, int width)
     m_painter.setPen(pen);
 }
 
-void QtTracerCanvas::SetBrush(rastrel::Rgb color)
+void QtCanvas::SetBrush(canvas::Rgb color)
 {
     Flush();
     m_brush = color;
 }
 
-void QtTracerCanvas::SetFont(const std::string& family, int size)
+void QtCanvas::SetFont(const std::string& family, int size)
 {
     Flush();
     m_painter.setFont(QFont(QString::fromStdString(family), size));
 }
 
-void QtTracerCanvas::MoveTo(int x, int y)
+void QtCanvas::MoveTo(int x, int y)
 {
     Flush();
     m_current = QPoint(x, y);
 }
 
-void QtTracerCanvas::LineTo(int x, int y)
+void QtCanvas::LineTo(int x, int y)
 {
     if (m_path.isEmpty()) {
         m_path << m_current;
@@ -73,14 +75,14 @@ void QtTracerCanvas::LineTo(int x, int y)
     m_current = to;
 }
 
-void QtTracerCanvas::Rectangle(int x1, int y1, int x2, int y2)
+void QtCanvas::Rectangle(int x1, int y1, int x2, int y2)
 {
     Flush();
     m_painter.fillRect(QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)), ToQColor(m_brush));
     m_painter.drawRect(QRect(QPoint(x1, y1), QPoint(x2 - 2, y2 - 2)));
 }
 
-void QtTracerCanvas::TextOut(int x, int y, const std::string& text)
+void QtCanvas::TextOut(int x, int y, const std::string& text)
 {
     Flush();
     const QString qtext = QString::fromStdString(text);
@@ -93,7 +95,7 @@ void QtTracerCanvas::TextOut(int x, int y, const std::string& text)
     m_painter.setPen(pen);
 }
 
-void QtTracerCanvas::Flush()
+void QtCanvas::Flush()
 {
     // A line leaves out its end point. Inside a path each end is the start of the next line, so
     // only the last point is left out, unless an earlier line of the path covers it (a trace that
@@ -124,3 +126,5 @@ void QtTracerCanvas::Flush()
     m_path.clear();
     m_coverEnd = false;
 }
+
+} // namespace qtgui

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-namespace rastrel {
+namespace canvas {
 
-/// 0xRRGGBB.
+/// A colour as 0xRRGGBB.
 using Rgb = std::uint32_t;
 
 inline constexpr Rgb ColorBlack = 0x000000;
@@ -13,12 +13,14 @@ inline constexpr Rgb ColorWhite = 0xFFFFFF;
 inline constexpr Rgb ColorLime = 0x00FF00;
 inline constexpr Rgb ColorRed = 0xFF0000;
 
-/// The drawing operations the tracer needs from a window surface. The window implements it with
-/// a painter; tests record the calls.
-class TracerCanvas
+/// The drawing operations a program's plot needs from a window surface, in the pixel rules of
+/// the old toolkits: 1-pixel lines without antialiasing, a line leaves out its end pixel, a
+/// rectangle covers x1..x2-1 and y1..y2-1. The window implements it with a painter
+/// (qtgui::QtCanvas); tests record the calls (canvas::RecordingCanvas).
+class Canvas
 {
 public:
-    virtual ~TracerCanvas() = default;
+    virtual ~Canvas() = default;
     virtual void SetPen(Rgb color, int width) = 0;
     virtual void SetBrush(Rgb color) = 0;
     virtual void SetFont(const std::string& family, int size) = 0;
@@ -31,4 +33,4 @@ public:
     virtual void TextOut(int x, int y, const std::string& text) = 0;
 };
 
-} // namespace rastrel
+} // namespace canvas

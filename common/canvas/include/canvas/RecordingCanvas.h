@@ -1,20 +1,19 @@
 #pragma once
 
-#include <rastrel/TracerCanvas.h>
+#include <canvas/Canvas.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-// Records every drawing call as a short text, e.g. "pen 00ff00 1", "move 61 55", "line 211 55".
-class RecordingCanvas : public rastrel::TracerCanvas
+namespace canvas {
+
+/// Records every drawing call as a short text, e.g. "pen 00ff00 1", "move 61 55", "line 211 55".
+class RecordingCanvas : public Canvas
 {
 public:
-    void SetPen(rastrel::Rgb color, int width) override
-    {
-        calls.push_back("pen " + Hex(color) + " " + std::to_string(width));
-    }
-    void SetBrush(rastrel::Rgb color) override { calls.push_back("brush " + Hex(color)); }
+    void SetPen(Rgb color, int width) override { calls.push_back("pen " + Hex(color) + " " + std::to_string(width)); }
+    void SetBrush(Rgb color) override { calls.push_back("brush " + Hex(color)); }
     void SetFont(const std::string& family, int size) override
     {
         calls.push_back("font " + family + " " + std::to_string(size));
@@ -30,7 +29,7 @@ public:
     std::vector<std::string> calls;
 
 private:
-    static std::string Hex(rastrel::Rgb color)
+    static std::string Hex(Rgb color)
     {
         char text[8];
         std::snprintf(text, sizeof text, "%06x", color);
@@ -41,3 +40,5 @@ private:
         return std::string(what) + " " + std::to_string(x) + " " + std::to_string(y);
     }
 };
+
+} // namespace canvas
