@@ -1,5 +1,6 @@
 #include <huestep/GradientHtml.h>
 
+#include <huestep/Graphemes.h>
 #include <huestep/Utf8.h>
 
 #include <algorithm>
@@ -27,8 +28,17 @@ std::uint8_t MirroredChannel(int a, int b, long double divisor, std::size_t step
     return Channel(static_cast<long double>(step) * static_cast<long double>(stepsFromEnd) + a);
 }
 
+// Control characters other than tab and the line breaks are allowed in no HTML; a NUL would
+// even cut the clipboard text short.
+bool IsForbiddenControl(char32_t c)
+{
+    return (c < 0x20 && c != U'\t' && c != U'\n' && c != U'\r') || (c >= 0x7F && c <= 0x9F);
+}
+
 void AppendEscaped(std::string& out, char32_t c)
 {
+    if (IsForbiddenControl(c))
+        c = U'\uFFFD';
     switch (c) {
     case U'&':
         out += "&amp;";
@@ -75,14 +85,17 @@ std::vector<Rgb> GradientColors(std::size_t n, Rgb color1, Rgb color2, bool symm
 
 std::string BuildGradientHtml(std::u32string_view inputText, Rgb color1, Rgb color2, bool symmetrical, bool validHtml)
 {
-    const std::vector<Rgb> colors = GradientColors(inputText.size(), color1, color2, symmetrical);
+    // Colours go to user-perceived characters: a letter with its accents or an emoji sequence is
+    // one unit, so it keeps one colour and stays one glyph.
+    const std::vector<std::u32string_view> characters = SplitGraphemes(inputText);
+    const std::vector<Rgb> colors = GradientColors(characters.size(), color1, color2, symmetrical);
     std::string htmlOut;
     // The longest tag and the longest escape, per character.
     htmlOut.reserve(inputText.size() * 32 + 8);
     std::array<char, 32> tag{};
-    for (std::size_t i = 0; i < inputText.size(); ++i) {
-        const char32_t c = inputText[i];
-        if (c == U' ') {
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        const std::u32string_view character = characters[i];
+        if (character == U" ") {
             htmlOut += "\r\n";
             continue;
         }
@@ -90,12 +103,14 @@ std::string BuildGradientHtml(std::u32string_view inputText, Rgb color1, Rgb col
         if (validHtml) {
             std::snprintf(tag.data(), tag.size(), "<FONT COLOR=\"#%.2X%.2X%.2X\">", color.red, color.green, color.blue);
             htmlOut += tag.data();
-            AppendEscaped(htmlOut, c);
+            for (const char32_t c : character)
+                AppendEscaped(htmlOut, c);
             htmlOut += "</FONT>";
         } else {
             std::snprintf(tag.data(), tag.size(), "<FONT COLOR=#%.2X%.2X%.2X>", color.red, color.green, color.blue);
             htmlOut += tag.data();
-            AppendEscaped(htmlOut, c);
+            for (const char32_t c : character)
+                AppendEscaped(htmlOut, c);
         }
     }
     if (!validHtml)

@@ -2,6 +2,7 @@
 
 #include <huestep/ColorText.h>
 #include <huestep/GradientHtml.h>
+#include <huestep/Graphemes.h>
 #include <huestep/Utf8.h>
 
 #include <utility>
@@ -96,8 +97,8 @@ bool HuestepController::DumpHtmlClick()
     state.color2 = ParseColorBox(boxes.color2Text, state.color2);
     boxes.color2Text = ColorBoxText(state.color2);
 
-    state.inputText = boxes.text.substr(0, kDumpTextMax);
-    if (state.inputText.size() <= 2) {
+    state.inputText = FirstGraphemes(boxes.text, kDumpTextMax);
+    if (CountGraphemes(state.inputText) <= 2) {
         m_prompts.ShowError(kTooShortMessage);
         return false;
     }
@@ -123,7 +124,7 @@ void HuestepController::ReloadClick()
 
 void HuestepController::LoadClipboardText(const std::u32string& text)
 {
-    if (text.size() > kInputTextMax)
+    if (text.size() > kInputTextMax && FirstGraphemes(text, kInputTextMax).size() < text.size())
         state.inputText.clear();
     else
         state.inputText = text;

@@ -140,6 +140,35 @@ TEST(BuildGradientHtmlTest, ColoursCharactersNotBytes)
               "<FONT COLOR=\"#AA0000\">\xE2\x82\xAC</FONT><FONT COLOR=\"#FF0000\">\xF0\x9D\x84\x9E</FONT>");
 }
 
+// An accented letter, an emoji with a skin tone, a flag and a joined family are one position
+// each: one tag, one colour, one glyph.
+TEST(BuildGradientHtmlTest, ColoursUserPerceivedCharacters)
+{
+    const std::u32string text = U"e\u0301\U0001F44D\U0001F3FD\U0001F1E8\U0001F1FF\U0001F468\u200D\U0001F469";
+    EXPECT_EQ(BuildGradientHtml(text, kBlack, kRed, false, true),
+              EncodeUtf8(U"<FONT COLOR=\"#000000\">e\u0301</FONT><FONT COLOR=\"#550000\">\U0001F44D\U0001F3FD</FONT>"
+                         U"<FONT COLOR=\"#AA0000\">\U0001F1E8\U0001F1FF</FONT>"
+                         U"<FONT COLOR=\"#FF0000\">\U0001F468\u200D\U0001F469</FONT>"));
+    // A space with a mark on it is a character, not a line break; "<" with a mark stays escaped.
+    EXPECT_EQ(BuildGradientHtml(U"a \u0301<\u0301", kBlack, kRed, false, false),
+              EncodeUtf8(U"<FONT COLOR=#000000>a<FONT COLOR=#7F0000> \u0301<FONT COLOR=#FF0000>&lt;\u0301</FONT>"));
+}
+
+// A NUL would cut the clipboard text short and controls are allowed in no HTML; tab, LF and CR
+// are kept.
+TEST(BuildGradientHtmlTest, ControlCharactersBecomeReplacementCharacters)
+{
+    const Rgb grey{0x80, 0x80, 0x80};
+    const std::u32string text{U'\0', U'\x1B', U'\x7F', U'\x85', U'\t', U'\n', U'\x0B'};
+    EXPECT_EQ(BuildGradientHtml(text, grey, grey, false, true),
+              "<FONT COLOR=\"#808080\">\uFFFD</FONT><FONT COLOR=\"#808080\">\uFFFD</FONT>"
+              "<FONT COLOR=\"#808080\">\uFFFD</FONT><FONT COLOR=\"#808080\">\uFFFD</FONT>"
+              "<FONT COLOR=\"#808080\">\t</FONT><FONT COLOR=\"#808080\">\n</FONT>"
+              "<FONT COLOR=\"#808080\">\uFFFD</FONT>");
+    EXPECT_EQ(BuildGradientHtml(std::u32string(U"a\0b", 3), grey, grey, false, false),
+              "<FONT COLOR=#808080>a<FONT COLOR=#808080>\uFFFD<FONT COLOR=#808080>b</FONT>");
+}
+
 TEST(Utf8Test, DamagedBytesBecomeReplacementCharacters)
 {
     // A lone continuation byte, an overlong "/", an encoded surrogate and a cut-off sequence.

@@ -1,5 +1,6 @@
 #include <huestep/HuestepController.h>
 
+#include <huestep/Graphemes.h>
 #include <huestep/Utf8.h>
 
 #include <gmock/gmock.h>
@@ -14,6 +15,12 @@
 
 namespace huestep {
 namespace {
+
+std::u32string SplitGraphemesLast(std::u32string_view text)
+{
+    const auto pieces = SplitGraphemes(text);
+    return pieces.empty() ? std::u32string() : std::u32string(pieces.back());
+}
 
 class FakeClipboard : public ClipboardAccess
 {
@@ -140,14 +147,28 @@ const std::u32string kSample = HuestepController::kSampleText;
 const std::u32string kLongest(HuestepController::kInputTextMax, U'x');
 const std::u32string kTooLong(HuestepController::kInputTextMax + 1, U'x');
 
-INSTANTIATE_TEST_SUITE_P(Cases, ClipboardTextTest,
-                         ::testing::Values(ClipboardCase{"Text", {true, true, U"Hello"}, U"Hello", U"Hello"},
-                                           ClipboardCase{"NoText", {true, false, U""}, kSample, kSample},
-                                           ClipboardCase{"EmptyText", {true, true, U""}, kSample, U""},
-                                           ClipboardCase{"Longest", {true, true, kLongest}, kLongest, kLongest},
-                                           ClipboardCase{"TooLong", {true, true, kTooLong}, kSample, U""},
-                                           ClipboardCase{"CannotOpen", {false, false, U""}, U"", U""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// `count` letters with a combining accent each: twice as many code points as characters.
+std::u32string Accented(std::size_t count)
+{
+    std::u32string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += U"e\u0301";
+    return text;
+}
+const std::u32string kLongestAccented = Accented(HuestepController::kInputTextMax);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClipboardTextTest,
+    ::testing::Values(ClipboardCase{"Text", {true, true, U"Hello"}, U"Hello", U"Hello"},
+                      ClipboardCase{"NoText", {true, false, U""}, kSample, kSample},
+                      ClipboardCase{"EmptyText", {true, true, U""}, kSample, U""},
+                      ClipboardCase{"Longest", {true, true, kLongest}, kLongest, kLongest},
+                      ClipboardCase{"TooLong", {true, true, kTooLong}, kSample, U""},
+                      ClipboardCase{
+                          "LongestInClusters", {true, true, kLongestAccented}, kLongestAccented, kLongestAccented},
+                      ClipboardCase{"TooLongInClusters", {true, true, kLongestAccented + U"e\u0301"}, kSample, U""},
+                      ClipboardCase{"CannotOpen", {false, false, U""}, U"", U""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HuestepControllerTest, DumpHtmlPutsHtmlOnClipboardAndNormalisesColourBoxesWithoutStoringThem)
 {
@@ -215,6 +236,58 @@ TEST_F(HuestepControllerTest, DumpHtmlColoursAtMost2046Characters)
         ++tags;
     EXPECT_EQ(tags, 2046u);
 }
+
+struct DumpCase
+{
+    const char* name;
+    std::u32string text;
+    std::size_t keptCodePoints; // 0: the message instead
+    std::size_t tags;
+
+    friend void PrintTo(const DumpCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DumpLimitTest : public HuestepControllerTest, public ::testing::WithParamInterface<DumpCase>
+{};
+
+// The three-character minimum and the 2046-character maximum count user-perceived characters.
+TEST_P(DumpLimitTest, CountsUserPerceivedCharacters)
+{
+    const DumpCase& c = GetParam();
+    HuestepOptions options(m_folder);
+    HuestepController controller(options, clipboard, prompts);
+    controller.Start();
+    controller.boxes.text = c.text;
+    controller.boxes.color2Text = U"FF0000";
+    controller.ValidHtmlClick(); // the loose form: one tag a character
+
+    if (c.keptCodePoints == 0) {
+        EXPECT_FALSE(controller.DumpHtmlClick());
+        EXPECT_THAT(prompts.errors, ::testing::ElementsAre("At least three characters needed!"));
+        EXPECT_FALSE(clipboard.written);
+        return;
+    }
+    ASSERT_TRUE(controller.DumpHtmlClick());
+    EXPECT_TRUE(prompts.errors.empty());
+    EXPECT_EQ(controller.state.inputText, c.text.substr(0, c.keptCodePoints));
+    const std::string tag = "<FONT COLOR=";
+    std::size_t tags = 0;
+    for (auto at = clipboard.written->find(tag); at != std::string::npos; at = clipboard.written->find(tag, at + 1))
+        ++tags;
+    EXPECT_EQ(tags, c.tags);
+    // The last character kept is whole and carries the end colour.
+    EXPECT_TRUE(clipboard.written->ends_with("<FONT COLOR=#FF0000>" +
+                                             EncodeUtf8(SplitGraphemesLast(controller.state.inputText)) + "</FONT>"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DumpLimitTest,
+    ::testing::Values(DumpCase{"ThreeCodePointsTwoCharacters", U"ae\u0301", 0, 0},
+                      DumpCase{"TwoEmojiSequences", U"\U0001F44D\U0001F3FD\U0001F1E8\U0001F1FF", 0, 0},
+                      DumpCase{"ThreeClusters", U"e\u0301\U0001F44D\U0001F3FD\U0001F1E8\U0001F1FF", 6, 3},
+                      DumpCase{"2047Accented", Accented(2047), 2 * 2046, 2046},
+                      DumpCase{"2046Accented", Accented(2046), 2 * 2046, 2046}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HuestepControllerTest, CancellingTheColourDialogGivesBlackAndStoresIt)
 {

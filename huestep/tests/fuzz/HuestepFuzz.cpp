@@ -28,5 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!rest.starts_with("<FONT COLOR=") && !rest.starts_with("</FONT>"))
             std::abort();
     }
+    // No control character but tab, LF and CR reaches the HTML.
+    for (const char byte : html) {
+        const auto b = static_cast<unsigned char>(byte);
+        if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F)
+            std::abort();
+    }
+    for (const char32_t c : huestep::DecodeUtf8(html)) {
+        if (c >= 0x80 && c <= 0x9F)
+            std::abort();
+    }
     return 0;
 }

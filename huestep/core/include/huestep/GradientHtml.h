@@ -18,8 +18,11 @@ std::vector<Rgb> GradientColors(std::size_t n, Rgb color1, Rgb color2, bool symm
 
 /// The HTML of the text: a space becomes CR LF, every other character sits in its own FONT tag
 /// (`validHtml`: quoted colour and a closing tag for each character; otherwise unquoted, never
-/// closed, and one closing tag at the end). The characters "&", "<", ">" and the double quote
-/// are escaped, so a text cannot inject markup. UTF-8 out.
+/// closed, and one closing tag at the end). A character is a user-perceived one (an extended
+/// grapheme cluster, see SplitGraphemes), so an accented letter or an emoji sequence gets one
+/// colour. The characters "&", "<", ">" and the double quote are escaped, so a text cannot inject
+/// markup; control characters other than tab, LF and CR, which no HTML allows, become U+FFFD.
+/// UTF-8 out.
 std::string BuildGradientHtml(std::u32string_view inputText, Rgb color1, Rgb color2, bool symmetrical, bool validHtml);
 
 } // namespace huestep

@@ -42,7 +42,8 @@ public:
                                               "Written by the Huestep authors.";
     /// Shown when there is nothing to colour: two words, so the gradient is visible at once.
     static constexpr const char32_t* kSampleText = U"Gradient text";
-    /// Clipboard texts longer than this are not taken.
+    /// Clipboard texts longer than this are not taken. Both limits count user-perceived
+    /// characters (see SplitGraphemes), as the gradient does.
     static constexpr std::size_t kInputTextMax = 2048;
     /// "Dump HTML" colours at most this many characters of the box.
     static constexpr std::size_t kDumpTextMax = 2046;
