@@ -1,12 +1,17 @@
 #include <profile/PrivateProfile.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
 #include <limits>
 #include <system_error>
+#include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace profile {
 namespace {
@@ -67,26 +72,154 @@ std::string Unquote(std::string_view value)
     return std::string(value);
 }
 
-bool ReadLines(const std::filesystem::path& file, std::vector<std::string>& lines, std::string& eol)
+// A settings file is small; anything bigger is not one of ours and is left alone.
+constexpr std::uintmax_t kMaxFileSize = 1u << 20;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+enum class ReadResult {
+    Read,
+    Missing,
+    Unreadable, // a folder, a device, a FIFO, an over-long or forbidden file
+};
+
+class FileDescriptor
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    eol = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
-    std::size_t start = 0;
-    while (start < text.size()) {
-        auto end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
         }
-        std::string line = text.substr(start, end - start);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+    // Closes now and tells whether the data reached the file system.
+    bool Close()
+    {
+        const int fd = std::exchange(m_fd, -1);
+        return ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+bool IsSmallRegularFile(const struct stat& info)
+{
+    return S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) <= kMaxFileSize;
+}
+
+// Reads the whole file, but only a regular file of at most kMaxFileSize bytes: a folder, a device
+// such as /dev/zero or a FIFO would throw, never end or block for ever.
+ReadResult ReadFileText(const std::filesystem::path& file, std::string& text)
+{
+    struct stat info
+    {};
+    if (::stat(file.c_str(), &info) != 0) {
+        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Unreadable;
+    }
+    if (!IsSmallRegularFile(info)) {
+        return ReadResult::Unreadable; // not even opened: opening a device may have effects
+    }
+    // O_NONBLOCK and the second look at the opened file: it may have been swapped for a FIFO.
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
+    }
+    if (::fstat(fd.get(), &info) != 0 || !IsSmallRegularFile(info)) {
+        return ReadResult::Unreadable;
+    }
+    text.clear();
+    std::array<char, 16384> buffer{};
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return ReadResult::Unreadable;
+        }
+        if (got == 0) {
+            return ReadResult::Read;
+        }
+        text.append(buffer.data(), static_cast<std::size_t>(got));
+        if (text.size() > kMaxFileSize) {
+            return ReadResult::Unreadable; // it grew while being read
+        }
+    }
+}
+
+struct ProfileText
+{
+    std::vector<std::string> lines;
+    std::string eol = "\n";
+    bool byteOrderMark = false; // kept when the file is written again
+};
+
+ReadResult ReadLines(const std::filesystem::path& file, ProfileText& profile)
+{
+    std::string text;
+    const ReadResult result = ReadFileText(file, text);
+    if (result != ReadResult::Read) {
+        return result;
+    }
+    std::string_view rest = text;
+    if (rest.starts_with(kByteOrderMark)) {
+        profile.byteOrderMark = true;
+        rest.remove_prefix(kByteOrderMark.size());
+    }
+    profile.eol = rest.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+    std::size_t start = 0;
+    while (start < rest.size()) {
+        auto end = rest.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = rest.size();
+        }
+        std::string line(rest.substr(start, end - start));
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
-        lines.push_back(std::move(line));
+        profile.lines.push_back(std::move(line));
         start = end + 1;
+    }
+    return ReadResult::Read;
+}
+
+bool WriteAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t put = ::write(fd, data.data(), data.size());
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return true;
+}
+
+// Writes the text into a regular file (never through a link, into a FIFO or a device); whatever
+// else stands under that name is left as it is.
+bool WriteRegularFile(const std::filesystem::path& file, std::string_view text)
+{
+    FileDescriptor fd(
+        ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+    if (fd.get() < 0) {
+        return false;
+    }
+    struct stat info
+    {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return false;
+    }
+    const bool written = WriteAll(fd.get(), text);
+    if (!fd.Close() || !written) {
+        ::unlink(file.c_str()); // ours and regular: no half file is left behind
+        return false;
     }
     return true;
 }
@@ -149,13 +282,12 @@ PrivateProfile::PrivateProfile(std::filesystem::path file) : m_file(std::move(fi
 
 std::optional<std::string> PrivateProfile::Find(std::string_view section, std::string_view key) const
 {
-    std::vector<std::string> lines;
-    std::string eol;
-    if (!ReadLines(m_file, lines, eol)) {
-        return std::nullopt;
+    ProfileText profile;
+    if (ReadLines(m_file, profile) != ReadResult::Read) {
+        return std::nullopt; // missing or unreadable: the caller's defaults
     }
     bool inSection = false;
-    for (const auto& line : lines) {
+    for (const auto& line : profile.lines) {
         if (const auto name = SectionOf(line)) {
             inSection = EqualNoCase(*name, section);
             continue;
@@ -210,9 +342,12 @@ std::int32_t PrivateProfile::ReadLeadingInteger(std::string_view section, std::s
 
 bool PrivateProfile::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
-    std::vector<std::string> lines;
-    std::string eol = "\n";
-    ReadLines(m_file, lines, eol);
+    ProfileText profile;
+    // A file that is there but cannot be read is not replaced by one holding a single key.
+    if (ReadLines(m_file, profile) == ReadResult::Unreadable) {
+        return false;
+    }
+    auto& lines = profile.lines;
 
     const std::string entry = std::string(key) + "=" + std::string(value);
     std::optional<std::size_t> sectionLine;
@@ -255,20 +390,13 @@ bool PrivateProfile::WriteString(std::string_view section, std::string_view key,
     }
     auto temp = m_file;
     temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            return false;
-        }
-        for (const auto& line : lines) {
-            out << line << eol;
-        }
-        out.flush();
-        if (!out) {
-            out.close();
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
+    std::string text(profile.byteOrderMark ? kByteOrderMark : std::string_view());
+    for (const auto& line : lines) {
+        text += line;
+        text += profile.eol;
+    }
+    if (!WriteRegularFile(temp, text)) {
+        return false;
     }
     std::filesystem::rename(temp, m_file, ec);
     if (ec) {

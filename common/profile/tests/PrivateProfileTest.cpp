@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -125,6 +127,96 @@ TEST(PrivateProfileTest, WriteToAnUnwritablePlaceFailsQuietly)
     WriteFile(dir.path() / "file", "x");
     profile::PrivateProfile ini(dir.path() / "file" / "d.ini"); // a file stands where the folder should be
     EXPECT_FALSE(ini.WriteString("a", "b", "c"));
+}
+
+// Whatever stands under the file's name, reading gives the defaults and writing fails cleanly:
+// nothing throws, nothing blocks, nothing is read without end, and nothing is overwritten.
+struct UnreadableCase
+{
+    const char* name;
+    // Puts the thing under `file`; false when this system cannot have it.
+    bool (*make)(const fs::path& file);
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UnreadableFileTest : public testing::TestWithParam<UnreadableCase>
+{};
+
+TEST_P(UnreadableFileTest, ReadsDefaultsAndRefusesToWrite)
+{
+    TempDir dir;
+    const auto file = dir.path() / "pravex.ini";
+    if (!GetParam().make(file)) {
+        GTEST_SKIP() << "not available here";
+    }
+    const auto before = fs::symlink_status(file).type();
+    profile::PrivateProfile ini(file);
+    EXPECT_EQ(ini.ReadString("port", "port", "LPT1"), "LPT1");
+    EXPECT_EQ(ini.ReadInteger("sampling", "delay", 7), 7);
+    EXPECT_EQ(ini.ReadLeadingInteger("sampling", "delay", 7), 7);
+    EXPECT_FALSE(ini.Find("port", "port"));
+    EXPECT_FALSE(ini.WriteString("port", "port", "LPT2"));
+    EXPECT_EQ(fs::symlink_status(file).type(), before);
+    EXPECT_FALSE(fs::exists(dir.path() / "pravex.ini.tmp"));
+}
+
+const std::string kBigProfile = "[port]\nport=LPT2\n" + std::string(1u << 20, ';') + "\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnreadableFileTest,
+    testing::Values(UnreadableCase{"Folder", [](const fs::path& file) { return fs::create_directory(file); }},
+                    // A folder that holds the very key the reader looks for must not be mistaken for a file.
+                    UnreadableCase{"FolderWithContent",
+                                   [](const fs::path& file) {
+                                       fs::create_directory(file);
+                                       WriteFile(file / "x", "[port]\nport=LPT2\n");
+                                       return true;
+                                   }},
+                    UnreadableCase{"ZeroDevice",
+                                   [](const fs::path& file) {
+                                       std::error_code ec;
+                                       fs::create_symlink("/dev/zero", file, ec);
+                                       return !ec && fs::is_character_file("/dev/zero");
+                                   }},
+                    UnreadableCase{"Fifo", [](const fs::path& file) { return mkfifo(file.c_str(), 0600) == 0; }},
+                    // Larger than any settings file: not read, and not replaced by a one-key file either.
+                    UnreadableCase{"Oversize",
+                                   [](const fs::path& file) {
+                                       WriteFile(file, kBigProfile);
+                                       return true;
+                                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrivateProfileTest, OversizeFileIsLeftUntouchedByAWrite)
+{
+    TempDir dir;
+    const auto file = dir.path() / "big.ini";
+    WriteFile(file, kBigProfile);
+    EXPECT_FALSE(profile::PrivateProfile(file).WriteString("port", "port", "LPT1"));
+    EXPECT_EQ(ReadFile(file), kBigProfile);
+}
+
+TEST(PrivateProfileTest, ReadsTheDeviceFileByItsOwnNameAsMissing)
+{
+    if (!fs::is_character_file("/dev/zero")) {
+        GTEST_SKIP() << "no /dev/zero";
+    }
+    EXPECT_EQ(profile::PrivateProfile("/dev/zero").ReadString("port", "port", "LPT1"), "LPT1");
+}
+
+TEST(PrivateProfileTest, ByteOrderMarkIsIgnoredOnReadAndKeptOnWrite)
+{
+    TempDir dir;
+    const auto file = dir.path() / "bom.ini";
+    WriteFile(file, "\xEF\xBB\xBF[port]\r\nport=LPT2\r\n");
+    profile::PrivateProfile ini(file);
+    EXPECT_EQ(ini.ReadString("port", "port", "LPT1"), "LPT2");
+    ASSERT_TRUE(ini.WriteString("port", "input", "data links"));
+    EXPECT_EQ(ReadFile(file), "\xEF\xBB\xBF[port]\r\nport=LPT2\r\ninput=data links\r\n");
 }
 
 } // namespace

@@ -21,6 +21,11 @@ std::optional<std::int32_t> ParseProfileInteger(std::string_view text);
 /// names compare case-insensitively (ASCII); values are bytes, returned without the blanks
 /// around them. A write keeps every other line of the file as it was, replaces the first
 /// matching key of the first matching section, and creates the file, section or key as needed.
+///
+/// Only a regular file of at most 1 MiB is read; anything else under the name (a folder, a device,
+/// a FIFO, a bigger or forbidden file) reads as if it were missing, and a write to it fails and
+/// leaves it alone. Nothing throws. A UTF-8 byte-order mark at the start is ignored on reading and
+/// kept on writing.
 class PrivateProfile
 {
 public:
