@@ -75,18 +75,24 @@ expect_error() {
     shift
     run_cli "$@" || status=$?
     [ "$status" -ne 0 ] || fail "succeeded: $*"
-    [ "$(wc -l <"$ERR")" -eq 1 ] || fail "not one line for: $* -> $(cat "$ERR")"
-    expect_contains "$(cat "$ERR")" "$expected"
+    _expect_one_line "$expected" "$@"
 }
 
 # expect_usage_error NEEDLE COMMAND...: the same with exit status 2 and nothing on standard output.
 expect_usage_error() {
-    expect_error "$@"
+    local expected=$1 status=0
     shift
-    local status=0
     run_cli "$@" || status=$?
     [ "$status" -eq 2 ] || fail "exit status $status for a usage error, wanted 2: $*"
     [ ! -s "$OUT" ] || fail "a usage error wrote to standard output: $*"
+    _expect_one_line "$expected" "$@"
+}
+
+_expect_one_line() {
+    local expected=$1
+    shift
+    [ "$(wc -l <"$ERR")" -eq 1 ] || fail "not one line for: $* -> $(cat "$ERR")"
+    expect_contains "$(cat "$ERR")" "$expected"
 }
 
 # byte_at FILE OFFSET: the byte at OFFSET as two lower-case hex digits.
