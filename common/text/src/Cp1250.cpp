@@ -1,0 +1,72 @@
+#include <text/Cp1250.h>
+
+#include <text/Utf8.h>
+
+#include <array>
+
+namespace text {
+
+namespace {
+
+// Characters of the bytes 0x80..0xFF; 0 marks a byte the code page leaves undefined. A table of
+// 128 entries is simpler and more predictable than a converter whose tables may not be installed.
+constexpr std::array<char32_t, 128> kHighHalf{
+    0x20ac, 0,     0x201a, 0,      0x201e, 0x2026, 0x2020, 0x2021, 0,      0x2030, 0x160,  0x2039, 0x15a,  0x164, 0x17d,
+    0x179,  0,     0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014, 0,      0x2122, 0x161,  0x203a, 0x15b, 0x165,
+    0x17e,  0x17a, 0xa0,   0x2c7,  0x2d8,  0x141,  0xa4,   0x104,  0xa6,   0xa7,   0xa8,   0xa9,   0x15e,  0xab,  0xac,
+    0xad,   0xae,  0x17b,  0xb0,   0xb1,   0x2db,  0x142,  0xb4,   0xb5,   0xb6,   0xb7,   0xb8,   0x105,  0x15f, 0xbb,
+    0x13d,  0x2dd, 0x13e,  0x17c,  0x154,  0xc1,   0xc2,   0x102,  0xc4,   0x139,  0x106,  0xc7,   0x10c,  0xc9,  0x118,
+    0xcb,   0x11a, 0xcd,   0xce,   0x10e,  0x110,  0x143,  0x147,  0xd3,   0xd4,   0x150,  0xd6,   0xd7,   0x158, 0x16e,
+    0xda,   0x170, 0xdc,   0xdd,   0x162,  0xdf,   0x155,  0xe1,   0xe2,   0x103,  0xe4,   0x13a,  0x107,  0xe7,  0x10d,
+    0xe9,   0x119, 0xeb,   0x11b,  0xed,   0xee,   0x10f,  0x111,  0x144,  0x148,  0xf3,   0xf4,   0x151,  0xf6,  0xf7,
+    0x159,  0x16f, 0xfa,   0x171,  0xfc,   0xfd,   0x163,  0x2d9};
+
+} // namespace
+
+std::optional<char> Cp1250Byte(char32_t c)
+{
+    if (c < 0x80)
+        return static_cast<char>(c);
+    for (std::size_t i = 0; i < kHighHalf.size(); ++i) {
+        if (kHighHalf[i] != 0 && kHighHalf[i] == c)
+            return static_cast<char>(0x80 + i);
+    }
+    return std::nullopt;
+}
+
+std::optional<char32_t> Cp1250Character(unsigned char byte)
+{
+    if (byte < 0x80)
+        return byte;
+    const char32_t c = kHighHalf[byte - 0x80];
+    if (c == 0)
+        return std::nullopt;
+    return c;
+}
+
+std::string Utf8ToCp1250(std::string_view utf8, char replacement)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    for (const char32_t c : DecodeUtf8(utf8))
+        out += Cp1250Byte(c).value_or(replacement);
+    return out;
+}
+
+std::string Cp1250ToUtf8(std::string_view bytes, char32_t replacement)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char byte : bytes)
+        AppendUtf8(out, Cp1250Character(static_cast<unsigned char>(byte)).value_or(replacement));
+    return out;
+}
+
+std::string Utf8OrCp1250(std::string_view text)
+{
+    if (IsValidUtf8(text))
+        return std::string(text);
+    return Cp1250ToUtf8(text);
+}
+
+} // namespace text
