@@ -115,6 +115,17 @@ TEST(CheckNewVersion, AgainstALoopbackServer)
     }
 }
 
+TEST(PosixHttpClient, OneReceiveOfAtMostTheLimit)
+{
+    LoopbackServer server(std::string(3000, 'x'));
+    PosixHttpClient http;
+    const HttpAnswer answer = http.Exchange(server.Server(), "GET / HTTP/1.0\r\n\r\n", 1000);
+    EXPECT_EQ(answer.failure, HttpFailure::None);
+    EXPECT_GT(answer.bytes.size(), 0u);
+    EXPECT_LE(answer.bytes.size(), 1000u);
+    EXPECT_EQ(server.Join(), "GET / HTTP/1.0\r\n\r\n");
+}
+
 TEST(CheckNewVersion, NetworkFailuresAndMissingOwnVersion)
 {
     PosixHttpClient http;
@@ -130,6 +141,10 @@ TEST(CheckNewVersion, NetworkFailuresAndMissingOwnVersion)
     EXPECT_EQ(CheckNewVersion(http, VersionServer{"127.0.0.1", ntohs(addr.sin_port), 2000, 2000}),
               kVersionNetworkFailure);
     EXPECT_EQ(CheckNewVersion(http, VersionServer{"", 80, 2000, 2000}), kVersionNetworkFailure);
+    // The transport says which step failed.
+    EXPECT_EQ(http.Exchange({"127.0.0.1", ntohs(addr.sin_port), 2000, 2000}, kVersionRequest, 1000).failure,
+              HttpFailure::Connect);
+    EXPECT_EQ(http.Exchange({"", 80, 2000, 2000}, kVersionRequest, 1000).failure, HttpFailure::Resolve);
 
     // A server that never answers: bounded by the receive timeout.
     const int quiet = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -140,6 +155,8 @@ TEST(CheckNewVersion, NetworkFailuresAndMissingOwnVersion)
     ASSERT_EQ(::getsockname(quiet, reinterpret_cast<sockaddr*>(&addr), &len), 0);
     EXPECT_EQ(CheckNewVersion(http, VersionServer{"127.0.0.1", ntohs(addr.sin_port), 2000, 200}),
               kVersionNetworkFailure);
+    EXPECT_EQ(http.Exchange({"127.0.0.1", ntohs(addr.sin_port), 2000, 200}, kVersionRequest, 1000).failure,
+              HttpFailure::Receive);
     ::close(quiet);
 
     const std::string answer = "verzeTarimetr=3.6.2.1";
