@@ -5,8 +5,10 @@
 #include <tarimetr/HolidayCalendar.h>
 #include <tarimetr/LocalTime.h>
 #include <tarimetr/Messages.h>
+#include <tarimetr/PosixLogFile.h>
 #include <tarimetr/Pricing.h>
 #include <tarimetr/ReadOuts.h>
+#include <tarimetr/StartUp.h>
 #include <tarimetr/Stopwatch.h>
 
 #include <chrono>
@@ -274,13 +276,12 @@ int Simulate(const Options& o)
     ManualClock clock;
     clock.now = start;
     Stopwatch sw(settings, clock, start);
-    // As the window does at its start, then the user's tick of the box when asked for.
-    sw.state.lastHolidayCheck = start;
-    sw.ApplyHolidayCalendar(start);
+    // The window's start, then the user's tick of the box when asked for.
+    const MainWindowStart shown = StartMainWindow(sw, settings, clock);
     if (o.Has("holiday") && !sw.state.holidayFlag) {
         sw.ToggleHoliday();
     }
-    sw.StartConnection(settings.zvukPerioda / 60, settings.delka);
+    sw.StartConnection(shown.alertMinutes, settings.delka);
     for (long t = 1; t <= seconds; ++t) {
         clock.now = start + t;
         sw.Tick();
@@ -288,7 +289,8 @@ int Simulate(const Options& o)
     const auto record = sw.StopConnection(settings.delka);
 
     CliPrompts prompts;
-    if (record && !AppendLogRecord(o.Text("log"), *record, prompts)) {
+    PosixLogFile files;
+    if (record && !AppendLogRecord(files, o.Text("log"), *record, prompts)) {
         return kFailure;
     }
     if (o.Has("json")) {

@@ -4,13 +4,9 @@
 #include <tarimetr/Messages.h>
 #include <tarimetr/ReadOuts.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace tarimetr {
 
@@ -223,41 +219,15 @@ LogLoadResult LoadLog(const std::string& path, LogBook& book, TarimetrSettings& 
     return LogLoadResult::Loaded;
 }
 
-int OpenLogForAppend(const std::string& path)
+bool CreateLogIfMissing(LogFile& files, const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd >= 0) {
-        return fd;
-    }
-    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return -1;
-    }
-    const std::size_t size = kLogRecordSize;
-    if (::write(fd, kLogHeaderRecord, size) != static_cast<ssize_t>(size)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return files.Append(path, std::string_view(kLogHeaderRecord, kLogRecordSize), {});
 }
 
-bool AppendLogRecord(const std::string& path, const ConnectionRecord& record, TarimetrPrompts& prompts)
+bool AppendLogRecord(LogFile& files, const std::string& path, const ConnectionRecord& record, TarimetrPrompts& prompts)
 {
-    const int fd = OpenLogForAppend(path);
-    bool ok = fd >= 0;
-    if (ok) {
-        const std::string bytes = BuildLogRecord(record);
-        std::size_t done = 0;
-        while (ok && done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            ok = n > 0;
-            done += ok ? static_cast<std::size_t>(n) : 0;
-        }
-        ok = ::close(fd) == 0 && ok;
-    }
+    const std::string bytes = BuildLogRecord(record);
+    const bool ok = files.Append(path, std::string_view(kLogHeaderRecord, kLogRecordSize), bytes);
     if (!ok) {
         // A short write is reported too: a record that silently went missing is worse than a message.
         prompts.ShowMessage(msg::kLogWriteFailed, msg::kTitleError, MessageIcon::Error);

@@ -1,8 +1,9 @@
-#include <tarimetr/ConnectionLog.h>
-#include <tarimetr/Analysis.h>
-#include <tarimetr/Messages.h>
-#include <tarimetr/ReadOuts.h>
 #include "TestSupport.h"
+#include <tarimetr/Analysis.h>
+#include <tarimetr/ConnectionLog.h>
+#include <tarimetr/Messages.h>
+#include <tarimetr/PosixLogFile.h>
+#include <tarimetr/ReadOuts.h>
 
 #include <filesystem>
 #include <fstream>
@@ -41,6 +42,7 @@ protected:
     }
 
     std::string path;
+    PosixLogFile files;
     TarimetrSettings settings;
     RecordingPrompts prompts;
     LogBook book;
@@ -72,9 +74,8 @@ TEST_F(ConnectionLogTest, RecordIsSixtyTwoBytesOfCodePage1250)
 
 TEST_F(ConnectionLogTest, NewLogHoldsTheHeaderAndLoadsToZero)
 {
-    const int fd = OpenLogForAppend(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    ASSERT_TRUE(CreateLogIfMissing(files, path));
+    ASSERT_TRUE(CreateLogIfMissing(files, path)); // an existing log is left as it is
     EXPECT_EQ(Read(), std::string(kLogHeaderRecord));
 
     EXPECT_EQ(LoadLog(path, book, settings, prompts), LogLoadResult::Loaded);
@@ -86,7 +87,7 @@ TEST_F(ConnectionLogTest, NewLogHoldsTheHeaderAndLoadsToZero)
 TEST_F(ConnectionLogTest, AppendedRecordReadsBackAndLoadsTheSameTwice)
 {
     const ConnectionRecord monday{PragueTime(2002, 3, 4, 9, 0, 0), PragueTime(2002, 3, 4, 9, 0, 30), 2, 0, false, 280};
-    ASSERT_TRUE(AppendLogRecord(path, monday, prompts));
+    ASSERT_TRUE(AppendLogRecord(files, path, monday, prompts));
     EXPECT_EQ(Read(), std::string(kLogHeaderRecord) + kMondayRecord);
 
     for (int load = 0; load < 2; ++load) {
@@ -207,9 +208,25 @@ TEST_F(ConnectionLogTest, RecordYearsExtendTheYearList)
 TEST_F(ConnectionLogTest, AppendFailureIsReported)
 {
     const ConnectionRecord r{PragueTime(2002, 3, 4, 9, 0, 0), PragueTime(2002, 3, 4, 9, 0, 30), 2, 0, false, 280};
-    EXPECT_FALSE(AppendLogRecord(path + "/missing/folder.txt", r, prompts));
+    EXPECT_FALSE(AppendLogRecord(files, path + "/missing/folder.txt", r, prompts));
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text, msg::kLogWriteFailed);
+
+    // Whatever the file layer says goes: a refused append is reported, a good one silently.
+    test::FakeLogFile fake;
+    prompts.shown.clear();
+    fake.fail = true;
+    EXPECT_FALSE(AppendLogRecord(fake, "p.txt", r, prompts));
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].title, msg::kTitleError);
+    EXPECT_EQ(prompts.shown[0].icon, MessageIcon::Error);
+    fake.fail = false;
+    EXPECT_TRUE(AppendLogRecord(fake, "p.txt", r, prompts));
+    EXPECT_EQ(prompts.shown.size(), 1u);
+    ASSERT_EQ(fake.appends.size(), 2u);
+    EXPECT_EQ(fake.appends[1].path, "p.txt");
+    EXPECT_EQ(fake.appends[1].header, std::string(kLogHeaderRecord));
+    EXPECT_EQ(fake.appends[1].bytes, kMondayRecord);
 }
 
 } // namespace

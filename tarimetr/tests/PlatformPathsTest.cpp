@@ -1,10 +1,11 @@
 #include <tarimetr/PlatformPaths.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <unistd.h>
+#include <vector>
 
 namespace tarimetr {
 namespace {
@@ -17,25 +18,43 @@ TEST(PlatformPaths, LogBesideTheProgramOnlyWhenWritable)
     EXPECT_EQ(DefaultLogPath(dir, "/data/"), dir + "/protokol.txt");
     EXPECT_EQ(DefaultLogPath("/nonexistent/folder/", "/data/"), "/data/protokol.txt");
     EXPECT_EQ(DefaultLogPath("", "/data"), "/data/protokol.txt");
+    std::filesystem::remove_all(dir);
+}
 
-    // The generated alert tone is a complete PCM wave file.
-    const std::string wav = dir + "/a.wav";
-    ASSERT_TRUE(WriteAlertWave(wav));
-    std::ifstream in(wav, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(bytes.size(), 44u);
-    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
-    EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
-    EXPECT_EQ(bytes.substr(36, 4), "data");
-    const auto le32 = [&bytes](std::size_t at) {
-        std::uint32_t v = 0;
-        for (int i = 3; i >= 0; --i) {
-            v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
-        }
-        return v;
-    };
-    EXPECT_EQ(le32(4), bytes.size() - 8);
-    EXPECT_EQ(le32(40), bytes.size() - 44);
+/// Counts the tones asked for and leaves a file where each should be.
+class CountingTone : public AlertToneWriter
+{
+public:
+    bool WriteAlertTone(const std::string& path) override
+    {
+        paths.push_back(path);
+        std::ofstream(path) << "tone";
+        return true;
+    }
+    std::vector<std::string> paths;
+};
+
+TEST(PlatformPaths, AlertToneIsMadeOnlyWhenMissing)
+{
+    char pattern[] = "/tmp/tarimetr-data-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old != nullptr ? old : "";
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+
+    CountingTone tone;
+    const DefaultPaths first = SystemDefaultPaths(tone);
+    const DefaultPaths second = SystemDefaultPaths(tone);
+    EXPECT_EQ(first.soundPath, dir + "/tarimetr/upozorneni.wav");
+    EXPECT_EQ(second.soundPath, first.soundPath);
+    EXPECT_EQ(tone.paths, std::vector<std::string>{first.soundPath}); // the folder was made for it
+
+    if (old != nullptr) {
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    } else {
+        unsetenv("XDG_DATA_HOME");
+    }
     std::filesystem::remove_all(dir);
 }
 

@@ -1,7 +1,7 @@
-#include <tarimetr/Settings.h>
-#include <tarimetr/MemorySettingsStore.h>
-#include <tarimetr/Messages.h>
+#include "MemorySettingsStore.h"
 #include "TestSupport.h"
+#include <tarimetr/Messages.h>
+#include <tarimetr/Settings.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
-#include <tarimetr/Stopwatch.h>
 #include "TestSupport.h"
+#include <tarimetr/StartUp.h>
+#include <tarimetr/Stopwatch.h>
 #include <tarimetr/VersionCheck.h>
 
 #include <gtest/gtest.h>
@@ -19,8 +20,7 @@ protected:
     Stopwatch Make()
     {
         Stopwatch sw(settings, clock, clock.now);
-        sw.state.lastHolidayCheck = clock.now;
-        sw.ApplyHolidayCalendar(clock.now);
+        StartMainWindow(sw, settings, clock);
         return sw;
     }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <tarimetr/HttpClient.h>
 #include <tarimetr/LocalTime.h>
+#include <tarimetr/LogFile.h>
 #include <tarimetr/TarimetrPrompts.h>
 
 #include <cstdint>
@@ -60,6 +62,44 @@ public:
         const bool a = answers.front();
         answers.pop_front();
         return a;
+    }
+};
+
+/// Records every append; fails them all while `fail` is set.
+class FakeLogFile : public LogFile
+{
+public:
+    struct Appended
+    {
+        std::string path;
+        std::string header;
+        std::string bytes;
+    };
+    std::vector<Appended> appends;
+    bool fail = false;
+
+    bool Append(const std::string& path, std::string_view header, std::string_view bytes) override
+    {
+        appends.push_back({path, std::string(header), std::string(bytes)});
+        return !fail;
+    }
+};
+
+/// Gives a prepared answer and records what was asked.
+class FakeHttpClient : public HttpClient
+{
+public:
+    HttpAnswer answer;
+    std::vector<std::string> requests;
+    HttpTarget target;
+    std::size_t limit = 0;
+
+    HttpAnswer Exchange(const HttpTarget& t, std::string_view request, std::size_t l) override
+    {
+        target = t;
+        limit = l;
+        requests.emplace_back(request);
+        return answer;
     }
 };
 

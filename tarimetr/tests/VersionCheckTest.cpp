@@ -1,146 +1,43 @@
-#include <tarimetr/VersionCheck.h>
-#include <tarimetr/Messages.h>
 #include "TestSupport.h"
+#include <tarimetr/Messages.h>
+#include <tarimetr/VersionCheck.h>
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 
 namespace tarimetr {
 namespace {
 
-/// A one-shot server on 127.0.0.1: it reads the request, sends `first`, and only after the client
-/// has closed tries `second`, so the client sees exactly one block.
-class LoopbackServer
-{
-public:
-    LoopbackServer(std::string first, std::string second = {})
-    {
-        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(m_listen, 1) != 0 ||
-            ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-            ADD_FAILURE() << "loopback server";
-            return;
-        }
-        port = ntohs(addr.sin_port);
-        m_thread = std::thread([this, first = std::move(first), second = std::move(second)] {
-            pollfd p{m_listen, POLLIN, 0};
-            if (::poll(&p, 1, 10000) <= 0) {
-                return;
-            }
-            const int c = ::accept(m_listen, nullptr, nullptr);
-            if (c < 0) {
-                return;
-            }
-            char buf[256];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                pollfd q{c, POLLIN, 0};
-                if (::poll(&q, 1, 10000) <= 0) {
-                    break;
-                }
-                const ssize_t n = ::recv(c, buf, sizeof buf, 0);
-                if (n <= 0) {
-                    break;
-                }
-                request.append(buf, static_cast<std::size_t>(n));
-            }
-            ::send(c, first.data(), first.size(), MSG_NOSIGNAL);
-            if (!second.empty()) {
-                pollfd q{c, POLLIN, 0};
-                ::poll(&q, 1, 10000); // wakes when the client closes
-                ::send(c, second.data(), second.size(), MSG_NOSIGNAL);
-            }
-            ::close(c);
-        });
-    }
-    ~LoopbackServer()
-    {
-        Join();
-        ::close(m_listen);
-    }
-
-    /// Waits for the server to finish; the request it read is then complete.
-    const std::string& Join()
-    {
-        if (m_thread.joinable()) {
-            m_thread.join();
-        }
-        return request;
-    }
-
-    VersionServer Server() const { return VersionServer{"127.0.0.1", port, 5000, 5000}; }
-
-    std::uint16_t port = 0;
-    std::string request; ///< read it through Join()
-
-private:
-    int m_listen = -1;
-    std::thread m_thread;
-};
-
-const std::string kHeaders = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n";
-
-TEST(CheckNewVersion, AgainstALoopbackServer)
+TEST(CheckNewVersion, JudgesTheTransportsAnswer)
 {
     struct Case
     {
         const char* name;
-        std::string first;
-        std::string second;
+        HttpFailure failure;
+        std::string bytes;
         int result;
     };
-    const std::vector<Case> cases = {
-        {"newer", kHeaders + "verzeTarimetr=3.6.2.1\r\n", "", kVersionNewer},
-        {"same", kHeaders + "verzeTarimetr=3.6.2.0\r\n", "", kVersionNotNewer},
-        {"older", kHeaders + "verzeTarimetr=3.5.9.9\r\n", "", kVersionNotNewer},
-        {"major", "verzeTarimetr=4,0,0,0", "", kVersionNewer},
-        {"key missing", kHeaders + "version=9.9.9.9\r\n", "", kVersionKeyMissing},
-        {"key in a later block", kHeaders, "verzeTarimetr=9.9.9.9\r\n", kVersionKeyMissing},
-        {"version cut short", kHeaders + "verzeTarimetr=3.6.", "", kVersionKeyMissing},
-        {"closed without answer", "", "", kVersionNetworkFailure},
-    };
-    for (const Case& c : cases) {
+    for (const Case& c : std::vector<Case>{
+             {"newer", HttpFailure::None, "HTTP/1.0 200 OK\r\n\r\nverzeTarimetr=3.6.2.1\r\n", kVersionNewer},
+             {"same", HttpFailure::None, "verzeTarimetr=3.6.2.0", kVersionNotNewer},
+             {"no key", HttpFailure::None, "HTTP/1.0 404 Not Found\r\n\r\n", kVersionKeyMissing},
+             {"resolve", HttpFailure::Resolve, "", kVersionNetworkFailure},
+             {"connect", HttpFailure::Connect, "", kVersionNetworkFailure},
+             {"send", HttpFailure::Send, "", kVersionNetworkFailure},
+             {"receive", HttpFailure::Receive, "", kVersionNetworkFailure},
+             // A failure wins over whatever bytes came with it.
+             {"failure with bytes", HttpFailure::Receive, "verzeTarimetr=9.9.9.9", kVersionNetworkFailure},
+         }) {
         SCOPED_TRACE(c.name);
-        LoopbackServer server(c.first, c.second);
-        EXPECT_EQ(CheckNewVersion(server.Server()), c.result);
-        EXPECT_EQ(server.Join(), kVersionRequest);
+        test::FakeHttpClient http;
+        http.answer = {c.failure, c.bytes};
+        EXPECT_EQ(CheckNewVersion(http, VersionServer{"versions.example", 8080, 1000, 2000}), c.result);
+        ASSERT_EQ(http.requests.size(), 1u);
+        EXPECT_EQ(http.requests[0], kVersionRequest);
+        EXPECT_EQ(http.target.host, "versions.example");
+        EXPECT_EQ(http.target.port, 8080);
+        EXPECT_EQ(http.target.receiveTimeoutMs, 2000);
+        EXPECT_EQ(http.limit, kVersionReceiveLimit);
     }
-}
-
-TEST(CheckNewVersion, NetworkFailuresAndMissingOwnVersion)
-{
-    // A port nobody listens on: connection refused.
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), len), 0);
-    ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-    ::close(s);
-    EXPECT_EQ(CheckNewVersion(VersionServer{"127.0.0.1", ntohs(addr.sin_port), 2000, 2000}), kVersionNetworkFailure);
-    EXPECT_EQ(CheckNewVersion(VersionServer{"", 80, 2000, 2000}), kVersionNetworkFailure);
-
-    // A server that never answers: bounded by the receive timeout.
-    const int quiet = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    addr.sin_port = 0;
-    len = sizeof addr;
-    ASSERT_EQ(::bind(quiet, reinterpret_cast<sockaddr*>(&addr), len), 0);
-    ASSERT_EQ(::listen(quiet, 1), 0);
-    ASSERT_EQ(::getsockname(quiet, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-    EXPECT_EQ(CheckNewVersion(VersionServer{"127.0.0.1", ntohs(addr.sin_port), 2000, 200}), kVersionNetworkFailure);
-    ::close(quiet);
-
-    const std::string answer = "verzeTarimetr=3.6.2.1";
-    EXPECT_EQ(ParseVersionAnswer(answer.data(), answer.size(), std::nullopt), kVersionOwnUnavailable);
 }
 
 TEST(HandleVersionResult, QuestionsAndBookkeeping)

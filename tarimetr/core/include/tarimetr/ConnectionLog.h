@@ -1,5 +1,6 @@
 #pragma once
 
+#include <tarimetr/LogFile.h>
 #include <tarimetr/Pricing.h>
 #include <tarimetr/Settings.h>
 #include <tarimetr/TarimetrPrompts.h>
@@ -59,11 +60,12 @@ LogLoadResult ParseLogStream(std::istream& in, LogBook& book, const char** error
 /// installation, the old-record notice. Failed when the file cannot be opened (no message then).
 LogLoadResult LoadLog(const std::string& path, LogBook& book, TarimetrSettings& settings, TarimetrPrompts& prompts);
 
-/// Opens the log for appending, creating it with the header record when it does not exist.
-/// Returns a file descriptor or -1.
-int OpenLogForAppend(const std::string& path);
+/// Creates the log with its header record when it does not exist yet; an existing log is left as
+/// it is. False when it can neither be opened nor created.
+bool CreateLogIfMissing(LogFile& files, const std::string& path);
 
-/// Appends the record of a finished connection; on failure shows the write message and returns false.
-bool AppendLogRecord(const std::string& path, const ConnectionRecord& record, TarimetrPrompts& prompts);
+/// Appends the record of a finished connection, creating the log when needed; on failure shows the
+/// write message and returns false.
+bool AppendLogRecord(LogFile& files, const std::string& path, const ConnectionRecord& record, TarimetrPrompts& prompts);
 
 } // namespace tarimetr

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <tarimetr/AlertTone.h>
 #include <tarimetr/Settings.h>
 
 #include <string>
@@ -16,10 +17,8 @@ std::string UserDataDirectory();
 /// otherwise in the per-user data folder.
 std::string DefaultLogPath(const std::string& programDir, const std::string& dataDir);
 
-/// Writes the short alert tone that stands in for the system's ring sound (16-bit mono PCM wave).
-bool WriteAlertWave(const std::string& path);
-
-/// The two default paths of the settings; creates the data folder and the alert tone when missing.
-DefaultPaths SystemDefaultPaths();
+/// The two default paths of the settings; creates the data folder and, through `tone`, the alert
+/// tone when missing.
+DefaultPaths SystemDefaultPaths(AlertToneWriter& tone);
 
 } // namespace tarimetr

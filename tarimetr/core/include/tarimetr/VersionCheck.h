@@ -1,5 +1,6 @@
 #pragma once
 
+#include <tarimetr/HttpClient.h>
 #include <tarimetr/Settings.h>
 #include <tarimetr/TarimetrPrompts.h>
 
@@ -41,13 +42,7 @@ struct VersionCheckState
 /// Due when the last completed check is more than the interval before this run's start.
 bool IsVersionCheckDue(std::int64_t lastCheck, std::int64_t programStart);
 
-struct VersionServer
-{
-    std::string host;
-    std::uint16_t port = 80;
-    int connectTimeoutMs = 5000; ///< bounds connecting and each send wait
-    int receiveTimeoutMs = 5000; ///< bounds the one receive
-};
+using VersionServer = HttpTarget;
 
 /// The server named by the settings, with the default timeouts.
 VersionServer VersionServerFor(const TarimetrSettings& settings);
@@ -60,9 +55,13 @@ inline constexpr char kVersionRequest[] = "GET /qvd/tarimetr/version.txt HTTP/1.
 /// and counts as one without the key.
 int ParseVersionAnswer(const char* data, std::size_t size, std::optional<std::uint32_t> ownVersion = kOwnVersion);
 
-/// One HTTP/1.0 request to the server; results 1 .. 5 (see VersionResult). Blocks at most for name
-/// resolution plus the two timeouts.
-int CheckNewVersion(const VersionServer& server, std::optional<std::uint32_t> ownVersion = kOwnVersion);
+/// The largest first block of the answer that is looked at.
+inline constexpr std::size_t kVersionReceiveLimit = 1000;
+
+/// One HTTP/1.0 request to the server through `http`; results 1 .. 5 (see VersionResult). Blocks at
+/// most for name resolution plus the two timeouts. Every failure of the transport is result 3.
+int CheckNewVersion(HttpClient& http, const VersionServer& server,
+                    std::optional<std::uint32_t> ownVersion = kOwnVersion);
 
 /// Asks the user where needed and keeps the books; true when the download page should be opened.
 bool HandleVersionResult(int result, VersionCheckState& state, TarimetrSettings& settings, std::int64_t programStart,

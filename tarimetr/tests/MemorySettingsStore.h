@@ -8,7 +8,7 @@
 
 namespace tarimetr {
 
-/// A settings key held in memory, for tests and for the command-line tool.
+/// A settings key held in memory, for tests.
 class MemorySettingsStore : public SettingsStore
 {
 public:

@@ -1,4 +1,4 @@
-#include <tarimetr/MemorySettingsStore.h>
+#include "MemorySettingsStore.h"
 
 namespace tarimetr {
 

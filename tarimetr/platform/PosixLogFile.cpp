@@ -1,0 +1,64 @@
+#include <tarimetr/PosixLogFile.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarimetr {
+
+namespace {
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+/// Writes `bytes` at the end; when that fails part-way the file is cut back to its old length.
+bool AppendWhole(int fd, std::string_view bytes)
+{
+    struct stat before
+    {};
+    if (::fstat(fd, &before) != 0) {
+        return false;
+    }
+    if (WriteAll(fd, bytes)) {
+        return true;
+    }
+    (void)::ftruncate(fd, before.st_size);
+    return false;
+}
+
+} // namespace
+
+bool PosixLogFile::Append(const std::string& path, std::string_view header, std::string_view bytes)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) {
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            return false;
+        }
+        if (!WriteAll(fd, header)) {
+            // A half header would make the whole log unreadable: take the new file away again.
+            ::close(fd);
+            ::unlink(path.c_str());
+            return false;
+        }
+    }
+    const bool written = AppendWhole(fd, bytes);
+    return ::close(fd) == 0 && written;
+}
+
+} // namespace tarimetr
