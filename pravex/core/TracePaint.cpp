@@ -163,7 +163,10 @@ void PaintBox1Paint(Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, int
 
     const double columns = static_cast<double>(state.PlotRight) - 30.0;
     const double inView = static_cast<double>(state.ViewLast) - state.ViewFirst + 1.0;
-    for (int n = 7; n >= lowest; --n) {
+    // Without trace columns (a paint before the first layout) there is nothing to draw the samples on,
+    // and walking them one by one would cost the whole buffer.
+    const int lowestTrace = columns >= 1.0 && settings.DrawMultiply >= 1 ? lowest : 8;
+    for (int n = 7; n >= lowestTrace; --n) {
         canvas.SetPen(ToRgb(graph.Lines[static_cast<std::size_t>(n)].Color), 1);
         view.SubStep = inView / (settings.DrawMultiply * columns);
         view.FirstPoint = true;

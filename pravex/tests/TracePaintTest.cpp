@@ -362,6 +362,17 @@ TEST(TraceDrawing, CostDependsOnColumnsNotOnBufferSize)
     EXPECT_LT(counts[0], 8u * 550u * 20u + 200u);
 }
 
+TEST(TraceDrawing, APaintBeforeTheFirstLayoutDrawsNoTraces)
+{
+    Analyzer a = MakeAnalyzer(1000000, 0);
+    a.State.PlotRight = 0; // not laid out yet
+    PlotView view;
+    RecordingTraceCanvas canvas;
+    PaintBox1Paint(a, view, canvas, PaintBoxHeight);
+    EXPECT_EQ(canvas.Only("rect ").size(), 9u);
+    EXPECT_TRUE(canvas.Only("line ").empty());
+}
+
 TEST(CursPaint, DrawsAnXorLineOverTheBandsAndRestoresThePenMode)
 {
     Analyzer a = MakeAnalyzer(100000, 255);
