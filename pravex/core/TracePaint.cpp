@@ -34,7 +34,7 @@ int LabelColumn(InputMode input, int n)
 {
     if (input == InputMode::DataLines)
         return 10;
-    // The two long status names start further left so that they end where the short ones do.
+    // Busy and ACK are the wider status names and start further left.
     return n >= 6 ? 1 : 6;
 }
 
