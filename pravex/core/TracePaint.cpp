@@ -1,0 +1,224 @@
+#include <pravex/TimeAxis.h>
+#include <pravex/TracePaint.h>
+
+#include <algorithm>
+
+namespace pravex {
+
+namespace {
+
+int Round(double value)
+{
+    return RoundToInt32(value);
+}
+
+void ResetCursorsAndReadOuts(PlotView& view)
+{
+    view.Cursors.Cursor1Shown = false;
+    view.Cursors.Cursor2Shown = false;
+    view.Cursors.Dragging = false;
+    view.ZoomSelEnabled = false;
+    view.Times.DeltaTimeColor = clBlack;
+    view.Times.DeltaTime = UnknownText;
+    view.Times.DeltaFreqz = UnknownText;
+}
+
+std::string LineLabel(InputMode input, int n)
+{
+    if (input == InputMode::DataLines)
+        return DataLineName(n);
+    return std::string(StatusLineName(n));
+}
+
+int LabelColumn(InputMode input, int n)
+{
+    if (input == InputMode::DataLines)
+        return 10;
+    // Busy and ACK are the wider status names and start further left.
+    return n >= 6 ? 1 : 6;
+}
+
+int LevelRow(const Analyzer& analyzer, int n, std::uint8_t sample)
+{
+    const TChannel& line = analyzer.State.Graph.Lines[static_cast<std::size_t>(n)];
+    return BitSet(sample, n) ? line.HighY : line.LowY;
+}
+
+void DrawPoint(PlotView& view, TraceCanvas& canvas, int x, int y)
+{
+    if (view.FirstPoint)
+        canvas.MoveTo(x, y);
+    canvas.LineTo(x, y);
+    view.FirstPoint = false;
+}
+
+} // namespace
+
+FormLayout FormGeometry(int outerWidth, int outerHeight, const FormDesign& design)
+{
+    FormLayout l;
+    const int wf = std::max(outerWidth, MinFormWidth);
+    const int hf = std::max(outerHeight, MinFormHeight);
+    l.Width = wf;
+    l.Height = hf;
+
+    l.StatusBar1 = design.StatusBar1;
+    l.StatusBar1.Top = hf - 50;
+
+    l.xlabel = design.xlabel;
+    l.xlabel.Left = wf - 90;
+    l.xlabel.Top = hf - 155;
+
+    const int goWidth = Round(wf * 0.18);
+    l.GoBt = {wf - goWidth - 30, hf - 133, goWidth, 55};
+    l.Bevel1 = {Round(wf * 0.33), hf - 146, 170, 68};
+    l.LeftBt = {l.Bevel1.Left + 10, hf - 140, 34, 25};
+    l.RightBt = {l.LeftBt.Left + 34, hf - 140, 34, 25};
+    const int resetHeight = design.ResetBt.Height;
+    l.ResetBt = {l.LeftBt.Left, Round(hf - 115 + 0.5 * resetHeight + 5), 68, resetHeight};
+    l.PlusBt = {l.RightBt.Left + 44, hf - 140, 34, 25};
+    l.MinusBt = {l.PlusBt.Left + 39, hf - 140, 34, 25};
+    l.ZoomSelBt = {l.PlusBt.Left, l.PlusBt.Top + 30, 34, 25};
+    l.PaintBox1 = {0, design.PaintBox1.Top, wf - 25, hf - 160};
+
+    l.ProgressBar1 = design.ProgressBar1;
+    l.ProgressBar1.Top = hf - 65;
+    l.ProgressBar1.Width = wf;
+
+    l.times = design.times;
+    l.times.Left = 29;
+    l.times.Top = hf - 151;
+
+    l.StatusPanelWidths = {Round(wf * 0.45), Round(wf * 0.3), Round(wf * 0.25)};
+    l.PlotRight = l.PaintBox1.Width - 1;
+    return l;
+}
+
+FormLayout resizeform(Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, int outerWidth, int outerHeight,
+                      const FormDesign& design)
+{
+    FormLayout layout = FormGeometry(outerWidth, outerHeight, design);
+    analyzer.State.PlotRight = layout.PlotRight;
+    view.Cursors.Cursor1Shown = false;
+    view.Cursors.Cursor2Shown = false;
+    view.Times.DeltaTimeColor = clBlack;
+    view.Times.DeltaTime = UnknownText;
+    view.Times.DeltaFreqz = UnknownText;
+    canvas.Invalidate();
+    return layout;
+}
+
+void BandGeometry(TGraph& graph, PlotView& view, int paintBoxHeight)
+{
+    view.LineHeight = Round((paintBoxHeight - 60) * 0.078125);
+    view.LineGap = Round(view.LineHeight * 0.3);
+    const double pitch = view.LineHeight + 2.0 * view.LineGap + 2.0;
+    for (int n = 7; n >= 0; --n) {
+        TChannel& line = graph.Lines[static_cast<std::size_t>(n)];
+        line.Top = Round(pitch * (7 - n));
+        line.HighY = line.Top + view.LineGap;
+        line.LowY = line.Top + view.LineGap + view.LineHeight;
+    }
+}
+
+int LowestShownLine(InputMode input)
+{
+    return input == InputMode::DataLines ? 0 : 3;
+}
+
+void PaintBox1Paint(Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, int paintBoxHeight)
+{
+    AnalyzerState& state = analyzer.State;
+    const AnalyzerSettings& settings = analyzer.Settings;
+    TGraph& graph = state.Graph;
+
+    ResetCursorsAndReadOuts(view);
+    canvas.SetPenMode(PenMode::Copy);
+
+    BandGeometry(graph, view, paintBoxHeight);
+    canvas.SetPen(ToRgb(clBlack), 1);
+    canvas.SetBrush(ToRgb(graph.Background));
+    for (int n = 7; n >= 0; --n) {
+        const int top = graph.Lines[static_cast<std::size_t>(n)].Top;
+        canvas.Rectangle(30, top, state.PlotRight + 1, Round(top + 2.0 * view.LineGap + view.LineHeight + 2) - 1);
+    }
+
+    const int lowest = LowestShownLine(settings.Input);
+    auto textRow = [&](int n) {
+        return Round(graph.Lines[static_cast<std::size_t>(n)].HighY + 0.5 * view.LineHeight - 8);
+    };
+
+    canvas.SetFontColor(ToRgb(clBlack));
+    canvas.SetBrush(ToRgb(clBtnFace));
+    for (int n = 7; n >= lowest; --n)
+        canvas.TextOut(LabelColumn(settings.Input, n), textRow(n), LineLabel(settings.Input, n));
+
+    canvas.SetBrush(ToRgb(graph.Background));
+    for (int n = 7; n >= lowest; --n) {
+        const TChannel& line = graph.Lines[static_cast<std::size_t>(n)];
+        canvas.SetFontColor(ToRgb(line.Color));
+        canvas.TextOut(35, textRow(n), line.Name);
+        canvas.SetFontColor(ToRgb(clBlack));
+    }
+
+    const double columns = static_cast<double>(state.PlotRight) - 30.0;
+    const double inView = static_cast<double>(state.ViewLast) - state.ViewFirst + 1.0;
+    // Without trace columns (a paint before the first layout) there is nothing to draw the samples on,
+    // and walking them one by one would cost the whole buffer.
+    const int lowestTrace = columns >= 1.0 && settings.DrawMultiply >= 1 ? lowest : 8;
+    for (int n = 7; n >= lowestTrace; --n) {
+        canvas.SetPen(ToRgb(graph.Lines[static_cast<std::size_t>(n)].Color), 1);
+        view.SubStep = inView / (settings.DrawMultiply * columns);
+        view.FirstPoint = true;
+        if (view.SubStep >= 1.0) {
+            for (std::int32_t x = 31; x <= state.PlotRight; ++x)
+                KresliXin1(analyzer, view, canvas, x, n);
+        } else {
+            KresliVse(analyzer, view, canvas, n);
+        }
+    }
+    canvas.SetPen(ToRgb(clBlack), 1);
+
+    TimeAxisPaint(analyzer, view, canvas);
+}
+
+void KresliXin1(const Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, std::int32_t x, int n)
+{
+    const int multiply = analyzer.Settings.DrawMultiply;
+    const double columnStart = view.SubStep * multiply * (x - 31.0) + analyzer.State.ViewFirst;
+    for (int j = 1; j <= multiply; ++j) {
+        const std::int64_t k = RoundHalfEven(view.SubStep * (j - 1) + columnStart);
+        const auto sample = LogicalSample(analyzer, k);
+        if (!sample)
+            continue;
+        DrawPoint(view, canvas, x, LevelRow(analyzer, n, *sample));
+    }
+}
+
+void KresliVse(const Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, int n)
+{
+    const AnalyzerState& state = analyzer.State;
+    // Positions outside the capture are skipped, so only the part of the view that holds samples is walked.
+    const std::int64_t first = std::max<std::int64_t>(state.ViewFirst, 1);
+    const std::int64_t last = std::min<std::int64_t>(state.ViewLast, analyzer.Settings.BufferSize);
+    for (std::int64_t k = first; k <= last; ++k) {
+        const auto sample = LogicalSample(analyzer, k);
+        if (!sample)
+            continue;
+        DrawPoint(view, canvas, SampleToX(state, static_cast<double>(k)), LevelRow(analyzer, n, *sample));
+    }
+}
+
+void CursPaint(const Analyzer& analyzer, const PlotView& view, TraceCanvas& canvas, std::int32_t x)
+{
+    const TGraph& graph = analyzer.State.Graph;
+    const PenMode previous = canvas.GetPenMode();
+    // XOR with background ^ cursor turns the background into the cursor colour and back again.
+    canvas.SetPen(ToRgb(graph.Background) ^ ToRgb(analyzer.State.CursorColor), 1);
+    canvas.SetPenMode(PenMode::Xor);
+    canvas.MoveTo(x, graph.Lines[7].Top + 1);
+    canvas.LineTo(x, graph.Lines[0].Top + 2 * view.LineGap + view.LineHeight);
+    canvas.SetPenMode(previous);
+}
+
+} // namespace pravex

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <pravex/TraceCanvas.h>
+#include <pravex/unit4all.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace pravex {
+
+inline constexpr int MinFormWidth = 560;
+inline constexpr int MinFormHeight = 419;
+inline constexpr const char* UnknownText = "unknown";
+
+/// The two measuring cursors: columns are kept when the lines disappear, only the shown flags clear.
+struct CursorState
+{
+    std::int32_t Cursor1X = 0;
+    std::int32_t Cursor2X = 0;
+    bool Cursor1Shown = false;
+    bool Cursor2Shown = false;
+    bool LeftHeld = false;
+    bool RightHeld = false;
+    bool Dragging = false;
+};
+
+/// The "kurzory" group: the switch of the cursor function and the two read-outs.
+struct ReadOuts
+{
+    /// Label3, Label6, Label7, Label8, DeltaTime and DeltaFreqz are enabled together.
+    bool Enabled = true;
+    std::string DeltaTime = UnknownText;
+    TColor DeltaTimeColor = clBlack;
+    std::string DeltaFreqz = UnknownText;
+};
+
+/// View state of the main window that the paint writes and the cursors and read-outs use. Owned by the
+/// window (or a test) beside the Analyzer.
+struct PlotView
+{
+    std::int32_t LineHeight = 0;
+    std::int32_t LineGap = 0;
+    /// Samples between two consecutive drawn points of a trace.
+    double SubStep = 0.0;
+    /// The next point drawn starts the trace.
+    bool FirstPoint = true;
+    /// Time axis, seconds; kept between paints so that a failed recomputation keeps the last good value.
+    double MarkStep = 0.0;
+    double FirstMark = 0.0;
+    /// Caption of xlabel, the unit of the axis labels.
+    std::string XLabel = "-> čas [s]";
+    CursorState Cursors;
+    ReadOuts Times;
+    bool ZoomSelEnabled = false;
+};
+
+struct Rect
+{
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    bool operator==(const Rect&) const = default;
+};
+
+/// Positions the layout leaves as designed (the dashes of the layout table).
+struct FormDesign
+{
+    Rect StatusBar1{0, 0, 552, 19};
+    Rect xlabel{0, 0, 60, 13};
+    Rect ResetBt{0, 0, 68, 17};
+    Rect PaintBox1{0, 8, 0, 0};
+    Rect ProgressBar1{0, 0, 0, 16};
+    Rect times{0, 0, 161, 57};
+};
+
+/// Client-coordinate rectangles of the main window's controls for one outer window size.
+struct FormLayout
+{
+    /// The outer size after the minimum was applied.
+    int Width = 0;
+    int Height = 0;
+    Rect StatusBar1, xlabel, GoBt, Bevel1, LeftBt, RightBt, ResetBt, PlusBt, MinusBt, ZoomSelBt, PaintBox1,
+        ProgressBar1, times;
+    std::array<int, 3> StatusPanelWidths{};
+    std::int32_t PlotRight = 0;
+};
+
+/// Lays the window out for an outer size (frame, caption and menu included), first raising it to 560 x 419.
+FormLayout FormGeometry(int outerWidth, int outerHeight, const FormDesign& design = {});
+
+/// The window's resize handler: sets PlotRight, hides the cursors, resets the read-outs and asks for a paint.
+FormLayout resizeform(Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, int outerWidth, int outerHeight,
+                      const FormDesign& design = {});
+
+/// LineHeight, LineGap and every line's Top, HighY and LowY for a paint box of the given height.
+void BandGeometry(TGraph& graph, PlotView& view, int paintBoxHeight);
+
+/// Lowest line that has a trace: 0 with the data lines, 3 with the status lines.
+int LowestShownLine(InputMode input);
+
+/// Draws the bands, labels, names and traces, then the time axis. Hides the cursors and resets the read-outs.
+void PaintBox1Paint(Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, int paintBoxHeight);
+
+/// Column x of trace n: DrawMultiply picked samples, SubStep apart, joined to the previous point.
+void KresliXin1(const Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, std::int32_t x, int n);
+/// Every sample of the view of trace n, one point each (used when samples are wider than a column).
+void KresliVse(const Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, int n);
+
+/// Draws or erases (XOR) a cursor line at column x over the eight bands.
+void CursPaint(const Analyzer& analyzer, const PlotView& view, TraceCanvas& canvas, std::int32_t x);
+
+} // namespace pravex
