@@ -1,0 +1,47 @@
+#pragma once
+
+#include <platform/Environment.h>
+
+#include <filesystem>
+#include <string>
+
+namespace platform {
+
+/// The folders of one program for one user, worked out once from the environment. Every folder
+/// is empty when it cannot be known (no HOME, no program path); none is created here.
+class AppFolders
+{
+public:
+    AppFolders(std::string program, const Environment& environment);
+
+    const std::string& Program() const { return m_program; }
+
+    /// Settings: $XDG_CONFIG_HOME/<program>, else ~/.config/<program>.
+    const std::filesystem::path& ConfigFolder() const { return m_config; }
+
+    /// Data the program keeps: $XDG_DATA_HOME/<program>, else ~/.local/share/<program>.
+    const std::filesystem::path& DataFolder() const { return m_data; }
+
+    /// Per-user run-time files (locks): $XDG_RUNTIME_DIR, else /tmp/runtime-<uid>.
+    const std::filesystem::path& RuntimeFolder() const { return m_runtime; }
+
+    /// The folder of the running program file.
+    const std::filesystem::path& ProgramFolder() const { return m_programFolder; }
+
+    /// Where files the program keeps "beside itself" go: see PortableOrDataFolder().
+    std::filesystem::path FilesFolder() const { return PortableOrDataFolder(m_programFolder, m_data); }
+
+    /// Beside the program when that folder is writable by this user (a portable install),
+    /// otherwise the user data folder.
+    static std::filesystem::path PortableOrDataFolder(const std::filesystem::path& programFolder,
+                                                      const std::filesystem::path& dataFolder);
+
+private:
+    std::string m_program;
+    std::filesystem::path m_config;
+    std::filesystem::path m_data;
+    std::filesystem::path m_runtime;
+    std::filesystem::path m_programFolder;
+};
+
+} // namespace platform

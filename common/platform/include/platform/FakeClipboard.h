@@ -1,0 +1,70 @@
+#pragma once
+
+#include <platform/Clipboard.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+/// A clipboard for tests: it records every write, keeps the notice contract of Clipboard, and
+/// lets the test play another program (SimulateOutsideChange) or a clipboard that cannot be opened.
+class FakeClipboard final : public Clipboard
+{
+public:
+    /// The texts written by the code under test, in order (failed writes are not recorded).
+    std::vector<std::string> writes;
+    /// What the clipboard holds: nullopt when it holds no text.
+    std::optional<std::string> content;
+    /// While true, ReadText() reports "not opened" and WriteText() fails.
+    bool openFails = false;
+
+    ClipboardText ReadText() override
+    {
+        if (openFails)
+            return {};
+        return {true, content.has_value(), content.value_or(std::string())};
+    }
+
+    bool WriteText(const std::string& utf8) override
+    {
+        if (openFails)
+            return false;
+        writes.push_back(utf8);
+        content = utf8;
+        Notify();
+        return true;
+    }
+
+    void StartMonitoring(ChangeNotice notice) override
+    {
+        m_notice = std::move(notice);
+        Notify();
+    }
+
+    void StopMonitoring() override { m_notice = nullptr; }
+
+    bool IsMonitoring() const override { return static_cast<bool>(m_notice); }
+
+    /// Another program puts `text` (or, with nullopt, something that is not text) on the clipboard.
+    void SimulateOutsideChange(std::optional<std::string> text)
+    {
+        content = std::move(text);
+        Notify();
+    }
+
+private:
+    void Notify()
+    {
+        if (m_notice) {
+            // A copy, so that a notice may stop or restart monitoring.
+            const ChangeNotice notice = m_notice;
+            notice();
+        }
+    }
+
+    ChangeNotice m_notice;
+};
+
+} // namespace platform

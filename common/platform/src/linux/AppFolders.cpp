@@ -1,0 +1,51 @@
+#include <platform/AppFolders.h>
+
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// The base directory variables count only when they hold an absolute path, as the XDG rules say;
+// a relative one would depend on the folder the program was started in.
+std::filesystem::path AbsoluteVariable(const Environment& environment, std::string_view name)
+{
+    const auto value = environment.Variable(name);
+    if (!value || value->empty() || value->front() != '/')
+        return {};
+    return *value;
+}
+
+std::filesystem::path XdgFolder(const Environment& environment, std::string_view variable, const char* homeRelative,
+                                const std::string& program)
+{
+    if (auto base = AbsoluteVariable(environment, variable); !base.empty())
+        return base / program;
+    if (auto home = AbsoluteVariable(environment, "HOME"); !home.empty())
+        return home / homeRelative / program;
+    return {};
+}
+
+} // namespace
+
+AppFolders::AppFolders(std::string program, const Environment& environment) : m_program(std::move(program))
+{
+    m_config = XdgFolder(environment, "XDG_CONFIG_HOME", ".config", m_program);
+    m_data = XdgFolder(environment, "XDG_DATA_HOME", ".local/share", m_program);
+    m_runtime = AbsoluteVariable(environment, "XDG_RUNTIME_DIR");
+    if (m_runtime.empty())
+        m_runtime = std::filesystem::path("/tmp") / ("runtime-" + std::to_string(::getuid()));
+    const auto executable = environment.ExecutablePath();
+    if (!executable.empty())
+        m_programFolder = executable.parent_path();
+}
+
+std::filesystem::path AppFolders::PortableOrDataFolder(const std::filesystem::path& programFolder,
+                                                       const std::filesystem::path& dataFolder)
+{
+    if (!programFolder.empty() && ::access(programFolder.c_str(), W_OK) == 0)
+        return programFolder;
+    return dataFolder;
+}
+
+} // namespace platform

@@ -1,0 +1,68 @@
+#include <platform/DisplaySession.h>
+#include <platform/SingleInstance.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace platform {
+
+std::filesystem::path SingleInstance::LockFileFor(const AppFolders& folders, const Environment& environment)
+{
+    return folders.RuntimeFolder() / (folders.Program() + "-" + DisplayName(environment) + ".lock");
+}
+
+SingleInstance::SingleInstance(std::filesystem::path lockFile) : m_lockFile(std::move(lockFile)) {}
+
+SingleInstance::~SingleInstance()
+{
+    Release();
+}
+
+SingleInstance::Result SingleInstance::Acquire()
+{
+    if (m_fd >= 0)
+        return Result::Acquired;
+    m_error.clear();
+    const auto folder = m_lockFile.parent_path();
+    if (!folder.empty() && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        m_error = "cannot create " + folder.string() + ": " + std::strerror(errno);
+        return Result::Failed;
+    }
+    // A lock of our own open file description: flock() locks conflict between descriptions
+    // even within one process, and die with the process.
+    const int fd = ::open(m_lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        m_error = "cannot open " + m_lockFile.string() + ": " + std::strerror(errno);
+        return Result::Failed;
+    }
+    int rc = 0;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK)
+            return Result::HeldByAnother;
+        m_error = "cannot lock " + m_lockFile.string() + ": " + std::strerror(error);
+        return Result::Failed;
+    }
+    m_fd = fd;
+    return Result::Acquired;
+}
+
+void SingleInstance::Release()
+{
+    if (m_fd < 0)
+        return;
+    ::flock(m_fd, LOCK_UN);
+    ::close(m_fd);
+    m_fd = -1;
+}
+
+} // namespace platform

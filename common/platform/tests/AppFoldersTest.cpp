@@ -1,0 +1,191 @@
+#include <platform/AppFolders.h>
+#include <platform/DisplaySession.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FolderCase
+{
+    const char* name;
+    std::map<std::string, std::string, std::less<>> variables;
+    const char* config;
+    const char* data;
+    const char* runtime; // nullptr: the /tmp fallback
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AppFoldersFromEnvironment : public testing::TestWithParam<FolderCase>
+{};
+
+TEST_P(AppFoldersFromEnvironment, FollowTheBaseDirectoryRules)
+{
+    const FolderCase& c = GetParam();
+    FakeEnvironment environment;
+    environment.variables = c.variables;
+    environment.executable = "/opt/tools/bin/quillbox";
+    const AppFolders folders("quillbox", environment);
+    EXPECT_EQ(folders.ConfigFolder(), fs::path(c.config));
+    EXPECT_EQ(folders.DataFolder(), fs::path(c.data));
+    const fs::path runtime = c.runtime ? fs::path(c.runtime) : fs::path("/tmp/runtime-" + std::to_string(::getuid()));
+    EXPECT_EQ(folders.RuntimeFolder(), runtime);
+    EXPECT_EQ(folders.ProgramFolder(), fs::path("/opt/tools/bin"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppFoldersFromEnvironment,
+    testing::Values(
+        FolderCase{"HomeOnly",
+                   {{"HOME", "/home/jan"}},
+                   "/home/jan/.config/quillbox",
+                   "/home/jan/.local/share/quillbox",
+                   nullptr},
+        FolderCase{"XdgVariablesWin",
+                   {{"HOME", "/home/jan"},
+                    {"XDG_CONFIG_HOME", "/cfg"},
+                    {"XDG_DATA_HOME", "/data"},
+                    {"XDG_RUNTIME_DIR", "/run/user/1000"}},
+                   "/cfg/quillbox",
+                   "/data/quillbox",
+                   "/run/user/1000"},
+        // A relative or empty base directory is ignored rather than taken from the working folder.
+        FolderCase{
+            "RelativeOrEmptyXdgIgnored",
+            {{"HOME", "/home/jan"}, {"XDG_CONFIG_HOME", "cfg"}, {"XDG_DATA_HOME", ""}, {"XDG_RUNTIME_DIR", "run"}},
+            "/home/jan/.config/quillbox",
+            "/home/jan/.local/share/quillbox",
+            nullptr},
+        FolderCase{"NothingKnown", {}, "", "", nullptr}),
+    [](const testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
+
+TEST(AppFolders, NoProgramPathLeavesTheProgramFolderEmptyAndFilesGoToTheDataFolder)
+{
+    FakeEnvironment environment;
+    environment.variables = {{"HOME", "/home/jan"}};
+    const AppFolders folders("tarimetr", environment);
+    EXPECT_TRUE(folders.ProgramFolder().empty());
+    EXPECT_EQ(folders.FilesFolder(), fs::path("/home/jan/.local/share/tarimetr"));
+}
+
+class TempFolder
+{
+public:
+    TempFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "platform-test-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr)
+            m_path = pattern;
+    }
+    ~TempFolder()
+    {
+        if (m_path.empty())
+            return;
+        std::error_code ec;
+        fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ec);
+        for (const auto& entry : fs::directory_iterator(m_path, ec))
+            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(m_path, ec);
+    }
+    const fs::path& Path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+TEST(AppFolders, FilesBesideTheProgramOnlyWhenItsFolderIsWritable)
+{
+    TempFolder temp;
+    ASSERT_FALSE(temp.Path().empty());
+    const fs::path data = "/home/jan/.local/share/tarimetr";
+
+    FakeEnvironment environment;
+    environment.variables = {{"HOME", "/home/jan"}};
+    environment.executable = temp.Path() / "tarimetr";
+    EXPECT_EQ(AppFolders("tarimetr", environment).FilesFolder(), temp.Path());
+
+    EXPECT_EQ(AppFolders::PortableOrDataFolder(temp.Path() / "missing", data), data);
+    EXPECT_EQ(AppFolders::PortableOrDataFolder({}, data), data);
+
+    const fs::path readOnly = temp.Path() / "installed";
+    ASSERT_EQ(::mkdir(readOnly.c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(temp.Path().c_str(), 0755), 0);
+    if (::geteuid() != 0) {
+        EXPECT_EQ(AppFolders::PortableOrDataFolder(readOnly, data), data);
+        return;
+    }
+    // Root may write anywhere: ask as an ordinary user, in a child that gives up root.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool ok = ::setgid(65534) == 0 && ::setuid(65534) == 0 &&
+                        AppFolders::PortableOrDataFolder(readOnly, data) == data &&
+                        AppFolders::PortableOrDataFolder(temp.Path(), data) == data;
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a read-only program folder was taken";
+}
+
+struct SessionCase
+{
+    const char* name;
+    std::map<std::string, std::string, std::less<>> variables;
+    bool selectX11;
+};
+
+void PrintTo(const SessionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SelectX11 : public testing::TestWithParam<SessionCase>
+{};
+
+TEST_P(SelectX11, OnlyUnderWaylandWithXWaylandAndNoChoiceMade)
+{
+    FakeEnvironment environment;
+    environment.variables = GetParam().variables;
+    EXPECT_EQ(ShouldSelectX11(environment), GetParam().selectX11);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SelectX11,
+    testing::Values(SessionCase{"X11Session", {{"DISPLAY", ":0"}}, false},
+                    SessionCase{"Wayland", {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}}, true},
+                    SessionCase{"WaylandBySessionType", {{"XDG_SESSION_TYPE", "wayland"}, {"DISPLAY", ":1"}}, true},
+                    SessionCase{"WaylandWithoutXWayland", {{"WAYLAND_DISPLAY", "wayland-0"}}, false},
+                    SessionCase{"PlatformChosen",
+                                {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}, {"QT_QPA_PLATFORM", "wayland"}},
+                                false},
+                    SessionCase{"EmptyPlatformIsNoChoice",
+                                {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}, {"QT_QPA_PLATFORM", ""}},
+                                true}),
+    [](const testing::TestParamInfo<SessionCase>& info) { return std::string(info.param.name); });
+
+TEST(DisplayName, IsSafeInAFileName)
+{
+    FakeEnvironment environment;
+    EXPECT_EQ(DisplayName(environment), "none");
+    environment.variables["WAYLAND_DISPLAY"] = "wayland-1";
+    EXPECT_EQ(DisplayName(environment), "wayland-1");
+    environment.variables["DISPLAY"] = "localhost:10.0/../x";
+    EXPECT_EQ(DisplayName(environment), "localhost_10.0_.._x");
+}
+
+} // namespace
+} // namespace platform

@@ -1,0 +1,121 @@
+#include <platform/SingleInstance.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SingleInstanceTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "platform-lock-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(m_folder, ec);
+    }
+
+    // The runtime folder itself may not exist yet at the first start after login.
+    fs::path LockFile() const { return m_folder / "run" / "tarimetr-_0.lock"; }
+
+    fs::path m_folder;
+};
+
+TEST_F(SingleInstanceTest, SecondCopyIsToldAnotherHoldsItUntilTheFirstEnds)
+{
+    SingleInstance first(LockFile());
+    ASSERT_EQ(first.Acquire(), SingleInstance::Result::Acquired) << first.Error();
+    EXPECT_EQ(first.Acquire(), SingleInstance::Result::Acquired);
+    EXPECT_EQ(fs::status(LockFile().parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    {
+        SingleInstance second(LockFile());
+        EXPECT_EQ(second.Acquire(), SingleInstance::Result::HeldByAnother);
+        EXPECT_FALSE(second.Holds());
+        EXPECT_TRUE(second.Error().empty());
+    }
+    // The failed attempt above must not have disturbed the first holder.
+    SingleInstance third(LockFile());
+    EXPECT_EQ(third.Acquire(), SingleInstance::Result::HeldByAnother);
+
+    first.Release();
+    EXPECT_EQ(third.Acquire(), SingleInstance::Result::Acquired);
+}
+
+TEST_F(SingleInstanceTest, LockIsFreedByDestruction)
+{
+    {
+        SingleInstance first(LockFile());
+        ASSERT_EQ(first.Acquire(), SingleInstance::Result::Acquired) << first.Error();
+    }
+    SingleInstance again(LockFile());
+    EXPECT_EQ(again.Acquire(), SingleInstance::Result::Acquired);
+}
+
+TEST_F(SingleInstanceTest, AnotherProcessHoldsItWhileAliveAndALeftoverFileDoesNotBlock)
+{
+    int toParent[2];
+    int toChild[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    ASSERT_EQ(::pipe(toChild), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Takes the lock, says so, and dies without releasing it when told to go.
+        SingleInstance lock(LockFile());
+        const char result = lock.Acquire() == SingleInstance::Result::Acquired ? 'A' : 'F';
+        (void)!::write(toParent[1], &result, 1);
+        char go = 0;
+        (void)!::read(toChild[0], &go, 1);
+        ::_exit(0);
+    }
+    char result = 0;
+    ASSERT_EQ(::read(toParent[0], &result, 1), 1);
+    ASSERT_EQ(result, 'A');
+
+    SingleInstance here(LockFile());
+    EXPECT_EQ(here.Acquire(), SingleInstance::Result::HeldByAnother);
+
+    (void)!::write(toChild[1], "x", 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
+        ::close(fd);
+
+    ASSERT_TRUE(fs::exists(LockFile()));
+    EXPECT_EQ(here.Acquire(), SingleInstance::Result::Acquired);
+}
+
+TEST_F(SingleInstanceTest, UnusableFolderFailsWithAReason)
+{
+    const fs::path file = m_folder / "plain-file";
+    std::ofstream(file) << "x";
+    SingleInstance lock(file / "tarimetr-_0.lock");
+    EXPECT_EQ(lock.Acquire(), SingleInstance::Result::Failed);
+    EXPECT_NE(lock.Error().find("plain-file"), std::string::npos) << lock.Error();
+    EXPECT_FALSE(lock.Holds());
+}
+
+TEST(SingleInstance, LockFileIsNamedAfterProgramAndDisplay)
+{
+    FakeEnvironment environment;
+    environment.variables = {{"XDG_RUNTIME_DIR", "/run/user/1000"}, {"DISPLAY", ":1"}};
+    EXPECT_EQ(SingleInstance::LockFileFor(AppFolders("quillbox", environment), environment),
+              fs::path("/run/user/1000/quillbox-_1.lock"));
+}
+
+} // namespace
+} // namespace platform

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QString>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <ostream>
+
+class QMenu;
+
+namespace qtgui {
+
+/// The program's icon in the notification area. Where the desktop has no tray, Show() says so in
+/// one line on the error stream and the program goes on without the icon; a tray that appears
+/// later is noticed within a few seconds and the icon shows up then.
+class TrayIcon final : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Activation {
+        Trigger, ///< left click
+        Context, ///< right click
+        DoubleClick,
+        MiddleClick,
+    };
+
+    /// `program` starts the line about a missing tray; `errors` receives it (std::cerr by default).
+    explicit TrayIcon(QString program, QObject* parent = nullptr, std::ostream* errors = nullptr);
+
+    void SetIcon(const QIcon& icon);
+    void SetToolTip(const QString& text);
+    /// The menu a right click opens (not owned; nullptr for none).
+    void SetContextMenu(QMenu* menu);
+
+    /// Shows the icon now or, without a tray, as soon as one appears.
+    void Show();
+    void Hide();
+
+    /// The icon is in a tray now.
+    bool IsVisible() const { return m_icon.isVisible(); }
+
+    /// How often a missing tray is looked for again.
+    static constexpr int kTrayPollMs = 3000;
+
+signals:
+    void Activated(qtgui::TrayIcon::Activation activation);
+
+private:
+    void TryShow();
+
+    QString m_program;
+    std::ostream* m_errors;
+    QSystemTrayIcon m_icon;
+    QTimer m_poll;
+    bool m_wanted = false;
+    bool m_told = false;
+};
+
+} // namespace qtgui

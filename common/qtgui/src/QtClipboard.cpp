@@ -1,0 +1,70 @@
+#include <qtgui/QtClipboard.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+namespace qtgui {
+
+QtClipboard::QtClipboard(QObject* parent) : QObject(parent)
+{
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        connect(clipboard, &QClipboard::dataChanged, this, &QtClipboard::OnDataChanged);
+}
+
+platform::ClipboardText QtClipboard::ReadText()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr)
+        return {};
+    platform::ClipboardText result;
+    result.opened = true;
+    const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
+    result.hasText = data != nullptr && data->hasText();
+    if (result.hasText)
+        result.text = data->text().toStdString();
+    return result;
+}
+
+bool QtClipboard::WriteText(const std::string& utf8)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr)
+        return false;
+    // Some platforms report an own write at once, inside setText(), others not at all. Swallow
+    // theirs and send exactly one notice after the write, when the new text can be read back.
+    m_writing = true;
+    // setText replaces every format on the clipboard, as emptying it first would.
+    clipboard->setText(QString::fromStdString(utf8), QClipboard::Clipboard);
+    m_writing = false;
+    Notify();
+    return true;
+}
+
+void QtClipboard::StartMonitoring(ChangeNotice notice)
+{
+    m_notice = std::move(notice);
+    Notify();
+}
+
+void QtClipboard::StopMonitoring()
+{
+    m_notice = nullptr;
+}
+
+void QtClipboard::OnDataChanged()
+{
+    if (!m_writing)
+        Notify();
+}
+
+void QtClipboard::Notify()
+{
+    if (m_notice) {
+        // A copy, so that a notice may stop or restart monitoring.
+        const ChangeNotice notice = m_notice;
+        notice();
+    }
+}
+
+} // namespace qtgui
