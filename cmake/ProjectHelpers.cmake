@@ -34,6 +34,12 @@ function(add_core_test name)
                          ENVIRONMENT "TEST_DATA_DIR=${CMAKE_CURRENT_SOURCE_DIR}")
 endfunction()
 
+# GUI tests get a private runtime folder (Qt wants one, mode 0700), so they neither warn nor share locks
+# with a desktop session.
+set(GUI_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
+file(MAKE_DIRECTORY ${GUI_TEST_RUNTIME_DIR})
+file(CHMOD ${GUI_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
 # add_gui_test(name SOURCES ... LIBS ...): a QtTest binary run on the offscreen platform, label "gui".
 function(add_gui_test name)
     if(CORE_ONLY)
@@ -44,7 +50,7 @@ function(add_gui_test name)
     target_link_libraries(${name} PRIVATE ${T_LIBS} project_warnings Qt6::Test Qt6::Widgets)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS gui TIMEOUT 120
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TEST_DATA_DIR=${CMAKE_CURRENT_SOURCE_DIR}")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${GUI_TEST_RUNTIME_DIR};TEST_DATA_DIR=${CMAKE_CURRENT_SOURCE_DIR}")
 endfunction()
 
 # add_e2e_test(name SCRIPT script [ARGS ...]): a shell script run under a private Xvfb server
