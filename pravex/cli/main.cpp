@@ -41,7 +41,8 @@ T ParseNumber(std::string_view option, std::string_view text, T low, T high)
 {
     T value{};
     const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc{} || ptr != text.data() + text.size() || text.empty() || value < low || value > high)
+    // Written as "not within" so that a NaN, which compares false with everything, is refused too.
+    if (ec != std::errc{} || ptr != text.data() + text.size() || text.empty() || !(value >= low && value <= high))
         throw UsageError{std::string(option) + " wants a number from " + std::to_string(low) + " to " +
                          std::to_string(high) + ", not \"" + std::string(text) + "\""};
     return value;

@@ -13,6 +13,15 @@ expect_error() {
     expect_contains "$(cat "$WORK/err")" "$expected"
 }
 
+# expect_usage EXPECTED_TEXT COMMAND...: a bad command line, exit status 2.
+expect_usage() {
+    expect_error "$@"
+    shift
+    local status=0
+    "$@" >/dev/null 2>&1 || status=$?
+    [ "$status" -eq 2 ] || fail "exit $status, not 2, for: $*"
+}
+
 head -c 204 "$DATA/triggered.pvx" > "$WORK/short.pvx"
 printf 'Pravex' | cat - <(tail -c +7 "$DATA/triggered.pvx") > "$WORK/foreign.pvx"
 
@@ -29,6 +38,9 @@ expect_error "unknown port selector" "$CLI" capture --port parport -o "$WORK/x.p
 # A selector from the settings file that cannot be used gives the program's own port message.
 printf '[port]\ndevice=script:%s\n' "$WORK/none.bin" > "$WORK/bad.ini"
 expect_error "Port LPT1 není přístupný!" "$CLI" capture --ini "$WORK/bad.ini" --rate 1000 -o "$WORK/x.pvx"
+for rate in nan -nan NaN 0 -5 inf 1e400; do
+    expect_usage "--rate wants a number" "$CLI" capture --port sim --rate "$rate" -o "$WORK/x.pvx"
+done
 expect_error "unknown command" "$CLI" frobnicate
 [ ! -e "$WORK/x.pvx" ] || fail "a refused capture wrote a file"
 echo ok
