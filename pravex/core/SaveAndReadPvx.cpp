@@ -13,6 +13,10 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace pravex {
 
 namespace {
@@ -172,15 +176,43 @@ std::string BuildPvxHeader(const Analyzer& analyzer)
     return header;
 }
 
-bool WriteCapture(const Analyzer& analyzer, const std::filesystem::path& path, AnalyzerPrompts& prompts)
+namespace {
+
+/// A fresh file beside `target` for writing (created exclusively, mode 0666 less the umask, or the
+/// mode of the file it will replace); nullptr with errno set when none can be made.
+std::FILE* CreateSibling(const std::filesystem::path& target, std::filesystem::path& created)
 {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        prompts.ErrorMessage(IoErrorText(path.string(), errno));
-        return false;
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    struct stat existing
+    {};
+    const bool replaces = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        created = folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "-" +
+                            std::to_string(attempt) + ".tmp");
+        const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return nullptr;
+        }
+        if (replaces)
+            (void)::fchmod(fd, existing.st_mode & 07777);
+        if (std::FILE* file = ::fdopen(fd, "wb"))
+            return file;
+        const int error = errno;
+        ::close(fd);
+        ::unlink(created.c_str());
+        errno = error;
+        return nullptr;
     }
+    errno = EEXIST;
+    return nullptr;
+}
+
+bool WriteRecords(const Analyzer& analyzer, std::FILE* file)
+{
     const std::string header = BuildPvxHeader(analyzer);
-    bool ok = std::fwrite(header.data(), 1, header.size(), file.get()) == header.size();
+    bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size();
 
     const auto& buffer = analyzer.State.SampleBuffer;
     const std::size_t size =
@@ -202,21 +234,41 @@ bool WriteCapture(const Analyzer& analyzer, const std::filesystem::path& path, A
             record[1 + b] = static_cast<unsigned char>((count >> (8 * b)) & 0xFF);
         used += PvxRecordSize;
         if (used == chunk.size()) {
-            ok = std::fwrite(chunk.data(), 1, used, file.get()) == used;
+            ok = std::fwrite(chunk.data(), 1, used, file) == used;
             used = 0;
         }
         i = j;
     }
     if (ok && used > 0)
-        ok = std::fwrite(chunk.data(), 1, used, file.get()) == used;
-    if (ok)
-        ok = std::fflush(file.get()) == 0;
-    if (!ok) {
+        ok = std::fwrite(chunk.data(), 1, used, file) == used;
+    return ok && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+}
+
+} // namespace
+
+bool WriteCapture(const Analyzer& analyzer, const std::filesystem::path& path, AnalyzerPrompts& prompts)
+{
+    // Written beside the target and renamed over it: a save that fails keeps the previous file.
+    std::filesystem::path temporary;
+    std::unique_ptr<std::FILE, FileCloser> file(CreateSibling(path, temporary));
+    if (!file) {
         prompts.ErrorMessage(IoErrorText(path.string(), errno));
         return false;
     }
-    if (std::fclose(file.release()) != 0) {
-        prompts.ErrorMessage(IoErrorText(path.string(), errno));
+    int error = 0;
+    try {
+        if (!WriteRecords(analyzer, file.get()))
+            error = errno ? errno : EIO;
+    } catch (const std::bad_alloc&) {
+        error = ENOMEM;
+    }
+    if (std::fclose(file.release()) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        prompts.ErrorMessage(IoErrorText(path.string(), error));
         return false;
     }
     return true;

@@ -33,4 +33,14 @@ out=$("$CLI" capture --port sim --samples 100000 --lines data --trigger change -
     -o "$WORK/sim.pvx") || fail "simulated capture failed: $out"
 expect_contains "$out" "port: simulated port"
 expect_contains "$out" "trigger: fired"
+# A save that fails half-way (a 1 kB file-size limit) keeps the file it was to replace.
+cp "$DATA/triggered.pvx" "$WORK/keep.pvx"
+printf '\x00\xff' > "$WORK/alternate.bin"
+status=0
+(trap '' XFSZ; ulimit -f 1; exec "$CLI" capture --port "script:$WORK/alternate.bin" --samples 1000 --rate 1000 \
+    -o "$WORK/keep.pvx") >"$WORK/out" 2>"$WORK/err" || status=$?
+[ "$status" -eq 1 ] || fail "a failed save exited $status"
+expect_contains "$(cat "$WORK/err")" "keep.pvx"
+cmp -s "$DATA/triggered.pvx" "$WORK/keep.pvx" || fail "a failed save changed the previous file"
+[ -z "$(find "$WORK" -maxdepth 1 -name '.keep.pvx*')" ] || fail "a failed save left a temporary file"
 echo ok
