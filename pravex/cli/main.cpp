@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -405,6 +406,10 @@ int main(int argc, char** argv)
         return 2;
     } catch (const FileError& e) {
         std::cerr << "pravex-cli: " << e.Text << '\n';
+        return 1;
+    } catch (const std::bad_alloc&) {
+        // The last resort: the allocation points report it themselves. No allocation here.
+        std::fputs("pravex-cli: Málo paměti pro alokaci bufferu!\n", stderr);
         return 1;
     }
 }

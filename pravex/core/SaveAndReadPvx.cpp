@@ -11,6 +11,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include <fcntl.h>
@@ -43,6 +44,8 @@ std::string Quoted(const std::string& path)
 {
     return "\"" + path + "\"";
 }
+
+constexpr const char* OutOfMemoryText = "Málo paměti pro alokaci bufferu!";
 
 std::string DamagedText(const std::string& path)
 {
@@ -268,14 +271,19 @@ bool WriteCapture(const Analyzer& analyzer, const std::filesystem::path& path, A
         error = errno;
     if (error != 0) {
         ::unlink(temporary.c_str());
-        prompts.ErrorMessage(IoErrorText(path.string(), error));
+        if (error == ENOMEM)
+            prompts.Message(OutOfMemoryText);
+        else
+            prompts.ErrorMessage(IoErrorText(path.string(), error));
         return false;
     }
     return true;
 }
 
-ReadResult ReadCaptureStream(Analyzer& analyzer, std::istream& in, std::uint64_t length, const std::string& displayPath,
-                             ReadCaptureContext& context)
+namespace {
+
+ReadResult ReadCaptureInto(Analyzer& analyzer, std::istream& in, std::uint64_t length, const std::string& displayPath,
+                           ReadCaptureContext& context)
 {
     if (length < PvxHeaderSize + PvxRecordSize || (length - PvxHeaderSize) % PvxRecordSize != 0) {
         context.Prompts.ErrorMessage(DamagedText(displayPath));
@@ -298,10 +306,25 @@ ReadResult ReadCaptureStream(Analyzer& analyzer, std::istream& in, std::uint64_t
         break;
     }
 
+    // Taken before the state changes, so that running out of memory here changes nothing.
+    std::vector<unsigned char> chunk((std::size_t{1} << 16) * PvxRecordSize);
     if (header.BufferSize != analyzer.Settings.BufferSize ||
         analyzer.State.SampleBuffer.size() < static_cast<std::size_t>(header.BufferSize)) {
+        const std::int32_t previous = analyzer.Settings.BufferSize;
         analyzer.Settings.BufferSize = header.BufferSize;
-        const bool allocated = context.AllocMemory ? context.AllocMemory() : ResizeSampleBuffer(analyzer);
+        bool allocated = false;
+        if (context.AllocMemory) {
+            try {
+                allocated = context.AllocMemory(); // shows the message itself
+            } catch (const std::bad_alloc&) {
+                analyzer.Settings.BufferSize = previous;
+                throw;
+            }
+        } else {
+            allocated = ResizeSampleBuffer(analyzer);
+            if (!allocated)
+                context.Prompts.Message(OutOfMemoryText);
+        }
         // The user may have settled on another size to get out of a failed allocation.
         if (!allocated || analyzer.Settings.BufferSize != header.BufferSize ||
             analyzer.State.SampleBuffer.size() < static_cast<std::size_t>(header.BufferSize))
@@ -314,7 +337,6 @@ ReadResult ReadCaptureStream(Analyzer& analyzer, std::istream& in, std::uint64_t
     std::uint8_t* slots = analyzer.State.SampleBuffer.data();
     std::uint64_t slot = 0;
     std::uint64_t remaining = (length - PvxHeaderSize) / PvxRecordSize;
-    std::vector<unsigned char> chunk((std::size_t{1} << 16) * PvxRecordSize);
     bool ioError = false;
     while (remaining > 0 && slot < size) {
         const std::uint64_t records = std::min<std::uint64_t>(remaining, chunk.size() / PvxRecordSize);
@@ -353,18 +375,36 @@ ReadResult ReadCaptureStream(Analyzer& analyzer, std::istream& in, std::uint64_t
     return ReadResult::Loaded;
 }
 
+} // namespace
+
+ReadResult ReadCaptureStream(Analyzer& analyzer, std::istream& in, std::uint64_t length, const std::string& displayPath,
+                             ReadCaptureContext& context)
+{
+    try {
+        return ReadCaptureInto(analyzer, in, length, displayPath, context);
+    } catch (const std::bad_alloc&) {
+        context.Prompts.Message(OutOfMemoryText);
+        return ReadResult::NoMemory;
+    }
+}
+
 ReadResult ReadCapture(Analyzer& analyzer, const std::filesystem::path& path, ReadCaptureContext& context)
 {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         return ReadResult::Missing;
     const std::uint64_t length = std::filesystem::file_size(path, ec);
-    std::ifstream in(path, std::ios::binary);
-    if (ec || !in) {
-        context.Prompts.ErrorMessage(IoErrorText(path.string(), ec ? ec.value() : errno));
-        return ReadResult::IoError;
+    try {
+        std::ifstream in(path, std::ios::binary);
+        if (ec || !in) {
+            context.Prompts.ErrorMessage(IoErrorText(path.string(), ec ? ec.value() : errno));
+            return ReadResult::IoError;
+        }
+        return ReadCaptureStream(analyzer, in, length, path.string(), context);
+    } catch (const std::bad_alloc&) {
+        context.Prompts.Message(OutOfMemoryText);
+        return ReadResult::NoMemory;
     }
-    return ReadCaptureStream(analyzer, in, length, path.string(), context);
 }
 
 } // namespace pravex

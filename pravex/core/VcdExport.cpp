@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -153,7 +154,9 @@ VcdTimescale ChooseVcdTimescale(double sampleRate, std::int64_t samples)
     return {units.back().Unit, units.back().Seconds, period / units.back().Seconds, false};
 }
 
-bool WriteVcd(const Analyzer& analyzer, InputMode lines, const std::filesystem::path& path, std::string* error)
+namespace {
+
+bool WriteVcdTo(const Analyzer& analyzer, InputMode lines, const std::filesystem::path& path, std::string* error)
 {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
     if (!file) {
@@ -216,6 +219,19 @@ bool WriteVcd(const Analyzer& analyzer, InputMode lines, const std::filesystem::
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool WriteVcd(const Analyzer& analyzer, InputMode lines, const std::filesystem::path& path, std::string* error)
+{
+    try {
+        return WriteVcdTo(analyzer, lines, path, error);
+    } catch (const std::bad_alloc&) {
+        if (error)
+            *error = "Málo paměti pro alokaci bufferu!";
+        return false;
+    }
 }
 
 } // namespace pravex

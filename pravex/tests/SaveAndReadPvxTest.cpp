@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <iterator>
+#include <new>
 
 #include <sys/resource.h>
 
@@ -293,6 +294,18 @@ TEST_F(PvxTest, WriteErrorIsReported)
     EXPECT_FALSE(WriteCapture(analyzer, dir / "no-such-folder" / "x.pvx", prompts));
     ASSERT_EQ(prompts.Errors.size(), 1u);
     EXPECT_NE(prompts.Errors[0].find("x.pvx"), std::string::npos);
+}
+
+TEST_F(PvxTest, RunningOutOfMemoryWhileReadingSaysSoAndChangesNothing)
+{
+    const Analyzer saved = MakeAnalyzer(20, 0x42);
+    ASSERT_TRUE(WriteCapture(saved, dir / "c.pvx", prompts));
+    Analyzer analyzer = MakeAnalyzer(10, 0x11);
+    ReadCaptureContext context{prompts, true, []() -> bool { throw std::bad_alloc(); }};
+    EXPECT_EQ(ReadCapture(analyzer, dir / "c.pvx", context), ReadResult::NoMemory);
+    EXPECT_EQ(prompts.Messages, std::vector<std::string>{"Málo paměti pro alokaci bufferu!"});
+    EXPECT_EQ(analyzer.Settings.BufferSize, 10);
+    EXPECT_EQ(analyzer.State.SampleBuffer, std::vector<std::uint8_t>(10 + BufferMargin, 0x11));
 }
 
 TEST_F(PvxTest, FailedSaveKeepsThePreviousFile)

@@ -41,6 +41,23 @@ info=$("$CLI" info "$WORK/names.pvx") || fail "info of a name with control chara
 expect_contains "$info" 'line 0: name "a\x1B[2Jb"'
 case "$info" in *$'\x1b'*) fail "a control character reached the output" ;; esac
 
+# Too little memory for a 10,000,000-sample buffer: the program's message and exit 1, no abort.
+# (A sanitizer's shadow memory needs far more address space than any such limit.)
+if ! ldd "$CLI" | grep -q asan; then
+    printf '\x05' > "$WORK/const.bin"
+    "$CLI" capture --port "script:$WORK/const.bin" --samples 10000000 --rate 1000 -o "$WORK/big.pvx" >/dev/null ||
+        fail "capture of 10,000,000 samples failed"
+    for command in "info $WORK/big.pvx" "export $WORK/big.pvx -o $WORK/big.vcd" \
+        "capture --port script:$WORK/const.bin --samples 10000000 --rate 1000 -o $WORK/big2.pvx"; do
+        status=0
+        # shellcheck disable=SC2086
+        (ulimit -v 12000; exec "$CLI" $command) >"$WORK/out" 2>"$WORK/err" || status=$?
+        [ "$status" -eq 1 ] || fail "$command with little memory exited $status: $(cat "$WORK/err")"
+        [ "$(cat "$WORK/err")" = "pravex-cli: Málo paměti pro alokaci bufferu!" ] ||
+            fail "$command with little memory said: $(cat "$WORK/err")"
+    done
+fi
+
 # A save that fails half-way (a 1 kB file-size limit) keeps the file it was to replace.
 cp "$DATA/triggered.pvx" "$WORK/keep.pvx"
 printf '\x00\xff' > "$WORK/alternate.bin"
