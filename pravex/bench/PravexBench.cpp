@@ -35,14 +35,20 @@ public:
     bool ShowSettingsDialog() override { return false; }
 };
 
-/// Random register values whose bit 3 stays low, so a trigger on line 3 never fires and the
-/// triggered routines spend the whole capture in their edge-testing loop (their worst case).
+// The triggered routines run their worst case: a trigger line that stays quiet for the whole
+// capture, so that every sample goes through the edge-testing loop. Line 0 for the data lines,
+// line 3 (Err) for the status lines: on the simulated port both are the 2 Hz heartbeat, low for the
+// first 250 ms of the scene, far longer than a capture; the script keeps both bits low.
+constexpr std::uint8_t QuietDataLine = 0;
+constexpr std::uint8_t QuietStatusLine = 3;
+
+/// Random register values whose bits 0 and 3 stay low.
 std::vector<std::uint8_t> Script()
 {
     std::mt19937 random(42);
     std::vector<std::uint8_t> bytes(4096);
     for (auto& b : bytes)
-        b = static_cast<std::uint8_t>(random() & 0xF7);
+        b = static_cast<std::uint8_t>(random() & 0xF6);
     return bytes;
 }
 
@@ -56,7 +62,8 @@ portio::ScriptedPort MakeBenchPort<portio::ScriptedPort>()
 template <>
 portio::SimulatedPort MakeBenchPort<portio::SimulatedPort>()
 {
-    portio::SimulatedPort port;
+    // A fresh scene from time 0: the heartbeat line is low for its first 250 ms.
+    portio::SimulatedPort port(0);
     port.Claim();
     return port;
 }
@@ -143,20 +150,28 @@ void BM_Routine(benchmark::State& state, void (*run)(SampleUnit&, Port&), InputM
     Analyzer analyzer;
     analyzer.Settings.BufferSize = Samples;
     analyzer.Settings.Input = mode;
-    analyzer.Settings.TriggerSource = 3;
+    analyzer.Settings.TriggerSource = mode == InputMode::DataLines ? QuietDataLine : QuietStatusLine;
     analyzer.Settings.TimeOut = 1;
     analyzer.State.SampleBuffer.assign(Samples + BufferMargin, 255);
     SampleUnit sampler(analyzer, portUnit, prompts);
-    Port port = MakeBenchPort<Port>();
     const double floorNs = FloorNsPerSample<Port>();
     double total = 0;
     double samples = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        Port port = MakeBenchPort<Port>();
+        state.ResumeTiming();
         // The time-out in samples is the buffer: a trigger that never comes reads exactly that many.
         analyzer.State.SampleRate = Samples + 1.0;
         const double start = NowNs();
         run(sampler, port);
         total += NowNs() - start;
+        if constexpr (Triggered) {
+            if (!sampler.Work.TimedOut) {
+                state.SkipWithError("the trigger fired: not the worst case");
+                return;
+            }
+        }
         samples += Triggered ? static_cast<double>(sampler.Work.LoopCount) : Samples;
     }
     Report(state, total, samples, floorNs);

@@ -8,15 +8,20 @@
 #include <pravex/VcdExport.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -41,7 +46,8 @@ T ParseNumber(std::string_view option, std::string_view text, T low, T high)
 {
     T value{};
     const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc{} || ptr != text.data() + text.size() || text.empty() || value < low || value > high)
+    // Written as "not within" so that a NaN, which compares false with everything, is refused too.
+    if (ec != std::errc{} || ptr != text.data() + text.size() || text.empty() || !(value >= low && value <= high))
         throw UsageError{std::string(option) + " wants a number from " + std::to_string(low) + " to " +
                          std::to_string(high) + ", not \"" + std::string(text) + "\""};
     return value;
@@ -98,6 +104,63 @@ private:
     std::vector<std::string> m_positional;
 };
 
+/// Why a file named on the command line cannot be read, or nothing when it can.
+std::optional<std::string> UnreadableFile(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return "no such file";
+    if (ec)
+        return ec.message();
+    if (status.type() == std::filesystem::file_type::directory)
+        return "is a folder";
+    if (status.type() != std::filesystem::file_type::regular)
+        return "is not a regular file";
+    if (::access(path.c_str(), R_OK) != 0)
+        return std::string("cannot be read: ") + std::strerror(errno);
+    return std::nullopt;
+}
+
+/// Why a file cannot be written at `path` (its folder missing or not writable, or the path a
+/// folder), or nothing when it can; checked before a capture so that none is lost to a bad path.
+std::optional<std::string> UnwritableTarget(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return "is a folder";
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    if (!std::filesystem::is_directory(folder, ec))
+        return "no such folder: " + folder.string();
+    // The capture is written beside the target and renamed over it, so the folder must take new files.
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return "folder cannot be written: " + folder.string() + ": " + std::strerror(errno);
+    return std::nullopt;
+}
+
+/// Bytes below 0x20 and 0x7F as \xNN, so that a name read from a file cannot drive the terminal.
+std::string Printable(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || c == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", u);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+/// A file or port that cannot be used: one line on stderr, exit status 1.
+struct FileError
+{
+    std::string Text;
+};
+
 std::filesystem::path DefaultSettingsFolder()
 {
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
@@ -143,6 +206,14 @@ int Capture(const Arguments& args)
     }
     if (trigger && *trigger != "off" && *trigger != "fall" && *trigger != "rise" && *trigger != "change")
         throw UsageError{"--trigger wants off, fall, rise or change, not \"" + *trigger + "\""};
+    // A settings file named on the command line must be there; only the default one may be missing.
+    const auto ini = args.Value("--ini");
+    if (ini) {
+        if (auto why = UnreadableFile(*ini))
+            throw FileError{"settings file " + *ini + ": " + *why};
+    }
+    if (auto why = UnwritableTarget(*output))
+        throw FileError{*output + ": " + *why};
 
     Analyzer analyzer;
     SteadyCounter counter;
@@ -153,7 +224,7 @@ int Capture(const Arguments& args)
 
     StartUpOptions options;
     options.WinDir = DefaultSettingsFolder();
-    if (auto ini = args.Value("--ini"))
+    if (ini)
         options.SettingsFile = *ini;
     options.KnownRate = rate;
     std::int32_t requestedSize = 0;
@@ -226,7 +297,7 @@ bool Load(const std::string& path, Analyzer& analyzer, cli::CliPrompts& prompts)
     case ReadResult::Loaded:
         return true;
     case ReadResult::Missing:
-        std::cerr << "pravex-cli: no such file: " << path << '\n';
+        std::cerr << "pravex-cli: " << path << ": " << UnreadableFile(path).value_or("no such file") << '\n';
         return false;
     default:
         return false;
@@ -278,7 +349,7 @@ int Info(const Arguments& args)
               << "sample rate: " << FormatReal(state.SampleRate, 2) << " Hz\n"
               << "ring start: " << state.RingStart << '\n';
     for (std::size_t n = 0; n < 8; ++n)
-        std::cout << "line " << n << ": name \"" << state.Graph.Lines[n].Name << "\", colour "
+        std::cout << "line " << n << ": name \"" << Printable(state.Graph.Lines[n].Name) << "\", colour "
                   << ColorToText(state.Graph.Lines[n].Color) << '\n';
     std::cout << "background: " << ColorToText(state.Graph.Background) << '\n'
               << "cursor colour: " << ColorToText(state.CursorColor) << '\n';
@@ -333,5 +404,12 @@ int main(int argc, char** argv)
     } catch (const UsageError& e) {
         std::cerr << "pravex-cli: " << e.Text << '\n';
         return 2;
+    } catch (const FileError& e) {
+        std::cerr << "pravex-cli: " << e.Text << '\n';
+        return 1;
+    } catch (const std::bad_alloc&) {
+        // The last resort: the allocation points report it themselves. No allocation here.
+        std::fputs("pravex-cli: Málo paměti pro alokaci bufferu!\n", stderr);
+        return 1;
     }
 }

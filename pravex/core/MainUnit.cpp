@@ -150,6 +150,11 @@ AllocResult MainUnit::AllocMemory()
         const std::int32_t held = settings.BufferSize;
         if (!m_prompts.ShowSettingsDialog() || settings.BufferSize == held) {
             settings.BufferSize = held;
+            // The view was set for the size asked for; it must not reach past the block held.
+            auto& state = m_analyzer.State;
+            state.ViewFirst = 1;
+            state.ViewLast = held;
+            state.Zoom = 1.0;
             return AllocResult::NotCured;
         }
         fromDialog = true;

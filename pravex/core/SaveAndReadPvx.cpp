@@ -11,7 +11,12 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <new>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pravex {
 
@@ -39,6 +44,8 @@ std::string Quoted(const std::string& path)
 {
     return "\"" + path + "\"";
 }
+
+constexpr const char* OutOfMemoryText = "Málo paměti pro alokaci bufferu!";
 
 std::string DamagedText(const std::string& path)
 {
@@ -172,15 +179,43 @@ std::string BuildPvxHeader(const Analyzer& analyzer)
     return header;
 }
 
-bool WriteCapture(const Analyzer& analyzer, const std::filesystem::path& path, AnalyzerPrompts& prompts)
+namespace {
+
+/// A fresh file beside `target` for writing (created exclusively, mode 0666 less the umask, or the
+/// mode of the file it will replace); nullptr with errno set when none can be made.
+std::FILE* CreateSibling(const std::filesystem::path& target, std::filesystem::path& created)
 {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        prompts.ErrorMessage(IoErrorText(path.string(), errno));
-        return false;
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    struct stat existing
+    {};
+    const bool replaces = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        created = folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "-" +
+                            std::to_string(attempt) + ".tmp");
+        const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return nullptr;
+        }
+        if (replaces)
+            (void)::fchmod(fd, existing.st_mode & 07777);
+        if (std::FILE* file = ::fdopen(fd, "wb"))
+            return file;
+        const int error = errno;
+        ::close(fd);
+        ::unlink(created.c_str());
+        errno = error;
+        return nullptr;
     }
+    errno = EEXIST;
+    return nullptr;
+}
+
+bool WriteRecords(const Analyzer& analyzer, std::FILE* file)
+{
     const std::string header = BuildPvxHeader(analyzer);
-    bool ok = std::fwrite(header.data(), 1, header.size(), file.get()) == header.size();
+    bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size();
 
     const auto& buffer = analyzer.State.SampleBuffer;
     const std::size_t size =
@@ -202,28 +237,53 @@ bool WriteCapture(const Analyzer& analyzer, const std::filesystem::path& path, A
             record[1 + b] = static_cast<unsigned char>((count >> (8 * b)) & 0xFF);
         used += PvxRecordSize;
         if (used == chunk.size()) {
-            ok = std::fwrite(chunk.data(), 1, used, file.get()) == used;
+            ok = std::fwrite(chunk.data(), 1, used, file) == used;
             used = 0;
         }
         i = j;
     }
     if (ok && used > 0)
-        ok = std::fwrite(chunk.data(), 1, used, file.get()) == used;
-    if (ok)
-        ok = std::fflush(file.get()) == 0;
-    if (!ok) {
+        ok = std::fwrite(chunk.data(), 1, used, file) == used;
+    return ok && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+}
+
+} // namespace
+
+bool WriteCapture(const Analyzer& analyzer, const std::filesystem::path& path, AnalyzerPrompts& prompts)
+{
+    // Written beside the target and renamed over it: a save that fails keeps the previous file.
+    std::filesystem::path temporary;
+    std::unique_ptr<std::FILE, FileCloser> file(CreateSibling(path, temporary));
+    if (!file) {
         prompts.ErrorMessage(IoErrorText(path.string(), errno));
         return false;
     }
-    if (std::fclose(file.release()) != 0) {
-        prompts.ErrorMessage(IoErrorText(path.string(), errno));
+    int error = 0;
+    try {
+        if (!WriteRecords(analyzer, file.get()))
+            error = errno ? errno : EIO;
+    } catch (const std::bad_alloc&) {
+        error = ENOMEM;
+    }
+    if (std::fclose(file.release()) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        if (error == ENOMEM)
+            prompts.Message(OutOfMemoryText);
+        else
+            prompts.ErrorMessage(IoErrorText(path.string(), error));
         return false;
     }
     return true;
 }
 
-ReadResult ReadCaptureStream(Analyzer& analyzer, std::istream& in, std::uint64_t length, const std::string& displayPath,
-                             ReadCaptureContext& context)
+namespace {
+
+ReadResult ReadCaptureInto(Analyzer& analyzer, std::istream& in, std::uint64_t length, const std::string& displayPath,
+                           ReadCaptureContext& context)
 {
     if (length < PvxHeaderSize + PvxRecordSize || (length - PvxHeaderSize) % PvxRecordSize != 0) {
         context.Prompts.ErrorMessage(DamagedText(displayPath));
@@ -246,10 +306,25 @@ ReadResult ReadCaptureStream(Analyzer& analyzer, std::istream& in, std::uint64_t
         break;
     }
 
+    // Taken before the state changes, so that running out of memory here changes nothing.
+    std::vector<unsigned char> chunk((std::size_t{1} << 16) * PvxRecordSize);
     if (header.BufferSize != analyzer.Settings.BufferSize ||
         analyzer.State.SampleBuffer.size() < static_cast<std::size_t>(header.BufferSize)) {
+        const std::int32_t previous = analyzer.Settings.BufferSize;
         analyzer.Settings.BufferSize = header.BufferSize;
-        const bool allocated = context.AllocMemory ? context.AllocMemory() : ResizeSampleBuffer(analyzer);
+        bool allocated = false;
+        if (context.AllocMemory) {
+            try {
+                allocated = context.AllocMemory(); // shows the message itself
+            } catch (const std::bad_alloc&) {
+                analyzer.Settings.BufferSize = previous;
+                throw;
+            }
+        } else {
+            allocated = ResizeSampleBuffer(analyzer);
+            if (!allocated)
+                context.Prompts.Message(OutOfMemoryText);
+        }
         // The user may have settled on another size to get out of a failed allocation.
         if (!allocated || analyzer.Settings.BufferSize != header.BufferSize ||
             analyzer.State.SampleBuffer.size() < static_cast<std::size_t>(header.BufferSize))
@@ -262,7 +337,6 @@ ReadResult ReadCaptureStream(Analyzer& analyzer, std::istream& in, std::uint64_t
     std::uint8_t* slots = analyzer.State.SampleBuffer.data();
     std::uint64_t slot = 0;
     std::uint64_t remaining = (length - PvxHeaderSize) / PvxRecordSize;
-    std::vector<unsigned char> chunk((std::size_t{1} << 16) * PvxRecordSize);
     bool ioError = false;
     while (remaining > 0 && slot < size) {
         const std::uint64_t records = std::min<std::uint64_t>(remaining, chunk.size() / PvxRecordSize);
@@ -301,18 +375,36 @@ ReadResult ReadCaptureStream(Analyzer& analyzer, std::istream& in, std::uint64_t
     return ReadResult::Loaded;
 }
 
+} // namespace
+
+ReadResult ReadCaptureStream(Analyzer& analyzer, std::istream& in, std::uint64_t length, const std::string& displayPath,
+                             ReadCaptureContext& context)
+{
+    try {
+        return ReadCaptureInto(analyzer, in, length, displayPath, context);
+    } catch (const std::bad_alloc&) {
+        context.Prompts.Message(OutOfMemoryText);
+        return ReadResult::NoMemory;
+    }
+}
+
 ReadResult ReadCapture(Analyzer& analyzer, const std::filesystem::path& path, ReadCaptureContext& context)
 {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         return ReadResult::Missing;
     const std::uint64_t length = std::filesystem::file_size(path, ec);
-    std::ifstream in(path, std::ios::binary);
-    if (ec || !in) {
-        context.Prompts.ErrorMessage(IoErrorText(path.string(), ec ? ec.value() : errno));
-        return ReadResult::IoError;
+    try {
+        std::ifstream in(path, std::ios::binary);
+        if (ec || !in) {
+            context.Prompts.ErrorMessage(IoErrorText(path.string(), ec ? ec.value() : errno));
+            return ReadResult::IoError;
+        }
+        return ReadCaptureStream(analyzer, in, length, path.string(), context);
+    } catch (const std::bad_alloc&) {
+        context.Prompts.Message(OutOfMemoryText);
+        return ReadResult::NoMemory;
     }
-    return ReadCaptureStream(analyzer, in, length, path.string(), context);
 }
 
 } // namespace pravex

@@ -1,5 +1,6 @@
 #include <pravex/VcdExport.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -7,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <set>
 #include <vector>
 
 namespace pravex {
@@ -18,17 +21,36 @@ struct FileCloser
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+/// The channel's name as one VCD token: blanks, control characters and "$" (which would start a
+/// keyword such as "$end") become "_"; an empty name gives the line's own name.
 std::string WireName(const TChannel& channel, std::string fallback)
 {
     if (channel.Name.empty())
         return fallback;
     std::string name = channel.Name;
-    // A VCD reference is one token.
     for (char& c : name) {
-        if (static_cast<unsigned char>(c) <= ' ')
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= ' ' || u == 0x7F || c == '$')
             c = '_';
     }
     return name;
+}
+
+/// The wire names of the shown lines, made unique by a suffix ("_2", "_3", ...) in line order.
+std::array<std::string, 8> WireNames(const TGraph& graph, InputMode lines, int firstBit)
+{
+    std::array<std::string, 8> names;
+    std::set<std::string> taken;
+    for (int bit = firstBit; bit < 8; ++bit) {
+        const std::string line = lines == InputMode::DataLines ? DataLineName(bit) : std::string(StatusLineName(bit));
+        const std::string base = WireName(graph.Lines[static_cast<std::size_t>(bit)], line);
+        std::string name = base;
+        for (int n = 2; taken.count(name) != 0; ++n)
+            name = base + "_" + std::to_string(n);
+        taken.insert(name);
+        names[static_cast<std::size_t>(bit)] = name;
+    }
+    return names;
 }
 
 /// Buffered output that keeps the first write error. Callers reserve room before writing.
@@ -93,11 +115,15 @@ std::int64_t VcdTimescale::TimeOf(std::int64_t sample) const
     return RoundHalfEven(static_cast<double>(sample) * UnitsPerSample);
 }
 
-VcdTimescale ChooseVcdTimescale(double sampleRate)
+VcdTimescale ChooseVcdTimescale(double sampleRate, std::int64_t samples)
 {
     static constexpr std::array<const char*, 6> prefixes{"s", "ms", "us", "ns", "ps", "fs"};
     static constexpr std::array<int, 3> multipliers{100, 10, 1};
     const double period = sampleRate > 0.0 && std::isfinite(sampleRate) ? 1.0 / sampleRate : 1.0;
+    // The last timestamp (the end of the capture) must fit a signed 64-bit time, with room to spare
+    // for the rounding of the double.
+    const double latest = static_cast<double>(std::max<std::int64_t>(samples, 1));
+    constexpr double limit = 9.0e18;
 
     struct Candidate
     {
@@ -109,20 +135,28 @@ VcdTimescale ChooseVcdTimescale(double sampleRate)
         for (int m : multipliers)
             units.push_back({std::to_string(m) + " " + prefixes[p], m * std::pow(10.0, -3.0 * static_cast<double>(p))});
     }
+    // Whole means whole up to the rounding error of the division, not up to a fraction of a unit:
+    // a looser test takes a period such as 999.89 us for a whole number of femtoseconds.
     for (const auto& unit : units) {
         const double q = period / unit.Seconds;
-        if (q >= 1.0 && q < 1e12 && std::fabs(q - std::round(q)) <= 1e-9 + 1e-12 * q)
-            return {unit.Unit, std::round(q), true};
+        const double whole = std::round(q);
+        if (whole >= 1.0 && whole * latest <= limit && std::fabs(q - whole) <= 1e-9 + 4e-15 * q)
+            return {unit.Unit, unit.Seconds, whole, true};
     }
     for (const auto& unit : units) {
         const double q = period / unit.Seconds;
-        if (q >= 1000.0)
-            return {unit.Unit, q, false};
+        if (q >= 1000.0 && q * latest <= limit)
+            return {unit.Unit, unit.Seconds, q, false};
     }
-    return {units.back().Unit, period / units.back().Seconds, false};
+    // A period so long that even seconds overflow: times saturate.
+    if (period >= 1000.0)
+        return {units.front().Unit, units.front().Seconds, period, false};
+    return {units.back().Unit, units.back().Seconds, period / units.back().Seconds, false};
 }
 
-bool WriteVcd(const Analyzer& analyzer, InputMode lines, const std::filesystem::path& path, std::string* error)
+namespace {
+
+bool WriteVcdTo(const Analyzer& analyzer, InputMode lines, const std::filesystem::path& path, std::string* error)
 {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
     if (!file) {
@@ -132,18 +166,18 @@ bool WriteVcd(const Analyzer& analyzer, InputMode lines, const std::filesystem::
     }
     const auto& state = analyzer.State;
     const std::int64_t size = analyzer.Settings.BufferSize;
-    const VcdTimescale scale = ChooseVcdTimescale(state.SampleRate);
+    const VcdTimescale scale = ChooseVcdTimescale(state.SampleRate, size);
 
     const int firstBit = lines == InputMode::DataLines ? 0 : 3;
     std::uint8_t shown = 0;
     Output out(file.get());
     out.Put("$version pravex $end\n$timescale " + scale.Unit + " $end\n$scope module pravex $end\n");
+    const std::array<std::string, 8> names = WireNames(state.Graph, lines, firstBit);
     for (int bit = firstBit; bit < 8; ++bit) {
         shown = static_cast<std::uint8_t>(shown | (1u << bit));
-        const std::string line = lines == InputMode::DataLines ? DataLineName(bit) : std::string(StatusLineName(bit));
         out.Put("$var wire 1 ");
         out.Put(std::string(1, static_cast<char>('!' + bit)));
-        out.Put(" " + WireName(state.Graph.Lines[static_cast<std::size_t>(bit)], line) + " $end\n");
+        out.Put(" " + names[static_cast<std::size_t>(bit)] + " $end\n");
     }
     out.Put("$upscope $end\n$enddefinitions $end\n");
 
@@ -185,6 +219,19 @@ bool WriteVcd(const Analyzer& analyzer, InputMode lines, const std::filesystem::
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool WriteVcd(const Analyzer& analyzer, InputMode lines, const std::filesystem::path& path, std::string* error)
+{
+    try {
+        return WriteVcdTo(analyzer, lines, path, error);
+    } catch (const std::bad_alloc&) {
+        if (error)
+            *error = "Málo paměti pro alokaci bufferu!";
+        return false;
+    }
 }
 
 } // namespace pravex

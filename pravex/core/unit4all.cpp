@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -115,19 +116,29 @@ bool ResizeSampleBuffer(Analyzer& analyzer)
 {
     auto& buffer = analyzer.State.SampleBuffer;
     const std::int32_t size = analyzer.Settings.BufferSize;
+    const auto keepHeld = [&] {
+        analyzer.Settings.BufferSize =
+            buffer.size() >= BufferMargin ? static_cast<std::int32_t>(buffer.size() - BufferMargin) : 0;
+        return false;
+    };
+    if (size < 0)
+        return keepHeld();
+    const std::size_t wanted = static_cast<std::size_t>(size) + BufferMargin;
+    // Ask without an exception first: where memory is so short that the exception object cannot be
+    // had either, a throw would end the program. The probe is never touched, so it costs no pages.
+    if (wanted > buffer.capacity()) {
+        void* probe = std::malloc(wanted);
+        if (!probe)
+            return keepHeld();
+        std::free(probe);
+    }
     try {
-        if (size < 0)
-            throw std::bad_alloc();
-        buffer.resize(static_cast<std::size_t>(size) + BufferMargin);
+        buffer.resize(wanted);
         return true;
     } catch (const std::bad_alloc&) {
-        analyzer.Settings.BufferSize =
-            buffer.size() >= BufferMargin ? static_cast<std::int32_t>(buffer.size() - BufferMargin) : 0;
-        return false;
+        return keepHeld();
     } catch (const std::length_error&) {
-        analyzer.Settings.BufferSize =
-            buffer.size() >= BufferMargin ? static_cast<std::int32_t>(buffer.size() - BufferMargin) : 0;
-        return false;
+        return keepHeld();
     }
 }
 

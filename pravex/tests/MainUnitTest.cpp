@@ -1,8 +1,8 @@
-#include <pravex/MainUnit.h>
 #include "CommaLocale.h"
 #include "FakePlatform.h"
 #include "RecordingPrompts.h"
 #include "TempDir.h"
+#include <pravex/MainUnit.h>
 
 #include <profile/PrivateProfile.h>
 
@@ -249,6 +249,8 @@ TEST_F(MainUnitTest, UncuredAllocationKeepsTheBlockHeld)
     EXPECT_EQ(prompts.SettingsDialogs, 1);
     EXPECT_EQ(analyzer.Settings.BufferSize, 100000);
     EXPECT_EQ(analyzer.State.SampleBuffer.size(), 100000u + BufferMargin);
+    EXPECT_EQ(analyzer.State.ViewFirst, 1);
+    EXPECT_EQ(analyzer.State.ViewLast, 100000);
 }
 
 TEST_F(MainUnitTest, NoMemoryForTheSmallestBufferEndsTheProgram)

@@ -1,6 +1,6 @@
-#include <pravex/SampleUnit.h>
 #include "FakePlatform.h"
 #include "RecordingPrompts.h"
+#include <pravex/SampleUnit.h>
 
 #include <gtest/gtest.h>
 
@@ -106,13 +106,19 @@ TEST_F(SampleUnitTest, StatusRoutinesStoreTheTrueBusyLevel)
     }
 }
 
-TEST_F(SampleUnitTest, ProgressMovesInQuarters)
+TEST_F(SampleUnitTest, ProgressMovesInQuartersAndStopsAtTheEnd)
 {
-    Prepare(8, {0});
-    sampler.SampleDataProgress(*scripted);
-    const std::vector<std::pair<bool, int>> expected{{true, 0},  {true, 25},  {true, 50},
-                                                     {true, 75}, {true, 100}, {false, 0}};
-    EXPECT_EQ(prompts.Progress, expected);
+    // 10 samples: the step rounds to 2, so five multiples fall in the buffer; the bar stays at 100.
+    for (const std::int32_t size : {8, 10}) {
+        prompts.Progress.clear();
+        Prepare(size, {0});
+        sampler.SampleDataProgress(*scripted);
+        std::vector<std::pair<bool, int>> expected{{true, 0}, {true, 25}, {true, 50}, {true, 75}, {true, 100}};
+        if (size == 10)
+            expected.emplace_back(true, 100);
+        expected.emplace_back(false, 0);
+        EXPECT_EQ(prompts.Progress, expected) << size;
+    }
 }
 
 struct TriggerCase

@@ -1,11 +1,16 @@
-#include <pravex/SaveAndReadPvx.h>
 #include "CommaLocale.h"
 #include "RecordingPrompts.h"
 #include "TempDir.h"
+#include <pravex/SaveAndReadPvx.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
+#include <iterator>
+#include <new>
+
+#include <sys/resource.h>
 
 namespace pravex {
 namespace {
@@ -289,6 +294,54 @@ TEST_F(PvxTest, WriteErrorIsReported)
     EXPECT_FALSE(WriteCapture(analyzer, dir / "no-such-folder" / "x.pvx", prompts));
     ASSERT_EQ(prompts.Errors.size(), 1u);
     EXPECT_NE(prompts.Errors[0].find("x.pvx"), std::string::npos);
+}
+
+TEST_F(PvxTest, RunningOutOfMemoryWhileReadingSaysSoAndChangesNothing)
+{
+    const Analyzer saved = MakeAnalyzer(20, 0x42);
+    ASSERT_TRUE(WriteCapture(saved, dir / "c.pvx", prompts));
+    Analyzer analyzer = MakeAnalyzer(10, 0x11);
+    ReadCaptureContext context{prompts, true, []() -> bool { throw std::bad_alloc(); }};
+    EXPECT_EQ(ReadCapture(analyzer, dir / "c.pvx", context), ReadResult::NoMemory);
+    EXPECT_EQ(prompts.Messages, std::vector<std::string>{"Málo paměti pro alokaci bufferu!"});
+    EXPECT_EQ(analyzer.Settings.BufferSize, 10);
+    EXPECT_EQ(analyzer.State.SampleBuffer, std::vector<std::uint8_t>(10 + BufferMargin, 0x11));
+}
+
+TEST_F(PvxTest, FailedSaveKeepsThePreviousFile)
+{
+    const Analyzer old = MakeAnalyzer(10, 0x11);
+    ASSERT_TRUE(WriteCapture(old, dir / "c.pvx", prompts));
+    const std::string before = test::ReadFile(dir / "c.pvx");
+
+    // A file-size limit makes the larger capture's write fail half-way (EFBIG, with SIGXFSZ ignored).
+    Analyzer alternating = MakeAnalyzer(1000, 0);
+    for (std::size_t i = 0; i < 1000; i += 2)
+        alternating.State.SampleBuffer[i] = 1;
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = 1000;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    const bool written = WriteCapture(alternating, dir / "c.pvx", prompts);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(written);
+    ASSERT_EQ(prompts.Errors.size(), 1u);
+    EXPECT_NE(prompts.Errors[0].find("c.pvx"), std::string::npos);
+    EXPECT_EQ(test::ReadFile(dir / "c.pvx"), before);
+    // Nothing but the capture is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+
+    // Without the limit the same save replaces the file and keeps its permissions.
+    std::filesystem::permissions(dir / "c.pvx",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    ASSERT_TRUE(WriteCapture(alternating, dir / "c.pvx", prompts));
+    EXPECT_EQ(std::filesystem::file_size(dir / "c.pvx"), 200u + 5u * 1000u);
+    EXPECT_EQ(std::filesystem::status(dir / "c.pvx").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 } // namespace

@@ -1,7 +1,12 @@
-#include <pravex/VcdExport.h>
 #include "TempDir.h"
+#include <pravex/VcdExport.h>
 
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace pravex {
 namespace {
@@ -33,6 +38,25 @@ TEST(VcdTimescale, ExactWhereThePeriodAllowsElseFine)
     EXPECT_EQ(odd.TimeOf(1), 1333);
 }
 
+TEST(VcdTimescale, TheLastTimestampFitsAndKeepsTheDuration)
+{
+    // Periods just under 1 ms (and a tenth, a hundredth of that) used to pass for whole femtoseconds.
+    for (const double rate : {1000.11, 1042.0, 1050.37, 1084.2, 100.011, 108.42, 10.0011, 10.842, 1e-3, 961360.0}) {
+        for (const std::int64_t samples : {std::int64_t{100000}, std::int64_t{MaxBufferSize}}) {
+            const VcdTimescale scale = ChooseVcdTimescale(rate, samples);
+            const std::int64_t end = scale.TimeOf(samples);
+            EXPECT_GT(end, scale.TimeOf(samples - 1)) << rate << " " << scale.Unit;
+            const double seconds = static_cast<double>(end) * scale.UnitSeconds;
+            EXPECT_NEAR(seconds, static_cast<double>(samples) / rate, 1e-6 * static_cast<double>(samples) / rate)
+                << rate << " " << scale.Unit;
+        }
+    }
+    // Such a rate gets a coarse inexact unit rather than an overflowing exact one.
+    const VcdTimescale band = ChooseVcdTimescale(1000.11);
+    EXPECT_EQ(band.Unit, "100 ns");
+    EXPECT_FALSE(band.Exact);
+}
+
 TEST(WriteVcd, LogicalOrderChangesOnlyAndAFinalTimestamp)
 {
     Analyzer analyzer;
@@ -54,6 +78,34 @@ TEST(WriteVcd, LogicalOrderChangesOnlyAndAFinalTimestamp)
     // Logical order: 01 01 03 03 00 -> d1 rises at 2 us, both fall at 4 us, the end at 5 us.
     const auto body = text.substr(text.find("$enddefinitions $end\n") + 21);
     EXPECT_EQ(body, "#0\n$dumpvars\n1!\n0\"\n0#\n0$\n0%\n0&\n0'\n0(\n$end\n#2\n1\"\n#4\n0!\n0\"\n#5\n");
+}
+
+TEST(WriteVcd, NamesAreSingleUniqueTokens)
+{
+    Analyzer analyzer;
+    analyzer.Settings.BufferSize = 2;
+    analyzer.State.SampleBuffer = {0, 1, 0, 0};
+    analyzer.State.SampleRate = 1e6;
+    const char* given[8] = {"$end", "a b", "a_b", "", "d3", "tab\there", "x$y", "Čas"};
+    for (std::size_t n = 0; n < 8; ++n)
+        analyzer.State.Graph.Lines[n].Name = given[n];
+    test::TempDir dir;
+    ASSERT_TRUE(WriteVcd(analyzer, InputMode::DataLines, dir / "n.vcd", nullptr));
+    const std::string text = test::ReadFile(dir / "n.vcd");
+
+    std::vector<std::string> names;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("$var ", 0) != 0)
+            continue;
+        std::istringstream tokens(line);
+        std::vector<std::string> words{std::istream_iterator<std::string>(tokens), {}};
+        ASSERT_EQ(words.size(), 6u) << line;
+        EXPECT_EQ(words[5], "$end") << line;
+        names.push_back(words[4]);
+    }
+    const std::vector<std::string> expected{"_end", "a_b", "a_b_2", "d3", "d3_2", "tab_here", "x_y", "Čas"};
+    EXPECT_EQ(names, expected);
 }
 
 TEST(WriteVcd, StatusLinesAreTheFiveNamedWires)

@@ -5,6 +5,7 @@ source "$(dirname "$0")/lib.sh"
 # Data lines: the port check reads the data register twice and the trigger takes one reading as
 # the previous value, so the first stored sample is script byte 3 and the rise is byte 4.
 printf '\x00\x00\x00\x00\x80\x40\x20\x10' > "$WORK/rise.bin"
+: > "$WORK/p.ini"
 out=$("$CLI" capture --port "script:$WORK/rise.bin" --ini "$WORK/p.ini" --samples 16 --lines data \
     --trigger rise --source 7 --pretrigger 0 --rate 1000 -o "$WORK/rise.pvx") || fail "capture failed: $out"
 expect_contains "$out" "trigger: fired at sample 1 (17 samples read)"
@@ -33,4 +34,38 @@ out=$("$CLI" capture --port sim --samples 100000 --lines data --trigger change -
     -o "$WORK/sim.pvx") || fail "simulated capture failed: $out"
 expect_contains "$out" "port: simulated port"
 expect_contains "$out" "trigger: fired"
+# Control characters of a name reach the terminal escaped.
+cp "$DATA/triggered.pvx" "$WORK/names.pvx"
+printf 'a\x1b[2Jb' | dd of="$WORK/names.pvx" bs=1 seek=14 conv=notrunc status=none
+info=$("$CLI" info "$WORK/names.pvx") || fail "info of a name with control characters failed"
+expect_contains "$info" 'line 0: name "a\x1B[2Jb"'
+case "$info" in *$'\x1b'*) fail "a control character reached the output" ;; esac
+
+# Too little memory for a 10,000,000-sample buffer: the program's message and exit 1, no abort.
+# (A sanitizer's shadow memory needs far more address space than any such limit.)
+if ! ldd "$CLI" | grep -q asan; then
+    printf '\x05' > "$WORK/const.bin"
+    "$CLI" capture --port "script:$WORK/const.bin" --samples 10000000 --rate 1000 -o "$WORK/big.pvx" >/dev/null ||
+        fail "capture of 10,000,000 samples failed"
+    for command in "info $WORK/big.pvx" "export $WORK/big.pvx -o $WORK/big.vcd" \
+        "capture --port script:$WORK/const.bin --samples 10000000 --rate 1000 -o $WORK/big2.pvx"; do
+        status=0
+        # shellcheck disable=SC2086
+        (ulimit -v 12000; exec "$CLI" $command) >"$WORK/out" 2>"$WORK/err" || status=$?
+        [ "$status" -eq 1 ] || fail "$command with little memory exited $status: $(cat "$WORK/err")"
+        [ "$(cat "$WORK/err")" = "pravex-cli: Málo paměti pro alokaci bufferu!" ] ||
+            fail "$command with little memory said: $(cat "$WORK/err")"
+    done
+fi
+
+# A save that fails half-way (a 1 kB file-size limit) keeps the file it was to replace.
+cp "$DATA/triggered.pvx" "$WORK/keep.pvx"
+printf '\x00\xff' > "$WORK/alternate.bin"
+status=0
+(trap '' XFSZ; ulimit -f 1; exec "$CLI" capture --port "script:$WORK/alternate.bin" --samples 1000 --rate 1000 \
+    -o "$WORK/keep.pvx") >"$WORK/out" 2>"$WORK/err" || status=$?
+[ "$status" -eq 1 ] || fail "a failed save exited $status"
+expect_contains "$(cat "$WORK/err")" "keep.pvx"
+cmp -s "$DATA/triggered.pvx" "$WORK/keep.pvx" || fail "a failed save changed the previous file"
+[ -z "$(find "$WORK" -maxdepth 1 -name '.keep.pvx*')" ] || fail "a failed save left a temporary file"
 echo ok

@@ -15,6 +15,14 @@ sigrok-cli -I vcd -i "$WORK/data.vcd" -O binary > "$WORK/data.bin" || fail "sigr
 expected=$(od -An -v -tu1 "$DATA/triggered.logical.bin" | tr -s ' \n' ' ')
 [ "$(samples_of "$WORK/data.bin")" = "$expected" ] || fail "data lines differ: $(samples_of "$WORK/data.bin") vs $expected"
 
+# Names that are no VCD token ("$end", a blank) still give eight channels with the same samples.
+cp "$DATA/triggered.pvx" "$WORK/names.pvx"
+printf '$end' | dd of="$WORK/names.pvx" bs=1 seek=14 conv=notrunc status=none
+printf 'a b' | dd of="$WORK/names.pvx" bs=1 seek=23 conv=notrunc status=none
+"$CLI" export "$WORK/names.pvx" -o "$WORK/names.vcd" || fail "export with odd names failed"
+sigrok-cli -I vcd -i "$WORK/names.vcd" -O binary > "$WORK/names.bin" || fail "sigrok-cli could not read names.vcd"
+[ "$(samples_of "$WORK/names.bin")" = "$expected" ] || fail "odd names lost lines: $(samples_of "$WORK/names.bin")"
+
 # Status lines: five wires, Err..Busy, which sigrok packs into bits 0..4.
 "$CLI" export "$DATA/triggered.pvx" --lines status -o "$WORK/status.vcd" || fail "status export failed"
 sigrok-cli -I vcd -i "$WORK/status.vcd" -O binary > "$WORK/status.bin" || fail "sigrok-cli could not read status.vcd"

@@ -269,7 +269,8 @@ private:
                 ProgressLoop<Port, Status>(port, delay, buffer, done, next, address);
                 done = next;
                 if (done % step == 0) {
-                    position += 25;
+                    // A step rounded down fits five times into some sizes (10: step 2).
+                    position = std::min(position + 25, 100);
                     m_prompts.ProgressChanged(true, position);
                 }
             }

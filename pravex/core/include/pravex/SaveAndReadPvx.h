@@ -37,7 +37,8 @@ struct ReadCaptureContext
 };
 
 /// Writes the capture (slot order, run-length coded) and the display settings. False after an
-/// input/output error, which is shown; a partly written file stays.
+/// input/output error, which is shown; the file is written beside the target and renamed over it,
+/// so a failed save leaves the previous file as it was.
 bool WriteCapture(const Analyzer& analyzer, const std::filesystem::path& path, AnalyzerPrompts& prompts);
 
 /// Reads a capture file into the state. A refused file changes nothing.
