@@ -17,7 +17,8 @@ class ClipboardPort
 public:
     virtual ~ClipboardPort() = default;
 
-    /// The clipboard's text as the UTF-8 bytes it gives, or nothing when it holds no text.
+    /// The clipboard's text as the UTF-8 bytes it gives, or nothing when it holds no text (an
+    /// image, files, or a clipboard whose owner has gone). An empty text is a text.
     virtual std::optional<std::string> Text() = 0;
     /// True when the owner marked the contents as a secret for clipboard managers
     /// (x-kde-passwordManagerHint = "secret").
