@@ -242,8 +242,7 @@ TEST_F(SlotStoreTest, EmptyClipsAndZeroBytesSurviveTheRoundTrip)
 TEST_F(SlotStoreTest, SwitchSavesTheOldSlotLoadsTheNewAndFollowsItsCaptureBit)
 {
     dir.Write("Clip2_1.TXT", "two");
-    StartCapturing();
-    store.newClipsMask = 1; // capture on for slot 0 only
+    StartCapturing(); // capture on for slot 0 only
     clipboard.Copy("zero");
 
     store.SwitchSlot(2);
