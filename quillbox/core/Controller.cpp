@@ -1,0 +1,128 @@
+#include <quillbox/Controller.h>
+
+namespace quillbox {
+
+namespace {
+
+/// The choice to switch keys on with: the one made, or Ctrl+Shift while none was.
+int ChoiceOrDefault(int choice)
+{
+    return choice >= 1 && choice <= static_cast<int>(ModifierChoices.size()) ? choice : kDefaultChoice;
+}
+
+} // namespace
+
+Controller::Controller(ClipboardPort& clipboard, DesktopPort& desktop, HotkeyPort& hotkeys, ClipFolder& folder)
+    : store(clipboard, desktop, folder), keys(hotkeys), m_folder(folder)
+{}
+
+void Controller::Start()
+{
+    const Options options = ReadOptions(m_folder);
+    keys.activeHotkey = options.activeHotkey;
+    keys.activeSlotkey = options.activeSlotkey;
+    if (options.hotkeysOn)
+        keys.RegisterHotkeys(options.activeHotkey);
+    if (options.slotkeysOn)
+        keys.RegisterSlotKeys(options.activeSlotkey);
+    store.currentSlot = options.currentSlot;
+    store.newClipsMask = options.newClipsMask;
+    store.InitStore();
+}
+
+void Controller::Shutdown()
+{
+    store.CloseStore();
+    // The flags are written before the keys are released, so the file keeps what the user chose.
+    WriteOptions(m_folder, CurrentOptions());
+    if (keys.hotkeysOn)
+        keys.UnregisterHotkeys();
+    if (keys.slotkeysOn)
+        keys.UnregisterSlotKeys();
+}
+
+Options Controller::CurrentOptions() const
+{
+    Options options;
+    options.hotkeysOn = keys.hotkeysOn;
+    options.newClipsMask = store.newClipsMask;
+    options.activeHotkey = keys.activeHotkey;
+    options.slotkeysOn = keys.slotkeysOn;
+    options.activeSlotkey = keys.activeSlotkey;
+    options.currentSlot = store.currentSlot;
+    return options;
+}
+
+void Controller::ChooseHotkey(int choice)
+{
+    if (choice == keys.activeHotkey)
+        return;
+    if (keys.hotkeysOn)
+        keys.UnregisterHotkeys();
+    keys.RegisterHotkeys(choice);
+    keys.activeHotkey = choice;
+}
+
+void Controller::ChooseSlotkey(int choice)
+{
+    if (choice == keys.activeSlotkey)
+        return;
+    if (keys.slotkeysOn)
+        keys.UnregisterSlotKeys();
+    keys.RegisterSlotKeys(choice);
+    keys.activeSlotkey = choice;
+}
+
+WindowAction Controller::OnCommand(int command)
+{
+    if (command == kCmdAbout)
+        return WindowAction::ShowAbout;
+    if (command == kCmdClose)
+        return WindowAction::Close;
+    if (command == kCmdToggleNewClips) {
+        store.ToggleNewClips();
+    } else if (command == kCmdToggleHotkeys) {
+        if (keys.hotkeysOn) {
+            keys.UnregisterHotkeys();
+        } else {
+            keys.activeHotkey = ChoiceOrDefault(keys.activeHotkey);
+            keys.RegisterHotkeys(keys.activeHotkey);
+        }
+    } else if (command == kCmdToggleSlotkeys) {
+        if (keys.slotkeysOn) {
+            keys.UnregisterSlotKeys();
+        } else {
+            keys.activeSlotkey = ChoiceOrDefault(keys.activeSlotkey);
+            keys.RegisterSlotKeys(keys.activeSlotkey);
+        }
+    } else if (command == kCmdRemoveAll) {
+        store.RemoveAllClips();
+    } else if (command >= kFirstClipId && command < kFirstClipId + kMaxClips) {
+        store.PutClip(command);
+    } else if (command >= kCmdFirstHotkeyChoice && command < kCmdFirstHotkeyChoice + 5) {
+        ChooseHotkey(command - kCmdFirstHotkeyChoice + 1);
+    } else if (command >= kCmdFirstSlotkeyChoice && command < kCmdFirstSlotkeyChoice + 5) {
+        ChooseSlotkey(command - kCmdFirstSlotkeyChoice + 1);
+    } else if (command >= kCmdFirstSaveSlot && command < kCmdFirstSaveSlot + kSlotCount) {
+        store.SaveClipsToSlot(command - kCmdFirstSaveSlot);
+    } else if (command >= kCmdFirstOpenSlot && command < kCmdFirstOpenSlot + kSlotCount) {
+        store.SwitchSlot(command - kCmdFirstOpenSlot);
+    } else if (command >= kCmdRemoveClipBase + kFirstClipId &&
+               command < kCmdRemoveClipBase + kFirstClipId + kMaxClips) {
+        store.RemoveClip(command - kCmdRemoveClipBase);
+    }
+    return WindowAction::None;
+}
+
+WindowAction Controller::OnHotkey(int id)
+{
+    if (id == kBackspaceId)
+        return store.clipCount() >= 1 ? WindowAction::ShowHotkeyClipMenu : WindowAction::None;
+    if (id >= kFirstSlotKeyId && id < kFirstSlotKeyId + kSlotCount)
+        store.SwitchSlot(id - kFirstSlotKeyId);
+    else if (id >= kFirstClipId && id < kFirstClipId + kMaxClips)
+        store.PasteClip(id);
+    return WindowAction::None;
+}
+
+} // namespace quillbox

@@ -1,0 +1,133 @@
+#include <quillbox/DiskFolder.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace quillbox {
+
+namespace {
+
+class Fd
+{
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+} // namespace
+
+DiskFolder::DiskFolder(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+
+bool DiskFolder::Exists(std::string_view name)
+{
+    struct stat st
+    {};
+    return ::lstat((m_folder / name).c_str(), &st) == 0;
+}
+
+std::optional<std::string> DiskFolder::Read(std::string_view name)
+{
+    // Non-blocking open and a regular-file check: a pipe or device under a clip's name must not hang us.
+    Fd fd(::open((m_folder / name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
+    if (fd.get() < 0)
+        return std::nullopt;
+    struct stat st
+    {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    return bytes;
+}
+
+bool DiskFolder::Write(std::string_view name, std::string_view bytes)
+{
+    const std::filesystem::path target = m_folder / name;
+    std::string temp = (m_folder / ("." + std::string(name) + ".XXXXXX")).string();
+    // mkstemp creates the file with mode 0600.
+    Fd fd(::mkstemp(temp.data()));
+    if (fd.get() < 0)
+        return false;
+    const bool ok = WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0 && ::close(fd.release()) == 0 &&
+                    ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok)
+        ::unlink(temp.c_str());
+    return ok;
+}
+
+bool DiskFolder::Remove(std::string_view name)
+{
+    return ::unlink((m_folder / name).c_str()) == 0 || errno == ENOENT;
+}
+
+std::filesystem::path ChooseProgramDir(const std::filesystem::path& exeDir, bool exeDirWritable,
+                                       const std::filesystem::path& dataHome)
+{
+    if (!exeDir.empty() && exeDirWritable)
+        return exeDir;
+    return dataHome / "quillbox";
+}
+
+std::filesystem::path ProgramDir()
+{
+    std::error_code ec;
+    const std::filesystem::path exeDir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+    const bool writable = !ec && ::access(exeDir.c_str(), W_OK) == 0;
+    std::filesystem::path dataHome;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && xdg[0] == '/') {
+        dataHome = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        dataHome = std::filesystem::path(home != nullptr ? home : "") / ".local/share";
+    }
+    const std::filesystem::path dir = ChooseProgramDir(ec ? std::filesystem::path() : exeDir, writable, dataHome);
+    if (dir != exeDir) {
+        std::filesystem::create_directories(dir.parent_path(), ec);
+        ::mkdir(dir.c_str(), 0700);
+    }
+    return dir;
+}
+
+} // namespace quillbox

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <quillbox/ClipboardPort.h>
+#include <quillbox/ClipFolder.h>
+#include <quillbox/DesktopPort.h>
+#include <quillbox/HotkeyPort.h>
+#include <quillbox/Hotkeys.h>
+#include <quillbox/Menus.h>
+#include <quillbox/Options.h>
+#include <quillbox/SlotStore.h>
+
+namespace quillbox {
+
+/// What the window must do after a command or a hotkey beyond what the core did.
+enum class WindowAction {
+    None,
+    ShowAbout,          ///< the about box (kAboutTitle, kAboutText, information icon)
+    Close,              ///< close the window, which runs Shutdown
+    ShowHotkeyClipMenu, ///< HotkeyClipMenu() at the screen's top-right corner
+};
+
+/// Everything the hidden tray window decides: start-up, shut-down, commands and hotkeys. The window
+/// shows the menus this builds and passes the chosen command back.
+class Controller
+{
+public:
+    static constexpr const char* kWindowTitle = "Quillbox";
+    static constexpr const char* kAlreadyRunning = "Quillbox is already running.";
+    static constexpr const char* kAboutTitle = "Quillbox 1.3";
+    static constexpr const char* kAboutText = "Quillbox 1.3\n\n"
+                                              "Ten slots of twelve clipboard texts, in the tray.";
+
+    Controller(ClipboardPort& clipboard, DesktopPort& desktop, HotkeyPort& hotkeys, ClipFolder& folder);
+
+    SlotStore store;
+    Hotkeys keys;
+
+    /// Window creation: the options, the keys they switch on, the store.
+    void Start();
+    /// Window destruction: the store is saved and closed, the options written, the keys released.
+    void Shutdown();
+
+    WindowAction OnCommand(int command);
+    WindowAction OnHotkey(int id);
+
+    /// The options as they stand now.
+    Options CurrentOptions() const;
+
+    std::optional<Menu> TrayClipMenu() const { return quillbox::TrayClipMenu(store, keys); }
+    Menu MainMenu() const { return quillbox::MainMenu(store, keys); }
+    std::optional<Menu> HotkeyClipMenu() const { return quillbox::HotkeyClipMenu(store); }
+
+private:
+    void ChooseHotkey(int choice);
+    void ChooseSlotkey(int choice);
+
+    ClipFolder& m_folder;
+};
+
+} // namespace quillbox

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <quillbox/ClipFolder.h>
+
+#include <filesystem>
+
+namespace quillbox {
+
+/// ClipFolder on a real folder. Files are written to a temporary file beside the target, flushed and
+/// renamed over it, and are readable by their owner only: clips may hold anything that was copied.
+class DiskFolder : public ClipFolder
+{
+public:
+    explicit DiskFolder(std::filesystem::path folder);
+
+    const std::filesystem::path& path() const { return m_folder; }
+
+    bool Exists(std::string_view name) override;
+    std::optional<std::string> Read(std::string_view name) override;
+    bool Write(std::string_view name, std::string_view bytes) override;
+    bool Remove(std::string_view name) override;
+
+private:
+    std::filesystem::path m_folder;
+};
+
+/// The folder for the clip files and Quillbox.ini: `exeDir` when it is writable (a portable
+/// install), otherwise `dataHome`/quillbox, where `dataHome` is $XDG_DATA_HOME or ~/.local/share.
+/// Pure, for tests; ProgramDir() feeds it from the process.
+std::filesystem::path ChooseProgramDir(const std::filesystem::path& exeDir, bool exeDirWritable,
+                                       const std::filesystem::path& dataHome);
+
+/// The folder of the running executable, or of the user's data when that is not writable;
+/// the latter is created (owner only) when missing.
+std::filesystem::path ProgramDir();
+
+} // namespace quillbox

@@ -1,0 +1,164 @@
+#include "Fakes.h"
+
+#include <quillbox/Controller.h>
+#include <quillbox/DiskFolder.h>
+
+#include <testing/TempDir.h>
+
+#include <gtest/gtest.h>
+
+namespace quillbox {
+namespace {
+
+using testing::FakeClipboard;
+using testing::FakeDesktop;
+using testing::FakeHotkeyPort;
+
+constexpr unsigned kCtrlShift = kModCtrl | kModShift;
+
+class ControllerTest : public ::testing::Test
+{
+protected:
+    ControllerTest() { clipboard.store = &app.store; }
+
+    void WriteClips(int slot, int count)
+    {
+        for (int k = 1; k <= count; ++k)
+            dir.Write(ClipFileName(slot, k), "clip " + std::to_string(k));
+    }
+
+    testsupport::TempDir dir{"quillbox"};
+    DiskFolder folder{dir.path()};
+    FakeClipboard clipboard;
+    FakeDesktop desktop;
+    FakeHotkeyPort port;
+    Controller app{clipboard, desktop, port, folder};
+};
+
+TEST_F(ControllerTest, NoOptionsFileStartsQuietAndAChoiceSwitchesKeysOn)
+{
+    app.Start();
+    EXPECT_TRUE(port.registered.empty());
+    EXPECT_FALSE(app.store.watching());
+    EXPECT_EQ(app.store.currentSlot, 0);
+    EXPECT_EQ(desktop.tips.back(), "Quillbox - Slot 0 - 0 Clips");
+
+    app.OnCommand(204); // Ctrl+Alt for the hotkeys
+    EXPECT_TRUE(app.keys.hotkeysOn);
+    EXPECT_EQ(app.keys.activeHotkey, 4);
+    EXPECT_EQ(port.registered.size(), 13u);
+    EXPECT_EQ(port.registered.at(8), kModCtrl | kModAlt);
+
+    // Slot keys switched on before any choice: Ctrl+Shift.
+    app.OnCommand(83);
+    EXPECT_EQ(app.keys.activeSlotkey, 5);
+    EXPECT_EQ(port.registered.at(48), kCtrlShift);
+    EXPECT_EQ(port.registered.at(57), kCtrlShift);
+}
+
+TEST_F(ControllerTest, ChoosingAnotherModifierReregistersAndTheSameDoesNothing)
+{
+    dir.Write(kOptionsFileName, "[options]\rHotkeys=True\rNew Clips=0\rActive Hotkey=1\r");
+    app.Start();
+    EXPECT_EQ(port.registered.at(112), kModCtrl);
+    port.registered.clear();
+    app.OnCommand(201);
+    EXPECT_TRUE(port.registered.empty());
+    app.OnCommand(203);
+    EXPECT_EQ(port.registered.at(123), kModAlt);
+    app.OnCommand(75);
+    EXPECT_FALSE(app.keys.hotkeysOn);
+    EXPECT_TRUE(port.registered.empty());
+    EXPECT_EQ(app.keys.activeHotkey, 3);
+}
+
+TEST_F(ControllerTest, ShutdownSavesTheSlotAndWritesTheFlagsBeforeReleasingTheKeys)
+{
+    dir.Write(kOptionsFileName, "[options]\rHotkeys=False\rNew Clips=16\rActive Hotkey=2\rSlotkeys=True\r"
+                                "Active Slotkey=3\rCurrent Slot=4\r");
+    WriteClips(4, 2);
+    app.Start();
+    EXPECT_TRUE(app.store.watching());
+    clipboard.Copy("new");
+    app.OnCommand(1000 + 6); // Open slot 6: capture off there
+    EXPECT_FALSE(app.store.watching());
+    app.OnCommand(67);
+    EXPECT_TRUE(app.store.watching());
+
+    app.Shutdown();
+    EXPECT_TRUE(port.registered.empty());
+    EXPECT_FALSE(clipboard.joined);
+    EXPECT_EQ(dir.Read("Clip4_3.TXT"), "new");
+    EXPECT_EQ(dir.Read(kOptionsFileName), "[options]\rHotkeys=False\rNew Clips=80\rActive Hotkey=2\r"
+                                          "Slotkeys=True\rActive Slotkey=3\rCurrent Slot=6\r");
+}
+
+TEST_F(ControllerTest, HotkeysPasteSwitchAndOpenTheClipMenu)
+{
+    dir.Write(kOptionsFileName, "[options]\rHotkeys=True\rNew Clips=0\rActive Hotkey=5\rSlotkeys=True\r");
+    WriteClips(0, 3);
+    WriteClips(1, 5);
+    app.Start();
+
+    EXPECT_EQ(app.OnHotkey(116), WindowAction::None); // F5 with three clips
+    EXPECT_EQ(desktop.pastes, 0);
+    EXPECT_EQ(app.OnHotkey(8), WindowAction::ShowHotkeyClipMenu);
+
+    app.OnHotkey(49); // slot key 1
+    EXPECT_EQ(app.store.currentSlot, 1);
+    app.OnHotkey(116);
+    EXPECT_EQ(desktop.pastes, 1);
+    EXPECT_EQ(clipboard.written.back(), "clip 5");
+    EXPECT_EQ(app.store.markedClip(), 116);
+
+    app.OnCommand(82); // Remove All
+    EXPECT_EQ(app.OnHotkey(8), WindowAction::None);
+    EXPECT_FALSE(app.TrayClipMenu());
+}
+
+TEST_F(ControllerTest, MenuCommandsReachTheStore)
+{
+    WriteClips(0, 3);
+    app.Start();
+    EXPECT_EQ(app.OnCommand(65), WindowAction::ShowAbout);
+    EXPECT_EQ(app.OnCommand(69), WindowAction::Close);
+
+    app.OnCommand(114);
+    EXPECT_EQ(clipboard.written.back(), "clip 3");
+    EXPECT_EQ(desktop.pastes, 0);
+
+    app.OnCommand(507);
+    EXPECT_EQ(dir.Read("Clip7_3.TXT"), "clip 3");
+    EXPECT_TRUE(app.store.slotHasClips(7));
+
+    app.OnCommand(1112);
+    EXPECT_EQ(app.store.clipCount(), 2);
+    EXPECT_EQ(app.store.Clip(112), "clip 2");
+    EXPECT_EQ(app.store.markedClip(), 113);
+}
+
+TEST_F(ControllerTest, TakenKeysStayOnAndAreToldOnce)
+{
+    dir.Write(kOptionsFileName, "[options]\rHotkeys=True\rNew Clips=0\rActive Hotkey=5\rSlotkeys=True\r");
+    port.taken = {{kCtrlShift, 112}, {kCtrlShift, 48}};
+    app.Start();
+    EXPECT_TRUE(app.keys.hotkeysOn);
+    EXPECT_TRUE(app.keys.slotkeysOn);
+    EXPECT_EQ(port.registered.count(112), 0u);
+    EXPECT_EQ(port.registered.count(113), 1u);
+
+    EXPECT_EQ(app.keys.TakeUnavailableNotice(),
+              "These keys are already taken by another program and do nothing in Quillbox: Ctrl+Shift+0, "
+              "Ctrl+Shift+F1.");
+    EXPECT_EQ(app.keys.TakeUnavailableNotice(), std::nullopt);
+
+    // Freed later: no longer marked.
+    port.taken.clear();
+    app.OnCommand(75);
+    app.OnCommand(75);
+    EXPECT_TRUE(app.keys.UnavailableKeys(5, false).empty());
+    EXPECT_EQ(app.keys.UnavailableKeys(5, true), std::vector<int>{48});
+}
+
+} // namespace
+} // namespace quillbox

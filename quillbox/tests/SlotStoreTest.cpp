@@ -1,0 +1,314 @@
+#include "Fakes.h"
+
+#include <quillbox/DiskFolder.h>
+#include <quillbox/SlotStore.h>
+
+#include <testing/TempDir.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+namespace quillbox {
+namespace {
+
+using testing::FakeClipboard;
+using testing::FakeDesktop;
+using Clips = std::vector<std::string>;
+
+class SlotStoreTest : public ::testing::Test
+{
+protected:
+    SlotStoreTest() { clipboard.store = &store; }
+
+    /// Slot 0 current with capture on and the clipboard already holding a text.
+    void StartCapturing()
+    {
+        clipboard.contents = "there before";
+        store.newClipsMask = 1;
+        store.InitStore();
+    }
+
+    void CopyAll(const Clips& texts)
+    {
+        for (const auto& text : texts)
+            clipboard.Copy(text);
+    }
+
+    Clips List() const { return {store.ClipList().begin(), store.ClipList().end()}; }
+
+    static Clips Numbered(int from, int to)
+    {
+        Clips clips;
+        for (int i = from; i <= to; ++i)
+            clips.push_back("clip " + std::to_string(i));
+        return clips;
+    }
+
+    ::testsupport::TempDir dir{"quillbox"};
+    DiskFolder folder{dir.path()};
+    FakeClipboard clipboard;
+    FakeDesktop desktop;
+    SlotStore store{clipboard, desktop, folder};
+};
+
+TEST_F(SlotStoreTest, JoiningSkipsWhatIsAlreadyOnTheClipboardThenCapturesEachCopy)
+{
+    StartCapturing();
+    EXPECT_TRUE(store.watching());
+    EXPECT_EQ(store.clipCount(), 0);
+    EXPECT_TRUE(store.captureArmed());
+
+    CopyAll({"one", "two"});
+    EXPECT_EQ(List(), (Clips{"one", "two"}));
+    EXPECT_EQ(store.markedClip(), 113);
+    EXPECT_TRUE(store.slotHasClips(0));
+    EXPECT_EQ(desktop.tips.back(), "Quillbox - Slot 0 - 2 Clips");
+}
+
+TEST_F(SlotStoreTest, TwelfthClipBeepsOnceAndThirteenthDropsTheFirst)
+{
+    StartCapturing();
+    CopyAll(Numbered(1, 11));
+    EXPECT_EQ(desktop.beeps, 0);
+    clipboard.Copy("clip 12");
+    EXPECT_EQ(desktop.beeps, 1);
+    const std::size_t tipsAtTwelve = desktop.tips.size();
+
+    clipboard.Copy("clip 13");
+    EXPECT_EQ(desktop.beeps, 1);
+    EXPECT_EQ(List(), Numbered(2, 13));
+    EXPECT_EQ(store.markedClip(), 123);
+    // A full list that only rolls over keeps its count, so the tip is not refreshed.
+    EXPECT_EQ(desktop.tips.size(), tipsAtTwelve);
+}
+
+TEST_F(SlotStoreTest, DuplicateOfFifthTimeLeavesListAndMarksTheEqualClip)
+{
+    StartCapturing();
+    CopyAll(Numbered(1, 5));
+    clipboard.Copy("clip 3");
+    EXPECT_EQ(List(), Numbered(1, 5));
+    EXPECT_EQ(store.markedClip(), 114);
+}
+
+TEST_F(SlotStoreTest, DuplicateWithTwelveHeldDropsClipOneBeforeTheMatchIsFound)
+{
+    StartCapturing();
+    CopyAll(Numbered(1, 12));
+    clipboard.Copy("clip 5");
+    EXPECT_EQ(List(), Numbered(2, 12));
+    EXPECT_EQ(store.markedClip(), 115); // clip 5 is now the fourth
+    EXPECT_EQ(desktop.tips.back(), "Quillbox - Slot 0 - 11 Clips");
+}
+
+TEST_F(SlotStoreTest, OwnWritesAreNotCapturedAgain)
+{
+    StartCapturing();
+    CopyAll(Numbered(1, 12));
+    ASSERT_TRUE(store.PutClip(116));
+    store.PasteClip(112);
+    EXPECT_EQ(clipboard.written, (Clips{"clip 5", "clip 1"}));
+    EXPECT_EQ(desktop.pastes, 1);
+    EXPECT_EQ(List(), Numbered(1, 12)); // a capture would have dropped clip 1
+    EXPECT_EQ(store.markedClip(), 112);
+
+    clipboard.Copy("after");
+    EXPECT_EQ(List().back(), "after");
+}
+
+TEST_F(SlotStoreTest, FailedPutLeavesCaptureArmedForTheNextCopy)
+{
+    StartCapturing();
+    clipboard.Copy("one");
+    clipboard.refuseWrites = true;
+    EXPECT_FALSE(store.PutClip(112));
+    store.PasteClip(112);
+    EXPECT_EQ(desktop.pastes, 0);
+    clipboard.Copy("two");
+    EXPECT_EQ(List(), (Clips{"one", "two"}));
+}
+
+TEST_F(SlotStoreTest, NoClipFromNonTextOrPasswordOrWhenNotWatching)
+{
+    StartCapturing();
+    clipboard.Copy("one");
+    clipboard.Copy(std::nullopt);
+    clipboard.Copy("hunter2", /*hint=*/true);
+    EXPECT_EQ(List(), (Clips{"one"}));
+    EXPECT_EQ(store.markedClip(), 112);
+
+    store.ToggleNewClips();
+    EXPECT_FALSE(store.watching());
+    EXPECT_EQ(store.newClipsMask, 0u);
+    store.OnClipboardChanged(); // a late notice after leaving
+    clipboard.contents = "late";
+    store.OnClipboardChanged();
+    EXPECT_EQ(List(), (Clips{"one"}));
+}
+
+TEST_F(SlotStoreTest, PasteClipBeyondTheListDoesNothing)
+{
+    StartCapturing();
+    CopyAll(Numbered(1, 3));
+    store.PasteClip(116); // F5
+    EXPECT_TRUE(clipboard.written.empty());
+    EXPECT_EQ(desktop.pastes, 0);
+}
+
+struct RemoveCase
+{
+    int removed;
+    int markedBefore;
+    int markedAfter;
+};
+
+class RemoveClipCase : public SlotStoreTest, public ::testing::WithParamInterface<RemoveCase>
+{};
+
+TEST_P(RemoveClipCase, MarkFollowsItsText)
+{
+    const RemoveCase& c = GetParam();
+    StartCapturing();
+    CopyAll(Numbered(1, 5));
+    clipboard.Copy("clip " + std::to_string(c.markedBefore - 111)); // a duplicate: marks that clip
+    ASSERT_EQ(store.markedClip(), c.markedBefore);
+
+    store.RemoveClip(c.removed);
+    Clips expected = Numbered(1, 5);
+    expected.erase(expected.begin() + (c.removed - 112));
+    EXPECT_EQ(List(), expected);
+    EXPECT_EQ(store.markedClip(), c.markedAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(BeforeAtAfter, RemoveClipCase,
+                         ::testing::Values(RemoveCase{113, 115, 114}, RemoveCase{115, 115, 0},
+                                           RemoveCase{116, 114, 114}));
+
+TEST_F(SlotStoreTest, RemovingTheLastClipClearsTheSlotFlag)
+{
+    StartCapturing();
+    clipboard.Copy("only");
+    store.RemoveClip(112);
+    EXPECT_EQ(store.clipCount(), 0);
+    EXPECT_FALSE(store.slotHasClips(0));
+    EXPECT_EQ(desktop.tips.back(), "Quillbox - Slot 0 - 0 Clips");
+}
+
+TEST_F(SlotStoreTest, LoadStopsAtTheFirstGapAndTheNextSaveDeletesWhatFollows)
+{
+    dir.Write("Clip0_1.TXT", "a");
+    dir.Write("Clip0_2.TXT", "b");
+    dir.Write("Clip0_4.TXT", "d");
+    store.InitStore();
+    EXPECT_EQ(List(), (Clips{"a", "b"}));
+
+    store.SaveSlot(0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "Clip0_4.TXT"));
+    EXPECT_EQ(dir.Read("Clip0_2.TXT"), "b");
+}
+
+TEST_F(SlotStoreTest, UnreadableClipFileEndsTheSlotLikeAMissingOne)
+{
+    dir.Write("Clip0_1.TXT", "a");
+    std::filesystem::create_directory(dir / "Clip0_2.TXT");
+    dir.Write("Clip0_3.TXT", "c");
+    store.InitStore();
+    EXPECT_EQ(List(), (Clips{"a"}));
+}
+
+TEST_F(SlotStoreTest, EmptyClipsAndZeroBytesSurviveTheRoundTrip)
+{
+    dir.Write("Clip1_1.TXT", std::string("before\0after", 12));
+    dir.Write("Clip1_2.TXT", "");
+    store.currentSlot = 1;
+    store.newClipsMask = 2;
+    store.InitStore();
+    EXPECT_EQ(List(), (Clips{"before", ""}));
+
+    clipboard.Copy(""); // a duplicate of the empty clip
+    EXPECT_EQ(store.markedClip(), 113);
+    clipboard.Copy(std::string("x\0y", 3));
+    EXPECT_EQ(List(), (Clips{"before", "", "x"}));
+
+    store.CloseStore();
+    EXPECT_EQ(dir.Read("Clip1_1.TXT"), "before");
+    EXPECT_EQ(dir.Read("Clip1_2.TXT"), "");
+    EXPECT_EQ(dir.Read("Clip1_3.TXT"), "x");
+    EXPECT_FALSE(clipboard.joined);
+}
+
+TEST_F(SlotStoreTest, SwitchSavesTheOldSlotLoadsTheNewAndFollowsItsCaptureBit)
+{
+    dir.Write("Clip2_1.TXT", "two");
+    StartCapturing(); // capture on for slot 0 only
+    clipboard.Copy("zero");
+
+    store.SwitchSlot(2);
+    EXPECT_EQ(dir.Read("Clip0_1.TXT"), "zero");
+    EXPECT_EQ(store.currentSlot, 2);
+    EXPECT_EQ(List(), (Clips{"two"}));
+    EXPECT_EQ(store.markedClip(), 0);
+    EXPECT_FALSE(store.watching());
+    EXPECT_TRUE(store.slotHasClips(0));
+    EXPECT_TRUE(store.slotHasClips(2));
+    EXPECT_EQ(desktop.tips.back(), "Quillbox - Slot 2 - 1 Clips");
+
+    // Back to slot 0: watching again, and again not capturing what is on the clipboard.
+    clipboard.contents = "copied meanwhile";
+    store.SwitchSlot(0);
+    EXPECT_TRUE(store.watching());
+    EXPECT_EQ(List(), (Clips{"zero"}));
+}
+
+TEST_F(SlotStoreTest, OpeningTheCurrentSlotDoesNothing)
+{
+    StartCapturing();
+    clipboard.Copy("unsaved");
+    store.SwitchSlot(0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "Clip0_1.TXT"));
+    EXPECT_EQ(store.markedClip(), 112);
+}
+
+TEST_F(SlotStoreTest, RemoveAllThenSwitchDeletesTheOldSlotsFiles)
+{
+    dir.Write("Clip0_1.TXT", "a");
+    dir.Write("Clip0_2.TXT", "b");
+    store.InitStore();
+    store.RemoveAllClips();
+    EXPECT_TRUE(std::filesystem::exists(dir / "Clip0_1.TXT"));
+    store.SwitchSlot(5);
+    EXPECT_FALSE(std::filesystem::exists(dir / "Clip0_1.TXT"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "Clip0_2.TXT"));
+    EXPECT_FALSE(store.slotHasClips(0));
+}
+
+TEST_F(SlotStoreTest, SaveClipsToSlotCopiesTheListAndKeepsTheCurrentSlot)
+{
+    dir.Write("Clip4_1.TXT", "old 1");
+    dir.Write("Clip4_2.TXT", "old 2");
+    dir.Write("Clip0_1.TXT", "new");
+    store.InitStore();
+    EXPECT_TRUE(store.slotHasClips(4));
+    EXPECT_FALSE(store.slotHasClips(7));
+
+    store.SaveClipsToSlot(4);
+    EXPECT_EQ(dir.Read("Clip4_1.TXT"), "new");
+    EXPECT_FALSE(std::filesystem::exists(dir / "Clip4_2.TXT"));
+    EXPECT_EQ(store.currentSlot, 0);
+    EXPECT_EQ(List(), (Clips{"new"}));
+}
+
+TEST_F(SlotStoreTest, CaptureBitOfTheCurrentSlotStartsWatchingAtInit)
+{
+    store.currentSlot = 3;
+    store.newClipsMask = 1u << 3;
+    store.InitStore();
+    EXPECT_TRUE(store.watching());
+    EXPECT_TRUE(clipboard.joined);
+    EXPECT_EQ(store.StatusText(), "Quillbox - Slot 3 - 0 Clips");
+}
+
+} // namespace
+} // namespace quillbox
