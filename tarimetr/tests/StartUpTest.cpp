@@ -134,14 +134,16 @@ TEST(StartProgram, OneCopyOnTheSystemLock)
     const auto defaults = [] { return kDefaults; };
     RecordingPrompts prompts;
 
-    SingleInstanceLock first(dir / "tarimetr-:0.lock");
+    platform::FakeEnvironment environment;
+    environment.variables = {{"XDG_RUNTIME_DIR", dir.path().string()}, {"DISPLAY", ":0"}};
+    SingleInstanceLock first(platform::AppFolders("tarimetr", environment), environment);
     EXPECT_FALSE(StartProgram(clock, first, store, defaults, prompts).exitCode);
     EXPECT_TRUE(prompts.shown.empty());
-    SingleInstanceLock second(dir / "tarimetr-:0.lock");
+    SingleInstanceLock second(dir / "tarimetr-_0.lock");
     EXPECT_EQ(StartProgram(clock, second, store, defaults, prompts).exitCode, 0);
     // A lock file whose folder is a file cannot be made at all.
     dir.Write("file", "");
-    SingleInstanceLock nowhere(dir / "file" / "tarimetr-:0.lock");
+    SingleInstanceLock nowhere(dir / "file" / "tarimetr-_0.lock");
     EXPECT_EQ(StartProgram(clock, nowhere, store, defaults, prompts).exitCode, kExitInstanceLockFailed);
 
     ASSERT_EQ(prompts.shown.size(), 2u);

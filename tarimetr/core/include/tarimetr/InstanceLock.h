@@ -3,6 +3,7 @@
 #include <platform/SingleInstance.h>
 
 #include <filesystem>
+#include <utility>
 
 namespace tarimetr {
 
@@ -20,6 +21,10 @@ public:
 class SingleInstanceLock final : public InstanceLock
 {
 public:
+    /// The lock file of the program's folders and the display it runs on.
+    SingleInstanceLock(const platform::AppFolders& folders, const platform::Environment& environment)
+        : m_instance(platform::SingleInstance::LockFileFor(folders, environment))
+    {}
     explicit SingleInstanceLock(std::filesystem::path lockFile) : m_instance(std::move(lockFile)) {}
 
     Claim Acquire() override { return m_instance.Acquire(); }
