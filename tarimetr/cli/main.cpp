@@ -248,7 +248,8 @@ int Simulate(const cli::Arguments& o)
 
     CliPrompts prompts;
     PosixLogFile files;
-    if (record && !AppendLogRecord(files, *o.Value("--log"), *record, prompts)) {
+    const auto log = o.Value("--log"); // a record comes only with logging on, that is with --log
+    if (record && log && !AppendLogRecord(files, *log, *record, prompts)) {
         return kFailure;
     }
     if (o.Has("--json")) {
