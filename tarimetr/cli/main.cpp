@@ -11,109 +11,25 @@
 #include <tarimetr/StartUp.h>
 #include <tarimetr/Stopwatch.h>
 
+#include <cli/Arguments.h>
+#include <cli/JsonString.h>
+
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
 #include <iostream>
-#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 using namespace tarimetr;
+using cli::JsonString;
+using cli::UsageError;
 
-constexpr int kUsageError = 2;
 constexpr int kFailure = 1;
-
-const char* const kUsage =
-    "usage:\n"
-    "  tarimetr-cli price --date YYYY-MM-DD --start HH:MM:SS --duration H:MM:SS --program P [--iprogram I] [--json]\n"
-    "  tarimetr-cli simulate --start \"YYYY-MM-DD HH:MM:SS\" --seconds N --program P [--iprogram I] [--holiday]\n"
-    "                        [--log FILE] [--json]\n"
-    "  tarimetr-cli report --log FILE [--year Y] [--month 0..12] [--weekday 0..9] [--band 0..3]\n"
-    "                      [--start-day D] [--next-day D] [--json]\n"
-    "  tarimetr-cli holidays YEAR\n";
-
-struct UsageError
-{
-    std::string text;
-};
-
-/// Options of one command: "--name value" pairs and bare flags.
-class Options
-{
-public:
-    Options(int argc, char** argv, int first, const std::vector<std::string>& flags)
-    {
-        for (int i = first; i < argc; ++i) {
-            const std::string arg = argv[i];
-            if (arg.rfind("--", 0) != 0) {
-                throw UsageError{"unexpected argument '" + arg + "'"};
-            }
-            const std::string name = arg.substr(2);
-            bool isFlag = false;
-            for (const auto& f : flags) {
-                isFlag = isFlag || f == name;
-            }
-            if (isFlag) {
-                m_values[name] = "";
-            } else if (i + 1 < argc) {
-                m_values[name] = argv[++i];
-            } else {
-                throw UsageError{"option '" + arg + "' needs a value"};
-            }
-        }
-    }
-
-    bool Has(const std::string& name) const { return m_values.count(name) != 0; }
-
-    std::string Text(const std::string& name) const
-    {
-        const auto it = m_values.find(name);
-        if (it == m_values.end()) {
-            throw UsageError{"missing --" + name};
-        }
-        return it->second;
-    }
-
-    long Number(const std::string& name, long low, long high, std::optional<long> def = std::nullopt) const
-    {
-        if (!Has(name)) {
-            if (def) {
-                return *def;
-            }
-            throw UsageError{"missing --" + name};
-        }
-        const std::string text = Text(name);
-        char* end = nullptr;
-        const long value = std::strtol(text.c_str(), &end, 10);
-        if (text.empty() || *end != '\0' || value < low || value > high) {
-            throw UsageError{"--" + name + " must be a number from " + std::to_string(low) + " to " +
-                             std::to_string(high)};
-        }
-        return value;
-    }
-
-    void Only(const std::vector<std::string>& known) const
-    {
-        for (const auto& [name, value] : m_values) {
-            bool ok = false;
-            for (const auto& k : known) {
-                ok = ok || k == name;
-            }
-            if (!ok) {
-                throw UsageError{"unknown option --" + name};
-            }
-        }
-    }
-
-private:
-    std::map<std::string, std::string> m_values;
-};
 
 /// Messages go to standard error, questions are answered No.
 class CliPrompts : public TarimetrPrompts
@@ -136,24 +52,6 @@ public:
     std::int64_t Now() const override { return now; }
     std::int64_t now = 0;
 };
-
-std::string JsonString(const std::string& s)
-{
-    std::string out = "\"";
-    for (const char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
 
 const char* BandName(TariffBand band)
 {
@@ -185,52 +83,113 @@ bool ValidDate(int year, int month, int day)
                .ok();
 }
 
-CalendarDate ParseDate(const std::string& text)
+/// Reads from `min` to `max` decimal digits at `pos` and moves past them; nothing (and `pos` kept)
+/// when fewer are there. No sign and no blanks: a command line is checked as strictly as a form.
+std::optional<int> ReadDigits(std::string_view text, std::size_t& pos, std::size_t min, std::size_t max)
 {
-    int y = 0, m = 0, d = 0;
-    char tail = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || !ValidDate(y, m, d)) {
-        throw UsageError{"bad date '" + text + "' (YYYY-MM-DD)"};
+    int value = 0;
+    std::size_t n = 0;
+    while (n < max && pos + n < text.size() && text[pos + n] >= '0' && text[pos + n] <= '9') {
+        value = value * 10 + (text[pos + n] - '0');
+        ++n;
     }
-    return {y, m, d, WeekdayOf(y, m, d)};
+    if (n < min) {
+        return std::nullopt;
+    }
+    pos += n;
+    return value;
 }
 
-/// H:MM:SS (hours any number of digits); `dayTime` also requires hours below 24.
+bool Skip(std::string_view text, std::size_t& pos, char c)
+{
+    if (pos < text.size() && text[pos] == c) {
+        ++pos;
+        return true;
+    }
+    return false;
+}
+
+/// YYYY-M[M]-D[D] at `pos`: four digits of year, so that "02-03-04" is not taken for the year 2.
+std::optional<CalendarDate> ReadDate(std::string_view text, std::size_t& pos)
+{
+    const auto y = ReadDigits(text, pos, 4, 4);
+    if (!y || !Skip(text, pos, '-')) {
+        return std::nullopt;
+    }
+    const auto m = ReadDigits(text, pos, 1, 2);
+    if (!m || !Skip(text, pos, '-')) {
+        return std::nullopt;
+    }
+    const auto d = ReadDigits(text, pos, 1, 2);
+    if (!d || !ValidDate(*y, *m, *d)) {
+        return std::nullopt;
+    }
+    return CalendarDate{*y, *m, *d, WeekdayOf(*y, *m, *d)};
+}
+
+/// H:M[M]:S[S] at `pos` as seconds; hours up to `maxHourDigits` digits and at most `maxHours`.
+std::optional<long> ReadClock(std::string_view text, std::size_t& pos, std::size_t maxHourDigits, long maxHours)
+{
+    const auto h = ReadDigits(text, pos, 1, maxHourDigits);
+    if (!h || *h > maxHours || !Skip(text, pos, ':')) {
+        return std::nullopt;
+    }
+    const auto m = ReadDigits(text, pos, 1, 2);
+    if (!m || *m > 59 || !Skip(text, pos, ':')) {
+        return std::nullopt;
+    }
+    const auto s = ReadDigits(text, pos, 1, 2);
+    if (!s || *s > 59) {
+        return std::nullopt;
+    }
+    return *h * 3600L + *m * 60L + *s;
+}
+
+CalendarDate ParseDate(const std::string& text)
+{
+    std::size_t pos = 0;
+    const auto date = ReadDate(text, pos);
+    if (!date || pos != text.size()) {
+        throw UsageError("bad date '" + text + "' (YYYY-MM-DD)");
+    }
+    return *date;
+}
+
+/// H:MM:SS; `dayTime` requires hours below 24, otherwise hours may run to 100000.
 long ParseClock(const std::string& text, bool dayTime)
 {
-    long h = 0;
-    int m = 0, s = 0;
-    char tail = 0;
-    if (std::sscanf(text.c_str(), "%ld:%2d:%2d%c", &h, &m, &s, &tail) != 3 || h < 0 || m < 0 || m > 59 || s < 0 ||
-        s > 59 || (dayTime && h > 23) || h > 100000) {
-        throw UsageError{"bad time '" + text + "'"};
+    std::size_t pos = 0;
+    const auto seconds = dayTime ? ReadClock(text, pos, 2, 23) : ReadClock(text, pos, 6, 100000);
+    if (!seconds || pos != text.size()) {
+        throw UsageError("bad time '" + text + "'");
     }
-    return h * 3600 + m * 60 + s;
+    return *seconds;
 }
 
 std::int64_t ParseLocalMoment(const std::string& text)
 {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    char tail = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6 ||
-        !ValidDate(y, mo, d) || h > 23 || mi > 59 || s > 59 || h < 0 || mi < 0 || s < 0) {
-        throw UsageError{"bad moment '" + text + "' (\"YYYY-MM-DD HH:MM:SS\")"};
+    std::size_t pos = 0;
+    const auto date = ReadDate(text, pos);
+    const bool blank = date && Skip(text, pos, ' ');
+    const auto time = blank ? ReadClock(text, pos, 2, 23) : std::nullopt;
+    if (!time || pos != text.size()) {
+        throw UsageError("bad moment '" + text + "' (\"YYYY-MM-DD HH:MM:SS\")");
     }
-    const auto moment = MomentOfLocalTime(y, mo, d, h, mi, s);
+    const auto moment = MomentOfLocalTime(date->year, date->month, date->day, static_cast<int>(*time / 3600),
+                                          static_cast<int>(*time / 60 % 60), static_cast<int>(*time % 60));
     if (!moment) {
-        throw UsageError{"'" + text + "' does not exist in local time"};
+        throw UsageError("'" + text + "' does not exist in local time");
     }
     return *moment;
 }
 
-int Price(const Options& o)
+int Price(const cli::Arguments& o)
 {
-    o.Only({"date", "start", "duration", "program", "iprogram", "json"});
-    const CalendarDate date = ParseDate(o.Text("date"));
-    const long start = ParseClock(o.Text("start"), true);
-    const long duration = ParseClock(o.Text("duration"), false);
-    const int program = static_cast<int>(o.Number("program", 0, 9));
-    const int iProgram = static_cast<int>(o.Number("iprogram", 0, 9, 0));
+    const CalendarDate date = ParseDate(*o.Value("--date"));
+    const long start = ParseClock(*o.Value("--start"), true);
+    const long duration = ParseClock(*o.Value("--duration"), false);
+    const int program = static_cast<int>(*o.Integer("--program", 0, 9));
+    const int iProgram = static_cast<int>(o.Integer("--iprogram", 0, 9).value_or(0));
 
     std::vector<ConnectionSegment> segments;
     PriceLoggedConnection(date, static_cast<int>(start), static_cast<std::uint32_t>(duration), program, iProgram,
@@ -238,21 +197,21 @@ int Price(const Options& o)
     std::uint64_t total = 0;
     char day[16];
     std::ostringstream out;
-    if (o.Has("json")) {
+    if (o.Has("--json")) {
         out << "{\"segments\":[";
     }
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const ConnectionSegment& s = segments[i];
         total += s.price;
         std::snprintf(day, sizeof day, "%04d-%02d-%02d", s.year, s.month, s.day);
-        if (o.Has("json")) {
+        if (o.Has("--json")) {
             out << (i ? "," : "") << "{\"date\":\"" << day << "\",\"band\":\"" << BandName(s.band)
                 << "\",\"seconds\":" << s.seconds << ",\"price\":" << s.price << "}";
         } else {
             out << day << " " << BandName(s.band) << " " << s.seconds << " s " << s.price << " hal\n";
         }
     }
-    if (o.Has("json")) {
+    if (o.Has("--json")) {
         out << "],\"total\":" << total << "}\n";
     } else {
         out << "total " << total << " hal (" << AnalysisPriceText(total) << ")\n";
@@ -261,16 +220,15 @@ int Price(const Options& o)
     return 0;
 }
 
-int Simulate(const Options& o)
+int Simulate(const cli::Arguments& o)
 {
-    o.Only({"start", "seconds", "program", "iprogram", "holiday", "log", "json"});
-    const std::int64_t start = ParseLocalMoment(o.Text("start"));
-    const long seconds = o.Number("seconds", 0, 30L * 24 * 3600);
+    const std::int64_t start = ParseLocalMoment(*o.Value("--start"));
+    const long long seconds = *o.Integer("--seconds", 0, 30LL * 24 * 3600);
     TarimetrSettings settings;
-    settings.cenovyProgram = static_cast<std::uint32_t>(o.Number("program", 0, 9));
-    settings.internetovyCenovyProgram = static_cast<std::uint32_t>(o.Number("iprogram", 0, 9, 0));
+    settings.cenovyProgram = static_cast<std::uint32_t>(*o.Integer("--program", 0, 9));
+    settings.internetovyCenovyProgram = static_cast<std::uint32_t>(o.Integer("--iprogram", 0, 9).value_or(0));
     settings.kontrolovatNovouVerzi = 0;
-    settings.protokolovat = o.Has("log") ? 1 : 0;
+    settings.protokolovat = o.Has("--log") ? 1 : 0;
     settings.kratka = 0;
 
     ManualClock clock;
@@ -278,11 +236,11 @@ int Simulate(const Options& o)
     Stopwatch sw(settings, clock, start);
     // The window's start, then the user's tick of the box when asked for.
     const MainWindowStart shown = StartMainWindow(sw, settings, clock);
-    if (o.Has("holiday") && !sw.state.holidayFlag) {
+    if (o.Has("--holiday") && !sw.state.holidayFlag) {
         sw.ToggleHoliday();
     }
     sw.StartConnection(shown.alertMinutes, settings.delka);
-    for (long t = 1; t <= seconds; ++t) {
+    for (long long t = 1; t <= seconds; ++t) {
         clock.now = start + t;
         sw.Tick();
     }
@@ -290,10 +248,11 @@ int Simulate(const Options& o)
 
     CliPrompts prompts;
     PosixLogFile files;
-    if (record && !AppendLogRecord(files, o.Text("log"), *record, prompts)) {
+    const auto log = o.Value("--log"); // a record comes only with logging on, that is with --log
+    if (record && log && !AppendLogRecord(files, *log, *record, prompts)) {
         return kFailure;
     }
-    if (o.Has("json")) {
+    if (o.Has("--json")) {
         std::cout << "{\"elapsed\":" << JsonString(sw.elapsedText) << ",\"countdown\":" << JsonString(sw.countdownText)
                   << ",\"price\":" << JsonString(sw.priceText) << ",\"price_hal\":" << sw.state.livePrice << "}\n";
     } else {
@@ -303,31 +262,30 @@ int Simulate(const Options& o)
     return 0;
 }
 
-int Report(const Options& o)
+int Report(const cli::Arguments& o)
 {
-    o.Only({"log", "year", "month", "weekday", "band", "start-day", "next-day", "json"});
-    const long year = o.Number("year", 0, 9999, 0);
+    const long long year = o.Integer("--year", 0, 9999).value_or(0);
     if (year != 0 && year < YearList::kFirstYear) {
-        throw UsageError{"--year must be 0 (all years) or from 2002 on"};
+        throw UsageError("--year must be 0 (all years) or from 2002 on");
     }
     AnalysisFilters f;
     f.yearSel = year == 0 ? 0 : static_cast<int>(year - 2001);
-    f.monthSel = static_cast<int>(o.Number("month", 0, 12, 0));
-    f.filtrDenVTydnu = static_cast<int>(o.Number("weekday", 0, 9, 0));
-    f.filtrAnalyzaPasmo = static_cast<int>(o.Number("band", 0, 3, 0));
-    f.uctStart = static_cast<int>(o.Number("start-day", 1, 31, 1));
-    f.uctStartNext = static_cast<int>(o.Number("next-day", 1, 31, 1));
+    f.monthSel = static_cast<int>(o.Integer("--month", 0, 12).value_or(0));
+    f.filtrDenVTydnu = static_cast<int>(o.Integer("--weekday", 0, 9).value_or(0));
+    f.filtrAnalyzaPasmo = static_cast<int>(o.Integer("--band", 0, 3).value_or(0));
+    f.uctStart = static_cast<int>(o.Integer("--start-day", 1, 31).value_or(1));
+    f.uctStartNext = static_cast<int>(o.Integer("--next-day", 1, 31).value_or(1));
 
     LogBook book;
     TarimetrSettings settings;
     CliPrompts prompts;
-    const LogLoadResult loaded = LoadLog(o.Text("log"), book, settings, prompts);
+    const LogLoadResult loaded = LoadLog(*o.Value("--log"), book, settings, prompts);
     if (loaded == LogLoadResult::Failed) {
         prompts.ShowMessage(msg::kLogLoadFailed, msg::kTitleError, MessageIcon::Error);
         return kFailure;
     }
     const AnalysisTotals t = Analyse(book.segments, f);
-    if (o.Has("json")) {
+    if (o.Has("--json")) {
         std::cout << "{\"total_price_hal\":" << t.price << ",\"total_seconds\":" << t.seconds
                   << ",\"charged_seconds\":" << t.charged
                   << ",\"price_text\":" << JsonString(AnalysisPriceText(t.price))
@@ -341,20 +299,16 @@ int Report(const Options& o)
     return 0;
 }
 
-int Holidays(int argc, char** argv)
+int Holidays(const cli::Arguments& args)
 {
-    if (argc != 3) {
-        throw UsageError{"holidays takes one YEAR"};
-    }
-    char* end = nullptr;
-    const long year = std::strtol(argv[2], &end, 10);
-    if (*argv[2] == '\0' || *end != '\0' || year < 1 || year > 9999) {
-        throw UsageError{"YEAR must be a number from 1 to 9999"};
+    const auto year = cli::ParseInteger(args.Positional().front(), 1, 9999);
+    if (!year) {
+        throw UsageError("YEAR wants a number from 1 to 9999, not \"" + args.Positional().front() + "\"");
     }
     for (int m = 1; m <= 12; ++m) {
         for (int d = 1; d <= 31; ++d) {
-            if (ValidDate(static_cast<int>(year), m, d) && IsHoliday(static_cast<int>(year), m, d)) {
-                std::printf("%04ld-%02d-%02d\n", year, m, d);
+            if (ValidDate(static_cast<int>(*year), m, d) && IsHoliday(static_cast<int>(*year), m, d)) {
+                std::printf("%04lld-%02d-%02d\n", *year, m, d);
             }
         }
     }
@@ -365,31 +319,43 @@ int Holidays(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::cerr << kUsage;
-        return kUsageError;
-    }
-    const std::string command = argv[1];
-    try {
-        if (command == "price") {
-            return Price(Options(argc, argv, 2, {"json"}));
+    cli::Parser parser("tarimetr-cli", PROJECT_VERSION_STRING);
+    parser.AddCommand("price", "re-price one connection as the log analysis does")
+        .Required("--date", "YYYY-MM-DD", "the day it started")
+        .Required("--start", "HH:MM:SS", "the time it started")
+        .Required("--duration", "H:MM:SS", "how long it lasted")
+        .Required("--program", "P", "price programme 1..5")
+        .Option("--iprogram", "I", "Internet programme 0..5 (0 none)")
+        .Flag("--json", "as JSON");
+    parser.AddCommand("simulate", "run the live stopwatch from Start to Stop")
+        .Required("--start", "\"YYYY-MM-DD HH:MM:SS\"", "the moment of Start")
+        .Required("--seconds", "N", "seconds until Stop")
+        .Required("--program", "P", "price programme 1..5")
+        .Option("--iprogram", "I", "Internet programme 0..5 (0 none)")
+        .Flag("--holiday", "tick the holiday box")
+        .Option("--log", "FILE", "append the connection to this log")
+        .Flag("--json", "as JSON");
+    parser.AddCommand("report", "analyse a log")
+        .Required("--log", "FILE", "the log")
+        .Option("--year", "Y", "0 all years, else 2002 on")
+        .Option("--month", "0..12", "0 all months")
+        .Option("--weekday", "0..9", "1 Monday .. 7 Sunday, 8 workdays, 9 weekend")
+        .Option("--band", "0..3", "1 peak, 2 off-peak, 3 night")
+        .Option("--start-day", "D", "first day of the billing month (1)")
+        .Option("--next-day", "D", "first day of the next one (1)")
+        .Flag("--json", "as JSON");
+    parser.AddCommand("holidays", "the public holidays of a year").Positionals("YEAR", 1, 1);
+
+    return cli::Main(parser, argc, argv, [](const cli::Arguments& args) {
+        if (args.Command() == "price") {
+            return Price(args);
         }
-        if (command == "simulate") {
-            return Simulate(Options(argc, argv, 2, {"json", "holiday"}));
+        if (args.Command() == "simulate") {
+            return Simulate(args);
         }
-        if (command == "report") {
-            return Report(Options(argc, argv, 2, {"json"}));
+        if (args.Command() == "report") {
+            return Report(args);
         }
-        if (command == "holidays") {
-            return Holidays(argc, argv);
-        }
-        if (command == "--help" || command == "-h" || command == "help") {
-            std::cout << kUsage;
-            return 0;
-        }
-        throw UsageError{"unknown command '" + command + "'"};
-    } catch (const UsageError& e) {
-        std::cerr << "tarimetr-cli: " << e.text << "\n" << kUsage;
-        return kUsageError;
-    }
+        return Holidays(args);
+    });
 }

@@ -4,6 +4,8 @@
 #include <tarimetr/Messages.h>
 #include <tarimetr/ReadOuts.h>
 
+#include <text/Cp1250.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,8 +17,8 @@ static_assert(sizeof kLogHeaderRecord - 1 == kLogRecordSize);
 
 namespace {
 
-// Weekday names in code page 1250, Monday first.
-constexpr const char* kWeekdays1250[7] = {"Po", "\xDAt", "St", "\xC8t", "P\xE1", "So", "Ne"};
+// Weekday names, Monday first; the log holds them in code page 1250.
+constexpr const char* kWeekdays[7] = {"Po", "Út", "St", "Čt", "Pá", "So", "Ne"};
 
 constexpr int kMaxRecordHours = '~' - '0';
 
@@ -72,16 +74,16 @@ int ReadNumber(const unsigned char* record, std::size_t offset)
 
 int ParseWeekday(unsigned char a, unsigned char b)
 {
-    switch (a) {
-    case 'P':
+    switch (text::Cp1250Character(a).value_or(0)) {
+    case U'P':
         return b == 'o' ? 1 : 5;
-    case 0xDA: // Ú
+    case U'Ú':
         return 2;
-    case 'S':
+    case U'S':
         return b == 't' ? 3 : 6;
-    case 0xC8: // Č
+    case U'Č':
         return 4;
-    case 'N':
+    case U'N':
         return 7;
     default:
         return 0;
@@ -103,7 +105,7 @@ std::string BuildLogRecord(const ConnectionRecord& r)
     out[11] = static_cast<char>(static_cast<unsigned char>('0' + r.program));
     out[12] = '-';
     out[13] = static_cast<char>(static_cast<unsigned char>('0' + r.iProgram));
-    Put(out, 15, kWeekdays1250[(start.weekday + 6) % 7]);
+    Put(out, 15, text::Utf8ToCp1250(kWeekdays[(start.weekday + 6) % 7]));
     out[18] = (r.holidayFlag || IsHoliday(start.year, start.month, start.day)) ? '+' : ' ';
     Put(out, 20, TimeOfDay(start));
     Put(out, 28, " -> ");
@@ -111,7 +113,7 @@ std::string BuildLogRecord(const ConnectionRecord& r)
     Put(out, 40, " = ");
     Put(out, 43, DurationField(r.lastTick - r.connectionStart));
     Put(out, 51, PriceField(r.livePrice));
-    Put(out, 57, " K\xE8");
+    Put(out, 57, text::Utf8ToCp1250(" Kč"));
     out[60] = '\r';
     out[61] = '\n';
     return out;

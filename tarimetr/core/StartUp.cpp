@@ -11,14 +11,14 @@ ProgramStart StartProgram(const Clock& clock, InstanceLock& lock, SettingsStore&
 {
     ProgramStart start;
     start.programStart = clock.Now();
-    switch (lock.Claim()) {
-    case InstanceClaim::Claimed:
+    switch (lock.Acquire()) {
+    case InstanceLock::Claim::Acquired:
         break;
-    case InstanceClaim::AlreadyRunning:
+    case InstanceLock::Claim::HeldByAnother:
         prompts.ShowMessage(msg::kAlreadyRunning, msg::kTitleInfo, MessageIcon::Error);
         start.exitCode = 0;
         return start;
-    case InstanceClaim::Failed:
+    case InstanceLock::Claim::Failed:
         prompts.ShowMessage(msg::kAllocationFailed, msg::kTitleError, MessageIcon::Error);
         start.exitCode = kExitInstanceLockFailed;
         return start;

@@ -1,25 +1,20 @@
 #include <tarimetr/AlertWave.h>
 
-#include <filesystem>
-#include <fstream>
+#include <testing/TempDir.h>
+
+#include <cstdint>
 #include <gtest/gtest.h>
-#include <iterator>
-#include <unistd.h>
 
 namespace tarimetr {
 namespace {
 
 TEST(AlertWave, IsACompletePcmWaveFile)
 {
-    char pattern[] = "/tmp/tarimetr-wave-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
+    const testsupport::TempDir dir("tarimetr-wave");
     // The generated alert tone is a complete PCM wave file.
-    const std::string wav = dir + "/a.wav";
     WaveAlertTone tone;
-    ASSERT_TRUE(tone.WriteAlertTone(wav));
-    std::ifstream in(wav, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(tone.WriteAlertTone(dir.File("a.wav")));
+    const std::string bytes = dir.Read("a.wav");
     ASSERT_GT(bytes.size(), 44u);
     EXPECT_EQ(bytes.substr(0, 4), "RIFF");
     EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
@@ -33,8 +28,7 @@ TEST(AlertWave, IsACompletePcmWaveFile)
     };
     EXPECT_EQ(le32(4), bytes.size() - 8);
     EXPECT_EQ(le32(40), bytes.size() - 44);
-    EXPECT_FALSE(tone.WriteAlertTone(dir + "/missing/a.wav"));
-    std::filesystem::remove_all(dir);
+    EXPECT_FALSE(tone.WriteAlertTone(dir.File("missing/a.wav")));
 }
 
 } // namespace

@@ -1,11 +1,10 @@
+#include "TestSupport.h"
 #include <tarimetr/AnalysisPanel.h>
 #include <tarimetr/Messages.h>
-#include "TestSupport.h"
 
-#include <filesystem>
-#include <fstream>
+#include <testing/TempDir.h>
+
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace tarimetr {
 namespace {
@@ -19,17 +18,12 @@ class AnalysisPanelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/tarimetr-panel-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        settings.soubor = (m_dir / "protokol.txt").string();
+        settings.soubor = m_dir.File("protokol.txt");
         april.year = 2002;
         april.month = 4;
         april.day = 20;
     }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
-    void Write(const std::string& bytes) { std::ofstream(settings.soubor, std::ios::binary) << bytes; }
+    void Write(const std::string& bytes) { testsupport::WriteFile(settings.soubor, bytes); }
     std::vector<std::string> Texts() const
     {
         std::vector<std::string> texts;
@@ -45,7 +39,7 @@ protected:
     LocalDateTime april;
 
 private:
-    std::filesystem::path m_dir;
+    testsupport::TempDir m_dir{"tarimetr-log"};
 };
 
 TEST_F(AnalysisPanelTest, LoadSelectsThisMonthAndShowsItsTotals)

@@ -5,6 +5,8 @@
 #include <tarimetr/PosixLogFile.h>
 #include <tarimetr/ReadOuts.h>
 
+#include <testing/TempDir.h>
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -23,18 +25,10 @@ protected:
     void SetUp() override
     {
         test::UsePragueTime();
-        char pattern[] = "/tmp/tarimetr-log-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        path = (m_dir / "protokol.txt").string();
+        path = m_dir.File("protokol.txt");
     }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
 
-    void Write(const std::string& bytes)
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << bytes;
-    }
+    void Write(const std::string& bytes) { testsupport::WriteFile(path, bytes); }
     std::string Read() const
     {
         std::ifstream in(path, std::ios::binary);
@@ -48,7 +42,7 @@ protected:
     LogBook book;
 
 private:
-    std::filesystem::path m_dir;
+    testsupport::TempDir m_dir{"tarimetr-log"};
 };
 
 // Monday 4 March 2002, 09:00:00 to 09:00:30, "Standard", no i-program, 2,80 Kč.

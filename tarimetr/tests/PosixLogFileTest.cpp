@@ -1,5 +1,7 @@
 #include <tarimetr/PosixLogFile.h>
 
+#include <testing/TempDir.h>
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -15,14 +17,7 @@ namespace {
 class PosixLogFileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/tarimetr-logfile-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        path = (m_dir / "protokol.txt").string();
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    void SetUp() override { path = m_dir.File("protokol.txt"); }
 
     std::string Read() const
     {
@@ -51,7 +46,7 @@ protected:
     PosixLogFile files;
 
 private:
-    std::filesystem::path m_dir;
+    testsupport::TempDir m_dir{"tarimetr-log"};
 };
 
 TEST_F(PosixLogFileTest, HeaderOnlyWhenTheFileIsNew)

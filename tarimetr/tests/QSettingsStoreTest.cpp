@@ -1,6 +1,9 @@
-#include <tarimetr/QSettingsStore.h>
-#include <tarimetr/Messages.h>
 #include "TestSupport.h"
+#include <tarimetr/Messages.h>
+#include <tarimetr/QSettingsStore.h>
+
+#include <testing/ScopedEnv.h>
+#include <testing/TempDir.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,14 +18,8 @@ namespace {
 class PrivateConfigHome : public ::testing::Environment
 {
 public:
-    PrivateConfigHome()
-    {
-        char pattern[] = "/tmp/tarimetr-config-XXXXXX";
-        dir = mkdtemp(pattern);
-        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-    }
-    ~PrivateConfigHome() override { std::filesystem::remove_all(dir); }
-    std::string dir;
+    testsupport::TempDir dir{"tarimetr-config"};
+    testsupport::ScopedEnv home{"XDG_CONFIG_HOME", dir.path().string()};
 };
 
 PrivateConfigHome* const g_home =
@@ -38,7 +35,7 @@ protected:
         s.sync();
         std::filesystem::remove(File());
     }
-    static std::string File() { return g_home->dir + "/Halvendor/Tarimetr.conf"; }
+    static std::string File() { return g_home->dir.File("Halvendor/Tarimetr.conf"); }
 
     QSettingsStore store;
     test::RecordingPrompts prompts;
@@ -82,7 +79,7 @@ TEST_F(QSettingsStoreTest, SavedSettingsComeBackFromANewStore)
 
 TEST_F(QSettingsStoreTest, ValuesThatDoNotReadAreFailures)
 {
-    std::filesystem::create_directories(g_home->dir + "/Halvendor");
+    std::filesystem::create_directories(g_home->dir / "Halvendor");
     std::ofstream(File()) << "[General]\nprotokolovat=1\nsoubor=@Invalid()\ndelka=4294967296\nzvukPerioda=abc\n"
                              "uctStart=3\nuctStartNext=3\n";
     QSettingsStore fresh;

@@ -3,10 +3,9 @@
 #include <tarimetr/Messages.h>
 #include <tarimetr/StartUp.h>
 
-#include <filesystem>
-#include <fstream>
+#include <testing/TempDir.h>
+
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace tarimetr {
 namespace {
@@ -15,12 +14,14 @@ using test::FakeClock;
 using test::PragueTime;
 using test::RecordingPrompts;
 
+using Claim = InstanceLock::Claim;
+
 class ScriptedLock : public InstanceLock
 {
 public:
-    explicit ScriptedLock(InstanceClaim claim) : claim(claim) {}
-    InstanceClaim Claim() override { return claim; }
-    InstanceClaim claim;
+    explicit ScriptedLock(Claim claim) : claim(claim) {}
+    Claim Acquire() override { return claim; }
+    Claim claim;
 };
 
 const DefaultPaths kDefaults{"/opt/tarimetr/protokol.txt", "/data/upozorneni.wav"};
@@ -30,7 +31,7 @@ TEST(StartProgram, OneCopyOnlyAndTheClockWarning)
     struct Case
     {
         const char* name;
-        InstanceClaim claim;
+        Claim claim;
         std::int64_t now;
         std::optional<int> exitCode;
         std::vector<std::string> texts;
@@ -41,31 +42,31 @@ TEST(StartProgram, OneCopyOnlyAndTheClockWarning)
     const std::int64_t january = PragueTime(2002, 1, 31, 23, 59, 59);
     const std::int64_t february = PragueTime(2002, 2, 1, 0, 0, 0);
     const std::vector<Case> cases = {
-        {"first copy", InstanceClaim::Claimed, march, std::nullopt, {}, {}, {}},
+        {"first copy", Claim::Acquired, march, std::nullopt, {}, {}, {}},
         {"second copy",
-         InstanceClaim::AlreadyRunning,
+         Claim::HeldByAnother,
          march,
          0,
          {msg::kAlreadyRunning},
          {msg::kTitleInfo},
          {MessageIcon::Error}},
         {"no mark possible",
-         InstanceClaim::Failed,
+         Claim::Failed,
          march,
          -1,
          {msg::kAllocationFailed},
          {msg::kTitleError},
          {MessageIcon::Error}},
         {"clock in January 2002",
-         InstanceClaim::Claimed,
+         Claim::Acquired,
          january,
          std::nullopt,
          {msg::kClockTooEarly},
          {msg::kTitleWarning},
          {MessageIcon::Warning}},
-        {"clock on 1 February 2002", InstanceClaim::Claimed, february, std::nullopt, {}, {}, {}},
+        {"clock on 1 February 2002", Claim::Acquired, february, std::nullopt, {}, {}, {}},
         {"second copy, clock too early",
-         InstanceClaim::AlreadyRunning,
+         Claim::HeldByAnother,
          january,
          0,
          {msg::kAlreadyRunning},
@@ -112,7 +113,7 @@ TEST(StartProgram, OneCopyOnlyAndTheClockWarning)
 TEST(StartProgram, ClockWarningComesBeforeTheSettingsMessage)
 {
     FakeClock clock(PragueTime(2001, 12, 24, 12, 0, 0));
-    ScriptedLock lock(InstanceClaim::Claimed);
+    ScriptedLock lock(Claim::Acquired);
     MemorySettingsStore store;
     store.openResult = StoreResult::Failed;
     RecordingPrompts prompts;
@@ -122,6 +123,32 @@ TEST(StartProgram, ClockWarningComesBeforeTheSettingsMessage)
     ASSERT_EQ(prompts.shown.size(), 2u);
     EXPECT_EQ(prompts.shown[0].text, msg::kClockTooEarly);
     EXPECT_EQ(prompts.shown[1].text, msg::kSettingsError);
+}
+
+TEST(StartProgram, OneCopyOnTheSystemLock)
+{
+    const testsupport::TempDir dir("tarimetr-lock");
+    FakeClock clock(PragueTime(2002, 3, 4, 9, 0, 0));
+    MemorySettingsStore store;
+    store.openResult = StoreResult::Read;
+    const auto defaults = [] { return kDefaults; };
+    RecordingPrompts prompts;
+
+    platform::FakeEnvironment environment;
+    environment.variables = {{"XDG_RUNTIME_DIR", dir.path().string()}, {"DISPLAY", ":0"}};
+    SingleInstanceLock first(platform::AppFolders("tarimetr", environment), environment);
+    EXPECT_FALSE(StartProgram(clock, first, store, defaults, prompts).exitCode);
+    EXPECT_TRUE(prompts.shown.empty());
+    SingleInstanceLock second(dir / "tarimetr-_0.lock");
+    EXPECT_EQ(StartProgram(clock, second, store, defaults, prompts).exitCode, 0);
+    // A lock file whose folder is a file cannot be made at all.
+    dir.Write("file", "");
+    SingleInstanceLock nowhere(dir / "file" / "tarimetr-_0.lock");
+    EXPECT_EQ(StartProgram(clock, nowhere, store, defaults, prompts).exitCode, kExitInstanceLockFailed);
+
+    ASSERT_EQ(prompts.shown.size(), 2u);
+    EXPECT_EQ(prompts.shown[0].text, msg::kAlreadyRunning);
+    EXPECT_EQ(prompts.shown[1].text, msg::kAllocationFailed);
 }
 
 class StartMainWindowTest : public ::testing::Test
@@ -185,10 +212,8 @@ TEST_F(StartMainWindowTest, TextsAndAlertPeriod)
 
 TEST_F(StartMainWindowTest, AnalysisPanelLoadsTheLogOnlyWhenLoggingIsOn)
 {
-    char pattern[] = "/tmp/tarimetr-start-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
-    settings.soubor = dir + "/protokol.txt";
+    const testsupport::TempDir dir("tarimetr-start");
+    settings.soubor = dir.File("protokol.txt");
     clock.now = PragueTime(2004, 3, 20, 10, 0, 0);
     Stopwatch sw(settings, clock, clock.now);
 
@@ -209,8 +234,8 @@ TEST_F(StartMainWindowTest, AnalysisPanelLoadsTheLogOnlyWhenLoggingIsOn)
     // Logging on with a log: this month is selected and its totals shown.
     settings.protokolovat = 1;
     prompts.shown.clear();
-    std::ofstream(settings.soubor, std::ios::binary)
-        << kLogHeaderRecord << "2004.03.15 2-0 Po   09:00:00 -> 09:00:30 = 0:00:30   2,80 K\xE8\r\n";
+    testsupport::WriteFile(settings.soubor, std::string(kLogHeaderRecord) +
+                                                "2004.03.15 2-0 Po   09:00:00 -> 09:00:30 = 0:00:30   2,80 K\xE8\r\n");
     AnalysisPanel loaded(settings, prompts);
     EXPECT_EQ(StartMainWindow(sw, settings, clock, &loaded).logLoad, LogLoadResult::Loaded);
     EXPECT_EQ(settings.protokolovat, 1u);
@@ -218,7 +243,6 @@ TEST_F(StartMainWindowTest, AnalysisPanelLoadsTheLogOnlyWhenLoggingIsOn)
     EXPECT_EQ(loaded.monthSel, 3);
     EXPECT_EQ(loaded.totalPriceText, "   2,80 Kč");
     EXPECT_TRUE(prompts.shown.empty());
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace
