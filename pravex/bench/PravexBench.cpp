@@ -21,7 +21,7 @@ namespace {
 
 using namespace pravex;
 
-constexpr std::int32_t Samples = 10'000'000;
+constexpr std::int32_t kSamples = 10'000'000;
 
 class SilentPrompts : public AnalyzerPrompts
 {
@@ -39,8 +39,8 @@ public:
 // capture, so that every sample goes through the edge-testing loop. Line 0 for the data lines,
 // line 3 (Err) for the status lines: on the simulated port both are the 2 Hz heartbeat, low for the
 // first 250 ms of the scene, far longer than a capture; the script keeps both bits low.
-constexpr std::uint8_t QuietDataLine = 0;
-constexpr std::uint8_t QuietStatusLine = 3;
+constexpr std::uint8_t kQuietDataLine = 0;
+constexpr std::uint8_t kQuietStatusLine = 3;
 
 /// Random register values whose bits 0 and 3 stay low.
 std::vector<std::uint8_t> Script()
@@ -92,14 +92,14 @@ double FloorNsPerSample()
 {
     static const double floor = [] {
         Port port = MakeBenchPort<Port>();
-        std::vector<std::uint8_t> buffer(Samples + BufferMargin);
+        std::vector<std::uint8_t> buffer(kSamples + kBufferMargin);
         double best = 1e300;
         for (int run = 0; run < 7; ++run) {
             const double start = NowNs();
-            Floor(port, buffer.data(), Samples);
+            Floor(port, buffer.data(), kSamples);
             best = std::min(best, NowNs() - start);
         }
-        return best / Samples;
+        return best / kSamples;
     }();
     return floor;
 }
@@ -115,30 +115,30 @@ template <class Port>
 void BM_Floor(benchmark::State& state)
 {
     Port port = MakeBenchPort<Port>();
-    std::vector<std::uint8_t> buffer(Samples + BufferMargin);
+    std::vector<std::uint8_t> buffer(kSamples + kBufferMargin);
     const double floorNs = FloorNsPerSample<Port>();
     double total = 0;
     for (auto _ : state) {
         const double start = NowNs();
-        Floor(port, buffer.data(), Samples);
+        Floor(port, buffer.data(), kSamples);
         total += NowNs() - start;
     }
-    Report(state, total, static_cast<double>(state.iterations()) * Samples, floorNs);
+    Report(state, total, static_cast<double>(state.iterations()) * kSamples, floorNs);
 }
 
 template <class Port>
 void BM_Memset(benchmark::State& state)
 {
-    std::vector<std::uint8_t> buffer(Samples + BufferMargin);
+    std::vector<std::uint8_t> buffer(kSamples + kBufferMargin);
     const double floorNs = FloorNsPerSample<Port>();
     double total = 0;
     for (auto _ : state) {
         const double start = NowNs();
-        std::memset(buffer.data(), static_cast<int>(state.iterations() & 0xFF), Samples);
+        std::memset(buffer.data(), static_cast<int>(state.iterations() & 0xFF), kSamples);
         benchmark::ClobberMemory();
         total += NowNs() - start;
     }
-    Report(state, total, static_cast<double>(state.iterations()) * Samples, floorNs);
+    Report(state, total, static_cast<double>(state.iterations()) * kSamples, floorNs);
 }
 
 template <class Port, bool Triggered>
@@ -148,11 +148,11 @@ void BM_Routine(benchmark::State& state, void (*run)(SampleUnit&, Port&), InputM
     PortUnit portUnit(counter, [](bool) {});
     SilentPrompts prompts;
     Analyzer analyzer;
-    analyzer.Settings.BufferSize = Samples;
+    analyzer.Settings.BufferSize = kSamples;
     analyzer.Settings.Input = mode;
-    analyzer.Settings.TriggerSource = mode == InputMode::DataLines ? QuietDataLine : QuietStatusLine;
+    analyzer.Settings.TriggerSource = mode == InputMode::DataLines ? kQuietDataLine : kQuietStatusLine;
     analyzer.Settings.TimeOut = 1;
-    analyzer.State.SampleBuffer.assign(Samples + BufferMargin, 255);
+    analyzer.State.SampleBuffer.assign(kSamples + kBufferMargin, 255);
     SampleUnit sampler(analyzer, portUnit, prompts);
     const double floorNs = FloorNsPerSample<Port>();
     double total = 0;
@@ -162,7 +162,7 @@ void BM_Routine(benchmark::State& state, void (*run)(SampleUnit&, Port&), InputM
         Port port = MakeBenchPort<Port>();
         state.ResumeTiming();
         // The time-out in samples is the buffer: a trigger that never comes reads exactly that many.
-        analyzer.State.SampleRate = Samples + 1.0;
+        analyzer.State.SampleRate = kSamples + 1.0;
         const double start = NowNs();
         run(sampler, port);
         total += NowNs() - start;
@@ -172,7 +172,7 @@ void BM_Routine(benchmark::State& state, void (*run)(SampleUnit&, Port&), InputM
                 return;
             }
         }
-        samples += Triggered ? static_cast<double>(sampler.Work.LoopCount) : Samples;
+        samples += Triggered ? static_cast<double>(sampler.Work.LoopCount) : kSamples;
     }
     Report(state, total, samples, floorNs);
 }
@@ -221,16 +221,16 @@ void RegisterCaptureBenchmarks()
 Analyzer FileCapture(bool alternating)
 {
     Analyzer analyzer;
-    analyzer.Settings.BufferSize = Samples;
-    analyzer.State.SampleBuffer.assign(Samples + BufferMargin, 0);
+    analyzer.Settings.BufferSize = kSamples;
+    analyzer.State.SampleBuffer.assign(kSamples + kBufferMargin, 0);
     analyzer.State.SampleRate = 2e8;
     if (alternating) {
-        for (std::int32_t i = 0; i < Samples; ++i)
+        for (std::int32_t i = 0; i < kSamples; ++i)
             analyzer.State.SampleBuffer[static_cast<std::size_t>(i)] = i % 2 ? 0x55 : 0xAA;
     } else {
         portio::SimulatedPort port;
         port.Claim();
-        for (std::int32_t i = 0; i < Samples; ++i)
+        for (std::int32_t i = 0; i < kSamples; ++i)
             analyzer.State.SampleBuffer[static_cast<std::size_t>(i)] = port.ReadPortByte(0x378);
     }
     return analyzer;
@@ -249,7 +249,7 @@ void BM_WriteCapture(benchmark::State& state, bool alternating)
     for (auto _ : state)
         WriteCapture(analyzer, path, prompts);
     state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path));
-    state.SetBytesProcessed(state.iterations() * Samples);
+    state.SetBytesProcessed(state.iterations() * kSamples);
     std::filesystem::remove(path);
 }
 
@@ -259,14 +259,14 @@ void BM_ReadCapture(benchmark::State& state, bool alternating)
     const auto path = BenchFile("read.pvx");
     WriteCapture(FileCapture(alternating), path, prompts);
     Analyzer analyzer;
-    analyzer.Settings.BufferSize = Samples;
-    analyzer.State.SampleBuffer.assign(Samples + BufferMargin, 0);
+    analyzer.Settings.BufferSize = kSamples;
+    analyzer.State.SampleBuffer.assign(kSamples + kBufferMargin, 0);
     for (auto _ : state) {
         ReadCaptureContext context{prompts, true, {}};
         benchmark::DoNotOptimize(ReadCapture(analyzer, path, context));
     }
     state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path));
-    state.SetBytesProcessed(state.iterations() * Samples);
+    state.SetBytesProcessed(state.iterations() * kSamples);
     std::filesystem::remove(path);
 }
 
@@ -277,7 +277,7 @@ void BM_ExportVcd(benchmark::State& state, bool alternating)
     for (auto _ : state)
         WriteVcd(analyzer, InputMode::DataLines, path, nullptr);
     state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path));
-    state.SetBytesProcessed(state.iterations() * Samples);
+    state.SetBytesProcessed(state.iterations() * kSamples);
     std::filesystem::remove(path);
 }
 

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-namespace pravex::cli {
+namespace pravex {
 
 DialogResult CliPrompts::PortError(const PortErrorDialog& dialog)
 {
@@ -43,4 +43,4 @@ bool CliPrompts::ShowSettingsDialog()
     return false;
 }
 
-} // namespace pravex::cli
+} // namespace pravex

@@ -3,7 +3,7 @@
 #include <pravex/AnalyzerPrompts.h>
 #include <pravex/PortUnit.h>
 
-namespace pravex::cli {
+namespace pravex {
 
 /// Prompts for a run without a window: messages go to stderr, questions take the safe answer
 /// (no retry, no settings dialog), and a capture file's colours are taken.
@@ -22,4 +22,4 @@ public:
     const PortUnit* Port = nullptr;
 };
 
-} // namespace pravex::cli
+} // namespace pravex

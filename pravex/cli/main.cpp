@@ -7,11 +7,13 @@
 #include <pravex/unit4all.h>
 #include <pravex/VcdExport.h>
 
-#include <algorithm>
+#include <cli/Arguments.h>
+#include <cli/JsonString.h>
+#include <platform/AppFolders.h>
+
 #include <cerrno>
-#include <charconv>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -19,7 +21,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <unistd.h>
 
@@ -27,31 +28,14 @@ namespace {
 
 using namespace pravex;
 
-constexpr const char* Usage =
+constexpr const char* kUsage =
     "usage:\n"
     "  pravex-cli capture [--port SELECTOR] [--ini FILE] [--samples N] [--lines data|status] [--delay N]\n"
     "                     [--trigger off|fall|rise|change] [--source 0..8] [--pretrigger PCT] [--timeout S]\n"
     "                     [--rate HZ] -o FILE.pvx\n"
     "  pravex-cli info [--json] FILE.pvx\n"
-    "  pravex-cli export FILE.pvx -o FILE.vcd [--lines data|status]\n";
-
-/// A one-line complaint about the command line.
-struct UsageError
-{
-    std::string Text;
-};
-
-template <class T>
-T ParseNumber(std::string_view option, std::string_view text, T low, T high)
-{
-    T value{};
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    // Written as "not within" so that a NaN, which compares false with everything, is refused too.
-    if (ec != std::errc{} || ptr != text.data() + text.size() || text.empty() || !(value >= low && value <= high))
-        throw UsageError{std::string(option) + " wants a number from " + std::to_string(low) + " to " +
-                         std::to_string(high) + ", not \"" + std::string(text) + "\""};
-    return value;
-}
+    "  pravex-cli export FILE.pvx -o FILE.vcd [--lines data|status]\n"
+    "  pravex-cli --help | --version\n";
 
 InputMode ParseLines(std::string_view text)
 {
@@ -59,50 +43,8 @@ InputMode ParseLines(std::string_view text)
         return InputMode::DataLines;
     if (text == "status")
         return InputMode::StatusLines;
-    throw UsageError{"--lines wants data or status, not \"" + std::string(text) + "\""};
+    throw cli::UsageError("--lines wants data or status, not \"" + std::string(text) + "\"");
 }
-
-/// Options of one command: "--name value" pairs, flags and positional arguments.
-class Arguments
-{
-public:
-    Arguments(int argc, char** argv, int first, std::vector<std::string_view> valued,
-              std::vector<std::string_view> flags)
-    {
-        for (int i = first; i < argc; ++i) {
-            const std::string_view arg = argv[i];
-            if (arg.size() > 1 && arg[0] == '-') {
-                if (std::find(flags.begin(), flags.end(), arg) != flags.end()) {
-                    m_flags.emplace_back(arg);
-                } else if (std::find(valued.begin(), valued.end(), arg) != valued.end()) {
-                    if (i + 1 >= argc)
-                        throw UsageError{std::string(arg) + " wants a value"};
-                    m_values.emplace_back(arg, argv[++i]);
-                } else {
-                    throw UsageError{"unknown option " + std::string(arg)};
-                }
-            } else {
-                m_positional.emplace_back(arg);
-            }
-        }
-    }
-    std::optional<std::string> Value(std::string_view name) const
-    {
-        std::optional<std::string> found;
-        for (const auto& [key, value] : m_values) {
-            if (key == name)
-                found = value;
-        }
-        return found;
-    }
-    bool Flag(std::string_view name) const { return std::find(m_flags.begin(), m_flags.end(), name) != m_flags.end(); }
-    const std::vector<std::string>& Positional() const { return m_positional; }
-
-private:
-    std::vector<std::pair<std::string, std::string>> m_values;
-    std::vector<std::string> m_flags;
-    std::vector<std::string> m_positional;
-};
 
 /// Why a file named on the command line cannot be read, or nothing when it can.
 std::optional<std::string> UnreadableFile(const std::filesystem::path& path)
@@ -161,51 +103,40 @@ struct FileError
     std::string Text;
 };
 
+/// The per-user settings folder; the current folder when the system does not tell one.
 std::filesystem::path DefaultSettingsFolder()
 {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        return std::filesystem::path(xdg) / "pravex";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".config" / "pravex";
+    const platform::AppFolders folders("pravex", platform::SystemEnvironment{});
+    if (!folders.ConfigFolder().empty())
+        return folders.ConfigFolder();
     return std::filesystem::current_path();
 }
 
-int Capture(const Arguments& args)
+int Capture(const cli::Arguments& args)
 {
-    if (!args.Positional().empty())
-        throw UsageError{"capture takes no file argument (use -o FILE.pvx)"};
     const auto output = args.Value("-o");
-    if (!output)
-        throw UsageError{"capture wants -o FILE.pvx"};
 
     // Check every option before anything touches the port.
     std::optional<std::string> port = args.Value("--port");
-    std::optional<std::int32_t> samples, delay, source, pretrigger, timeout;
+    const auto samples = args.Integer("--samples", 1, kMaxBufferSize);
     std::optional<InputMode> lines;
-    std::optional<std::string> trigger = args.Value("--trigger");
-    std::optional<double> rate;
-    if (auto v = args.Value("--samples"))
-        samples = ParseNumber<std::int32_t>("--samples", *v, 1, MaxBufferSize);
     if (auto v = args.Value("--lines"))
         lines = ParseLines(*v);
-    if (auto v = args.Value("--delay"))
-        delay = ParseNumber<std::int32_t>("--delay", *v, 0, 10000);
-    if (auto v = args.Value("--source"))
-        source = ParseNumber<std::int32_t>("--source", *v, 0, 8);
-    if (auto v = args.Value("--pretrigger"))
-        pretrigger = ParseNumber<std::int32_t>("--pretrigger", *v, 0, 50);
-    if (auto v = args.Value("--timeout"))
-        timeout = ParseNumber<std::int32_t>("--timeout", *v, 0, 86400);
-    if (auto v = args.Value("--rate"))
-        rate = ParseNumber<double>("--rate", *v, 1e-3, 1e15);
+    const auto delay = args.Integer("--delay", 0, 10000);
+    const auto source = args.Integer("--source", 0, 8);
+    const auto pretrigger = args.Integer("--pretrigger", 0, 50);
+    const auto timeout = args.Integer("--timeout", 0, 86400);
+    const std::optional<std::string> trigger = args.Value("--trigger");
+    // Zero, negative, NaN and infinite rates are refused: every time in the capture divides by it.
+    const auto rate = args.Real("--rate", 1e-3, 1e15);
     if (port) {
         // An unknown selector or an unreadable script is a mistake on the command line.
         std::string error;
-        if (!portio::MakePort(*port, Lpt1Base, &error))
-            throw UsageError{error};
+        if (!portio::MakePort(*port, kLpt1Base, &error))
+            throw cli::UsageError(error);
     }
     if (trigger && *trigger != "off" && *trigger != "fall" && *trigger != "rise" && *trigger != "change")
-        throw UsageError{"--trigger wants off, fall, rise or change, not \"" + *trigger + "\""};
+        throw cli::UsageError("--trigger wants off, fall, rise or change, not \"" + *trigger + "\"");
     // A settings file named on the command line must be there; only the default one may be missing.
     const auto ini = args.Value("--ini");
     if (ini) {
@@ -218,7 +149,7 @@ int Capture(const Arguments& args)
     Analyzer analyzer;
     SteadyCounter counter;
     PortUnit portUnit(counter);
-    cli::CliPrompts prompts;
+    CliPrompts prompts;
     prompts.Port = &portUnit;
     MainUnit main(analyzer, portUnit, prompts);
 
@@ -233,17 +164,17 @@ int Capture(const Arguments& args)
         if (port)
             s.PortDevice = *port;
         if (samples)
-            s.BufferSize = *samples;
+            s.BufferSize = static_cast<std::int32_t>(*samples);
         if (lines)
             s.Input = *lines;
         if (delay)
-            s.SampleDelay = *delay;
+            s.SampleDelay = static_cast<std::int32_t>(*delay);
         if (source)
             s.TriggerSource = static_cast<std::uint8_t>(*source);
         if (pretrigger)
-            s.PreTrigger = *pretrigger;
+            s.PreTrigger = static_cast<std::int32_t>(*pretrigger);
         if (timeout)
-            s.TimeOut = *timeout;
+            s.TimeOut = static_cast<std::int32_t>(*timeout);
         if (trigger) {
             s.TriggerEnabled = *trigger != "off";
             s.TriggerFall = *trigger == "fall" || *trigger == "change";
@@ -290,7 +221,7 @@ int Capture(const Arguments& args)
 }
 
 /// Reads a capture file into a fresh state; false (after one line on stderr) when it cannot.
-bool Load(const std::string& path, Analyzer& analyzer, cli::CliPrompts& prompts)
+bool Load(const std::string& path, Analyzer& analyzer, CliPrompts& prompts)
 {
     ReadCaptureContext context{prompts, true, {}};
     switch (ReadCapture(analyzer, path, context)) {
@@ -304,45 +235,24 @@ bool Load(const std::string& path, Analyzer& analyzer, cli::CliPrompts& prompts)
     }
 }
 
-std::string JsonString(const std::string& text)
+int Info(const cli::Arguments& args)
 {
-    std::string out = "\"";
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
-int Info(const Arguments& args)
-{
-    if (args.Positional().size() != 1)
-        throw UsageError{"info wants one capture file"};
     Analyzer analyzer;
-    cli::CliPrompts prompts;
+    CliPrompts prompts;
     if (!Load(args.Positional()[0], analyzer, prompts))
         return 1;
     const auto& state = analyzer.State;
-    if (args.Flag("--json")) {
+    if (args.Has("--json")) {
         std::cout << "{\"samples\": " << analyzer.Settings.BufferSize
                   << ", \"sample_rate\": " << FormatReal(state.SampleRate, 6) << ", \"ring_start\": " << state.RingStart
                   << ", \"names\": [";
         for (std::size_t n = 0; n < 8; ++n)
-            std::cout << (n ? ", " : "") << JsonString(state.Graph.Lines[n].Name);
+            std::cout << (n ? ", " : "") << cli::JsonString(state.Graph.Lines[n].Name);
         std::cout << "], \"colors\": [";
         for (std::size_t n = 0; n < 8; ++n)
-            std::cout << (n ? ", " : "") << JsonString(ColorToText(state.Graph.Lines[n].Color));
-        std::cout << "], \"background\": " << JsonString(ColorToText(state.Graph.Background))
-                  << ", \"cursor_color\": " << JsonString(ColorToText(state.CursorColor)) << "}\n";
+            std::cout << (n ? ", " : "") << cli::JsonString(ColorToText(state.Graph.Lines[n].Color));
+        std::cout << "], \"background\": " << cli::JsonString(ColorToText(state.Graph.Background))
+                  << ", \"cursor_color\": " << cli::JsonString(ColorToText(state.CursorColor)) << "}\n";
         return 0;
     }
     std::cout << "samples: " << analyzer.Settings.BufferSize << '\n'
@@ -356,16 +266,12 @@ int Info(const Arguments& args)
     return 0;
 }
 
-int Export(const Arguments& args)
+int Export(const cli::Arguments& args)
 {
-    if (args.Positional().size() != 1)
-        throw UsageError{"export wants one capture file"};
     const auto output = args.Value("-o");
-    if (!output)
-        throw UsageError{"export wants -o FILE.vcd"};
     const InputMode lines = args.Value("--lines") ? ParseLines(*args.Value("--lines")) : InputMode::DataLines;
     Analyzer analyzer;
-    cli::CliPrompts prompts;
+    CliPrompts prompts;
     if (!Load(args.Positional()[0], analyzer, prompts))
         return 1;
     std::string error;
@@ -376,37 +282,53 @@ int Export(const Arguments& args)
     return 0;
 }
 
+cli::Parser MakeParser()
+{
+    cli::Parser parser("pravex-cli", PROJECT_VERSION_STRING);
+    parser.Usage(kUsage);
+    parser.AddCommand("capture", "capture into a file")
+        .Option("--port", "SELECTOR", "the port: auto, sim, sim:NNN, script:FILE, ppdev[:DEVICE] or direct")
+        .Option("--ini", "FILE", "the settings file (default: pravex.ini in the settings folder)")
+        .Option("--samples", "N", "samples to capture, 1 to 10000000")
+        .Option("--lines", "data|status", "the lines to sample")
+        .Option("--delay", "N", "delay count between samples, 0 to 10000")
+        .Option("--trigger", "off|fall|rise|change", "the trigger edge")
+        .Option("--source", "0..8", "the trigger line, 8 for any line")
+        .Option("--pretrigger", "PCT", "percent of the buffer before the trigger, 0 to 50")
+        .Option("--timeout", "S", "seconds to wait for the trigger, 0 to 86400")
+        .Option("--rate", "HZ", "take HZ as the measured rate instead of calibrating")
+        .Required("-o", "FILE.pvx", "the capture file to write");
+    parser.AddCommand("info", "show a capture file's header").Flag("--json", "as JSON").Positionals("FILE.pvx", 1, 1);
+    parser.AddCommand("export", "write a capture as a Value Change Dump")
+        .Required("-o", "FILE.vcd", "the file to write")
+        .Option("--lines", "data|status", "the lines to export")
+        .Positionals("FILE.pvx", 1, 1);
+    return parser;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::cerr << Usage;
-        return 2;
-    }
-    const std::string_view command = argv[1];
     try {
-        if (command == "capture") {
-            return Capture(Arguments(argc, argv, 2,
-                                     {"--port", "--ini", "--samples", "--lines", "--delay", "--trigger", "--source",
-                                      "--pretrigger", "--timeout", "--rate", "-o"},
-                                     {}));
-        }
-        if (command == "info")
-            return Info(Arguments(argc, argv, 2, {}, {"--json"}));
-        if (command == "export")
-            return Export(Arguments(argc, argv, 2, {"-o", "--lines"}, {}));
-        if (command == "--help" || command == "-h" || command == "help") {
-            std::cout << Usage;
+        const cli::Parser parser = MakeParser();
+        // "pravex-cli help" has always shown the usage too.
+        if (argc == 2 && std::string_view(argv[1]) == "help") {
+            std::cout << parser.HelpText();
             return 0;
         }
-        throw UsageError{"unknown command " + std::string(command)};
-    } catch (const UsageError& e) {
-        std::cerr << "pravex-cli: " << e.Text << '\n';
-        return 2;
-    } catch (const FileError& e) {
-        std::cerr << "pravex-cli: " << e.Text << '\n';
-        return 1;
+        return cli::Main(parser, argc, argv, [](const cli::Arguments& args) {
+            try {
+                if (args.Command() == "capture")
+                    return Capture(args);
+                if (args.Command() == "info")
+                    return Info(args);
+                return Export(args);
+            } catch (const FileError& e) {
+                std::cerr << "pravex-cli: " << e.Text << '\n';
+                return 1;
+            }
+        });
     } catch (const std::bad_alloc&) {
         // The last resort: the allocation points report it themselves. No allocation here.
         std::fputs("pravex-cli: Málo paměti pro alokaci bufferu!\n", stderr);

@@ -1,6 +1,6 @@
 #include <pravex/IniFileUnit.h>
 
-#include <pravex/Cp1250.h>
+#include <text/Cp1250.h>
 
 #include <profile/PrivateProfile.h>
 
@@ -52,7 +52,7 @@ void LoadColorsAndNames(Analyzer& analyzer)
     }
     for (int n = 7; n >= 0; --n)
         graph.Lines[static_cast<std::size_t>(n)].Name =
-            Utf8OrCp1250(ini.ReadString("names", "name" + std::to_string(n), ""));
+            text::Utf8OrCp1250(ini.ReadString("names", "name" + std::to_string(n), ""));
 }
 
 void LoadCursorColor(Analyzer& analyzer)
@@ -71,14 +71,14 @@ void LoadSettings(Analyzer& analyzer)
 {
     auto& s = analyzer.Settings;
     const auto ini = Ini(analyzer.State);
-    s.PortBase = ini.ReadString("port", "port", "LPT1") == "LPT2" ? Lpt2Base : Lpt1Base;
+    s.PortBase = ini.ReadString("port", "port", "LPT1") == "LPT2" ? kLpt2Base : kLpt1Base;
     s.Input =
         ini.ReadString("port", "input", "status links") == "data links" ? InputMode::DataLines : InputMode::StatusLines;
     s.PortDevice = ini.ReadString("port", "device", "auto");
     s.SampleDelay = InRangeOr(ini.ReadInteger("sampling", "delay", 0), 0, 10000, 0);
     LoadColorsAndNames(analyzer);
-    s.BufferSize = InRangeOr(ini.ReadInteger("sampling", "buffer size", DefaultBufferSize), MinBufferSize,
-                             MaxBufferSize, DefaultBufferSize);
+    s.BufferSize = InRangeOr(ini.ReadInteger("sampling", "buffer size", kDefaultBufferSize), kMinBufferSize,
+                             kMaxBufferSize, kDefaultBufferSize);
     s.ShiftStep = ParseShift(ini.ReadString("view", "shift", "0.1"));
     s.DrawMultiply = InRangeOr(ini.ReadInteger("view", "multiply", 3), 1, 20, 3);
     s.TimeMarks = InRangeOr(ini.ReadInteger("view", "time marks", 10), 3, 30, 10);
@@ -102,7 +102,7 @@ void SaveSettings(const Analyzer& analyzer)
 {
     const auto& s = analyzer.Settings;
     auto ini = Ini(analyzer.State);
-    ini.WriteString("port", "port", s.PortBase == Lpt2Base ? "LPT2" : "LPT1");
+    ini.WriteString("port", "port", s.PortBase == kLpt2Base ? "LPT2" : "LPT1");
     ini.WriteString("port", "input", s.Input == InputMode::DataLines ? "data links" : "status links");
     ini.WriteString("sampling", "delay", std::to_string(s.SampleDelay));
     ini.WriteString("sampling", "buffer size", std::to_string(s.BufferSize));

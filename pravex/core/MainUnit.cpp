@@ -99,7 +99,7 @@ void MainUnit::ShutDown()
 void MainUnit::SetLptPort()
 {
     const auto& settings = m_analyzer.Settings;
-    const std::string name = settings.PortBase == Lpt2Base ? "LPT2" : "LPT1";
+    const std::string name = settings.PortBase == kLpt2Base ? "LPT2" : "LPT1";
     m_port.Selector = settings.PortDevice;
     while (!m_port.ClaimPort(name)) {
         const DialogResult answer = m_prompts.PortError(
@@ -142,7 +142,7 @@ AllocResult MainUnit::AllocMemory()
             return AllocResult::Ok;
         }
         m_prompts.Message("Málo paměti pro alokaci bufferu!");
-        if (requested <= MinBufferSize) {
+        if (requested <= kMinBufferSize) {
             EndRequested = true;
             return AllocResult::EndProgram;
         }

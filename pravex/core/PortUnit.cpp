@@ -24,7 +24,7 @@ bool PortUnit::ClaimPort(const std::string& name)
 {
     ReleasePort();
     m_lastError.clear();
-    const std::uint16_t base = name == "LPT1" ? Lpt1Base : Lpt2Base;
+    const std::uint16_t base = name == "LPT1" ? kLpt1Base : kLpt2Base;
     m_port = m_factory(Selector, base, &m_lastError);
     if (!m_port)
         return false;

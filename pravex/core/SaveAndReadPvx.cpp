@@ -1,6 +1,6 @@
 #include <pravex/SaveAndReadPvx.h>
 
-#include <pravex/Cp1250.h>
+#include <text/Cp1250.h>
 
 #include <array>
 #include <cerrno>
@@ -22,9 +22,9 @@ namespace pravex {
 
 namespace {
 
-constexpr std::string_view Signature = "pravex";
+constexpr std::string_view kSignature = "pravex";
 // Older readers ignore the spare bytes; ours prefers this exact rate to the saturated field.
-constexpr std::string_view RateTag = "rate=";
+constexpr std::string_view kRateTag = "rate=";
 
 void PutInt32(std::string& out, std::size_t offset, std::int32_t value)
 {
@@ -45,7 +45,7 @@ std::string Quoted(const std::string& path)
     return "\"" + path + "\"";
 }
 
-constexpr const char* OutOfMemoryText = "Málo paměti pro alokaci bufferu!";
+constexpr const char* kOutOfMemoryText = "Málo paměti pro alokaci bufferu!";
 
 std::string DamagedText(const std::string& path)
 {
@@ -72,7 +72,7 @@ enum class HeaderCheck { Ok, Foreign, Damaged };
 
 HeaderCheck ParseHeader(const unsigned char* h, PvxHeader& out)
 {
-    if (std::memcmp(h, Signature.data(), Signature.size()) != 0)
+    if (std::memcmp(h, kSignature.data(), kSignature.size()) != 0)
         return HeaderCheck::Foreign;
     out.BufferSize = GetInt32(h + 6);
     const std::int32_t rate100 = GetInt32(h + 10);
@@ -81,7 +81,7 @@ HeaderCheck ParseHeader(const unsigned char* h, PvxHeader& out)
         std::string name(reinterpret_cast<const char*>(h + 14 + 9 * n), 9);
         const auto last = name.find_last_not_of(' ');
         name.erase(last == std::string::npos ? 0 : last + 1);
-        out.Names[n] = Cp1250ToUtf8(name);
+        out.Names[n] = text::Cp1250ToUtf8(name);
         out.Colors[n] = static_cast<TColor>(GetInt32(h + 86 + 4 * n));
     }
     out.Background = static_cast<TColor>(GetInt32(h + 118));
@@ -90,10 +90,10 @@ HeaderCheck ParseHeader(const unsigned char* h, PvxHeader& out)
     if (h[199] != 'x')
         return HeaderCheck::Damaged;
 
-    const auto* spare = reinterpret_cast<const char*>(h + PvxSpareOffset);
-    if (std::string_view(spare, RateTag.size()) == RateTag) {
-        const char* begin = spare + RateTag.size();
-        const char* end = spare + PvxSpareSize;
+    const auto* spare = reinterpret_cast<const char*>(h + kPvxSpareOffset);
+    if (std::string_view(spare, kRateTag.size()) == kRateTag) {
+        const char* begin = spare + kRateTag.size();
+        const char* end = spare + kPvxSpareSize;
         double exact = 0.0;
         const auto [ptr, ec] = std::from_chars(begin, end, exact);
         if (ec == std::errc{} && ptr != begin && (ptr == end || *ptr == ' ') && std::isfinite(exact) && exact > 0.0)
@@ -101,7 +101,7 @@ HeaderCheck ParseHeader(const unsigned char* h, PvxHeader& out)
     }
 
     // The display divides by these and indexes with them, and the size decides the allocation.
-    if (out.BufferSize < 1 || out.BufferSize > MaxBufferSize)
+    if (out.BufferSize < 1 || out.BufferSize > kMaxBufferSize)
         return HeaderCheck::Damaged;
     if (out.RingStart < 1 || out.RingStart > out.BufferSize)
         return HeaderCheck::Damaged;
@@ -147,8 +147,8 @@ struct FileCloser
 std::string BuildPvxHeader(const Analyzer& analyzer)
 {
     const auto& state = analyzer.State;
-    std::string header(PvxHeaderSize, ' ');
-    header.replace(0, Signature.size(), Signature);
+    std::string header(kPvxHeaderSize, ' ');
+    header.replace(0, kSignature.size(), kSignature);
     PutInt32(header, 6, analyzer.Settings.BufferSize);
     const std::int64_t rate100 = RoundHalfEven(state.SampleRate * 100.0);
     const bool saturated = rate100 > std::numeric_limits<std::int32_t>::max();
@@ -157,7 +157,7 @@ std::string BuildPvxHeader(const Analyzer& analyzer)
                        : static_cast<std::int32_t>(
                              std::max<std::int64_t>(rate100, std::numeric_limits<std::int32_t>::min())));
     for (std::size_t n = 0; n < 8; ++n) {
-        std::string name = Utf8ToCp1250(state.Graph.Lines[n].Name);
+        std::string name = text::Utf8ToCp1250(state.Graph.Lines[n].Name);
         name.resize(9, ' ');
         header.replace(14 + 9 * n, 9, name);
         PutInt32(header, 86 + 4 * n, static_cast<std::int32_t>(state.Graph.Lines[n].Color));
@@ -167,12 +167,12 @@ std::string BuildPvxHeader(const Analyzer& analyzer)
     PutInt32(header, 126, state.RingStart);
     if (saturated) {
         // to_chars writes "." whatever the locale, as the reader's from_chars expects.
-        char text[PvxSpareSize];
-        std::memcpy(text, RateTag.data(), RateTag.size());
+        char text[kPvxSpareSize];
+        std::memcpy(text, kRateTag.data(), kRateTag.size());
         const auto written =
-            std::to_chars(text + RateTag.size(), text + sizeof text, state.SampleRate, std::chars_format::general, 17);
+            std::to_chars(text + kRateTag.size(), text + sizeof text, state.SampleRate, std::chars_format::general, 17);
         if (written.ec == std::errc{})
-            header.replace(PvxSpareOffset, static_cast<std::size_t>(written.ptr - text), text,
+            header.replace(kPvxSpareOffset, static_cast<std::size_t>(written.ptr - text), text,
                            static_cast<std::size_t>(written.ptr - text));
     }
     header[199] = 'x';
@@ -220,8 +220,8 @@ bool WriteRecords(const Analyzer& analyzer, std::FILE* file)
     const auto& buffer = analyzer.State.SampleBuffer;
     const std::size_t size =
         std::min<std::size_t>(static_cast<std::size_t>(std::max(analyzer.Settings.BufferSize, 0)), buffer.size());
-    constexpr std::size_t ChunkRecords = 1 << 16;
-    std::vector<unsigned char> chunk(ChunkRecords * PvxRecordSize);
+    constexpr std::size_t kChunkRecords = 1 << 16;
+    std::vector<unsigned char> chunk(kChunkRecords * kPvxRecordSize);
     std::size_t used = 0;
     const std::uint8_t* data = buffer.data();
     std::size_t i = 0;
@@ -235,7 +235,7 @@ bool WriteRecords(const Analyzer& analyzer, std::FILE* file)
         record[0] = v;
         for (int b = 0; b < 4; ++b)
             record[1 + b] = static_cast<unsigned char>((count >> (8 * b)) & 0xFF);
-        used += PvxRecordSize;
+        used += kPvxRecordSize;
         if (used == chunk.size()) {
             ok = std::fwrite(chunk.data(), 1, used, file) == used;
             used = 0;
@@ -272,7 +272,7 @@ bool WriteCapture(const Analyzer& analyzer, const std::filesystem::path& path, A
     if (error != 0) {
         ::unlink(temporary.c_str());
         if (error == ENOMEM)
-            prompts.Message(OutOfMemoryText);
+            prompts.Message(kOutOfMemoryText);
         else
             prompts.ErrorMessage(IoErrorText(path.string(), error));
         return false;
@@ -285,11 +285,11 @@ namespace {
 ReadResult ReadCaptureInto(Analyzer& analyzer, std::istream& in, std::uint64_t length, const std::string& displayPath,
                            ReadCaptureContext& context)
 {
-    if (length < PvxHeaderSize + PvxRecordSize || (length - PvxHeaderSize) % PvxRecordSize != 0) {
+    if (length < kPvxHeaderSize + kPvxRecordSize || (length - kPvxHeaderSize) % kPvxRecordSize != 0) {
         context.Prompts.ErrorMessage(DamagedText(displayPath));
         return ReadResult::Damaged;
     }
-    std::array<unsigned char, PvxHeaderSize> raw{};
+    std::array<unsigned char, kPvxHeaderSize> raw{};
     if (!in.read(reinterpret_cast<char*>(raw.data()), raw.size())) {
         context.Prompts.ErrorMessage(IoErrorText(displayPath, EIO));
         return ReadResult::IoError;
@@ -307,7 +307,7 @@ ReadResult ReadCaptureInto(Analyzer& analyzer, std::istream& in, std::uint64_t l
     }
 
     // Taken before the state changes, so that running out of memory here changes nothing.
-    std::vector<unsigned char> chunk((std::size_t{1} << 16) * PvxRecordSize);
+    std::vector<unsigned char> chunk((std::size_t{1} << 16) * kPvxRecordSize);
     if (header.BufferSize != analyzer.Settings.BufferSize ||
         analyzer.State.SampleBuffer.size() < static_cast<std::size_t>(header.BufferSize)) {
         const std::int32_t previous = analyzer.Settings.BufferSize;
@@ -323,7 +323,7 @@ ReadResult ReadCaptureInto(Analyzer& analyzer, std::istream& in, std::uint64_t l
         } else {
             allocated = ResizeSampleBuffer(analyzer);
             if (!allocated)
-                context.Prompts.Message(OutOfMemoryText);
+                context.Prompts.Message(kOutOfMemoryText);
         }
         // The user may have settled on another size to get out of a failed allocation.
         if (!allocated || analyzer.Settings.BufferSize != header.BufferSize ||
@@ -336,17 +336,17 @@ ReadResult ReadCaptureInto(Analyzer& analyzer, std::istream& in, std::uint64_t l
     const std::uint64_t size = static_cast<std::uint64_t>(header.BufferSize);
     std::uint8_t* slots = analyzer.State.SampleBuffer.data();
     std::uint64_t slot = 0;
-    std::uint64_t remaining = (length - PvxHeaderSize) / PvxRecordSize;
+    std::uint64_t remaining = (length - kPvxHeaderSize) / kPvxRecordSize;
     bool ioError = false;
     while (remaining > 0 && slot < size) {
-        const std::uint64_t records = std::min<std::uint64_t>(remaining, chunk.size() / PvxRecordSize);
-        const auto bytes = static_cast<std::streamsize>(records * PvxRecordSize);
+        const std::uint64_t records = std::min<std::uint64_t>(remaining, chunk.size() / kPvxRecordSize);
+        const auto bytes = static_cast<std::streamsize>(records * kPvxRecordSize);
         if (!in.read(reinterpret_cast<char*>(chunk.data()), bytes)) {
             ioError = true;
             break;
         }
         for (std::uint64_t r = 0; r < records && slot < size; ++r) {
-            const unsigned char* rec = chunk.data() + r * PvxRecordSize;
+            const unsigned char* rec = chunk.data() + r * kPvxRecordSize;
             const std::int32_t count = GetInt32(rec + 1);
             if (count <= 0)
                 continue;
@@ -383,7 +383,7 @@ ReadResult ReadCaptureStream(Analyzer& analyzer, std::istream& in, std::uint64_t
     try {
         return ReadCaptureInto(analyzer, in, length, displayPath, context);
     } catch (const std::bad_alloc&) {
-        context.Prompts.Message(OutOfMemoryText);
+        context.Prompts.Message(kOutOfMemoryText);
         return ReadResult::NoMemory;
     }
 }
@@ -402,7 +402,7 @@ ReadResult ReadCapture(Analyzer& analyzer, const std::filesystem::path& path, Re
         }
         return ReadCaptureStream(analyzer, in, length, path.string(), context);
     } catch (const std::bad_alloc&) {
-        context.Prompts.Message(OutOfMemoryText);
+        context.Prompts.Message(kOutOfMemoryText);
         return ReadResult::NoMemory;
     }
 }

@@ -128,8 +128,8 @@ void timesClick(PlotView& view, TraceCanvas& canvas)
 {
     view.Times.Enabled = !view.Times.Enabled;
     view.Times.DeltaTimeColor = clBlack;
-    view.Times.DeltaTime = UnknownText;
-    view.Times.DeltaFreqz = UnknownText;
+    view.Times.DeltaTime = kUnknownText;
+    view.Times.DeltaFreqz = kUnknownText;
     canvas.Invalidate();
 }
 

@@ -19,8 +19,8 @@ void ResetCursorsAndReadOuts(PlotView& view)
     view.Cursors.Dragging = false;
     view.ZoomSelEnabled = false;
     view.Times.DeltaTimeColor = clBlack;
-    view.Times.DeltaTime = UnknownText;
-    view.Times.DeltaFreqz = UnknownText;
+    view.Times.DeltaTime = kUnknownText;
+    view.Times.DeltaFreqz = kUnknownText;
 }
 
 std::string LineLabel(InputMode input, int n)
@@ -57,8 +57,8 @@ void DrawPoint(PlotView& view, TraceCanvas& canvas, int x, int y)
 FormLayout FormGeometry(int outerWidth, int outerHeight, const FormDesign& design)
 {
     FormLayout l;
-    const int wf = std::max(outerWidth, MinFormWidth);
-    const int hf = std::max(outerHeight, MinFormHeight);
+    const int wf = std::max(outerWidth, kMinFormWidth);
+    const int hf = std::max(outerHeight, kMinFormHeight);
     l.Width = wf;
     l.Height = hf;
 
@@ -102,8 +102,8 @@ FormLayout resizeform(Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, i
     view.Cursors.Cursor1Shown = false;
     view.Cursors.Cursor2Shown = false;
     view.Times.DeltaTimeColor = clBlack;
-    view.Times.DeltaTime = UnknownText;
-    view.Times.DeltaFreqz = UnknownText;
+    view.Times.DeltaTime = kUnknownText;
+    view.Times.DeltaFreqz = kUnknownText;
     canvas.Invalidate();
     return layout;
 }

@@ -57,19 +57,19 @@ std::array<std::string, 8> WireNames(const TGraph& graph, InputMode lines, int f
 class Output
 {
 public:
-    static constexpr std::size_t Capacity = 1 << 20;
-    explicit Output(std::FILE* file) : m_file(file), m_buffer(Capacity) {}
+    static constexpr std::size_t kCapacity = 1 << 20;
+    explicit Output(std::FILE* file) : m_file(file), m_buffer(kCapacity) {}
     /// A pointer with room for `bytes` more bytes; Advance() says how many were used.
     char* Reserve(std::size_t bytes)
     {
-        if (m_used + bytes > Capacity)
+        if (m_used + bytes > kCapacity)
             Flush();
         return m_buffer.data() + m_used;
     }
     void Advance(std::size_t bytes) { m_used += bytes; }
     void Put(std::string_view text)
     {
-        if (text.size() > Capacity) {
+        if (text.size() > kCapacity) {
             Flush();
             Write(text.data(), text.size());
             return;

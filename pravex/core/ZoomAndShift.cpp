@@ -9,7 +9,7 @@ namespace pravex {
 namespace {
 
 // Narrowest view that may be zoomed into, and narrowest cursor selection.
-constexpr std::int64_t MinSpan = 50;
+constexpr std::int64_t kMinSpan = 50;
 
 std::int32_t Narrow(std::int64_t value)
 {
@@ -73,7 +73,7 @@ ZoomView ZoomIn(const ZoomView& view)
 {
     ZoomView next = Start(view);
     const std::int64_t d = static_cast<std::int64_t>(view.ViewLast) - view.ViewFirst;
-    if (d < MinSpan) {
+    if (d < kMinSpan) {
         next.Buttons.Plus = false;
         return next;
     }
@@ -83,7 +83,7 @@ ZoomView ZoomIn(const ZoomView& view)
     const std::int64_t q = RoundHalfEven(static_cast<double>(d) * 0.5 * 0.5);
     next.ViewFirst = Narrow(view.ViewFirst + q);
     next.ViewLast = Narrow(view.ViewLast - q);
-    if (static_cast<std::int64_t>(next.ViewLast) - next.ViewFirst < MinSpan)
+    if (static_cast<std::int64_t>(next.ViewLast) - next.ViewFirst < kMinSpan)
         next.Buttons.Plus = false;
     return next;
 }
@@ -165,7 +165,7 @@ ZoomView ZoomToCursors(const ZoomView& view, const CursorPair& cursors, std::int
     geometry.PlotRight = plotRight;
     const std::int32_t s1 = XToSample(geometry, cursors.Cursor1X);
     const std::int32_t s2 = XToSample(geometry, cursors.Cursor2X);
-    if (std::llabs(static_cast<long long>(s1) - s2) < MinSpan)
+    if (std::llabs(static_cast<long long>(s1) - s2) < kMinSpan)
         return next;
     if (cursors.Cursor1X < cursors.Cursor2X) {
         next.ViewFirst = s1;

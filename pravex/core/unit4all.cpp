@@ -1,9 +1,9 @@
 #include <pravex/unit4all.h>
 
 #include <profile/PrivateProfile.h>
+#include <text/CaseInsensitive.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cfenv>
 #include <charconv>
 #include <cmath>
@@ -23,7 +23,7 @@ struct ColorIdent
     TColor Value;
 };
 
-constexpr std::array<ColorIdent, 41> ColorIdents{{
+constexpr std::array<ColorIdent, 41> kColorIdents{{
     {"clBlack", 0x000000},
     {"clMaroon", 0x000080},
     {"clGreen", 0x008000},
@@ -67,17 +67,6 @@ constexpr std::array<ColorIdent, 41> ColorIdents{{
     {"clInfoBk", 0x80000018},
 }};
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 std::int64_t RoundHalfEven(double value)
@@ -118,12 +107,12 @@ bool ResizeSampleBuffer(Analyzer& analyzer)
     const std::int32_t size = analyzer.Settings.BufferSize;
     const auto keepHeld = [&] {
         analyzer.Settings.BufferSize =
-            buffer.size() >= BufferMargin ? static_cast<std::int32_t>(buffer.size() - BufferMargin) : 0;
+            buffer.size() >= kBufferMargin ? static_cast<std::int32_t>(buffer.size() - kBufferMargin) : 0;
         return false;
     };
     if (size < 0)
         return keepHeld();
-    const std::size_t wanted = static_cast<std::size_t>(size) + BufferMargin;
+    const std::size_t wanted = static_cast<std::size_t>(size) + kBufferMargin;
     // Ask without an exception first: where memory is so short that the exception object cannot be
     // had either, a throw would end the program. The probe is never touched, so it costs no pages.
     if (wanted > buffer.capacity()) {
@@ -202,8 +191,8 @@ std::int32_t XToSample(const AnalyzerState& state, std::int32_t x)
 std::optional<TColor> ColorFromIdentifier(std::string_view identifier)
 {
     // The toolkit looks identifiers up without regard to case.
-    for (const auto& ident : ColorIdents) {
-        if (EqualsIgnoreCase(ident.Name, identifier))
+    for (const auto& ident : kColorIdents) {
+        if (text::EqualNoCase(ident.Name, identifier))
             return ident.Value;
     }
     return std::nullopt;
@@ -211,7 +200,7 @@ std::optional<TColor> ColorFromIdentifier(std::string_view identifier)
 
 std::optional<std::string_view> IdentifierFromColor(TColor color)
 {
-    for (const auto& ident : ColorIdents) {
+    for (const auto& ident : kColorIdents) {
         if (ident.Value == color)
             return ident.Name;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TempDir.h"
+#include <testing/TempDir.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -49,7 +49,7 @@ private:
         return m_ok;
     }
 
-    TempDir m_dir;
+    testsupport::TempDir m_dir;
     bool m_ok = false;
 };
 

@@ -1,6 +1,6 @@
-#include <pravex/IniFileUnit.h>
 #include "CommaLocale.h"
-#include "TempDir.h"
+#include <pravex/IniFileUnit.h>
+#include <testing/TempDir.h>
 
 #include <profile/PrivateProfile.h>
 
@@ -21,7 +21,7 @@ protected:
         profile::PrivateProfile(dir / "pravex.ini").WriteString(section, key, value);
     }
 
-    test::TempDir dir;
+    testsupport::TempDir dir;
     Analyzer analyzer;
 };
 
@@ -30,7 +30,7 @@ TEST_F(IniFileUnitTest, MissingFileGivesTheDefaults)
     // Start from values that differ from every default, so a default that is not applied shows.
     auto& s = analyzer.Settings;
     s = AnalyzerSettings{
-        Lpt2Base, InputMode::DataLines, 9, 5, 0.5, 9, 9, true, 1, 1, 1, 1, true, 1, false, true, 40, 99, "sim"};
+        kLpt2Base, InputMode::DataLines, 9, 5, 0.5, 9, 9, true, 1, 1, 1, 1, true, 1, false, true, 40, 99, "sim"};
     analyzer.State.Graph.Background = 1;
     analyzer.State.Graph.Lines[3] = {0, 0, 0, "x", 1};
     analyzer.State.CursorColor = 1;
@@ -126,12 +126,12 @@ TEST_F(IniFileUnitTest, SaveSettingsRoundTripsAndLeavesColoursAlone)
 {
     auto& s = analyzer.Settings;
     s = AnalyzerSettings{
-        Lpt2Base, InputMode::DataLines, 700, 200000, 0.05, 7, 25, true, 640, 480, 12, 34, true, 3, false, true, 50, 30,
+        kLpt2Base, InputMode::DataLines, 700, 200000, 0.05, 7, 25, true, 640, 480, 12, 34, true, 3, false, true, 50, 30,
         "auto"};
     analyzer.State.Graph.Lines[0].Name = "CLK";
     SaveSettings(analyzer);
 
-    const auto text = test::ReadFile(dir / "pravex.ini");
+    const auto text = testsupport::ReadFile(dir / "pravex.ini");
     EXPECT_NE(text.find("port=LPT2"), std::string::npos);
     EXPECT_NE(text.find("input=data links"), std::string::npos);
     EXPECT_NE(text.find("shift=0.05"), std::string::npos);

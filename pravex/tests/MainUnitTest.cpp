@@ -1,8 +1,8 @@
 #include "CommaLocale.h"
 #include "FakePlatform.h"
 #include "RecordingPrompts.h"
-#include "TempDir.h"
 #include <pravex/MainUnit.h>
+#include <testing/TempDir.h>
 
 #include <profile/PrivateProfile.h>
 
@@ -86,19 +86,19 @@ protected:
         return main.StartUp(options);
     }
 
-    test::TempDir dir;
+    testsupport::TempDir dir;
     test::FakeCounter counter;
     test::ScriptFactory factory;
     test::RecordingPrompts prompts;
     Analyzer analyzer;
     PortUnit port;
-    std::int32_t AllocLimit = MaxBufferSize;
+    std::int32_t AllocLimit = kMaxBufferSize;
     MainUnit main;
 };
 
 TEST_F(MainUnitTest, ClaimIsRetriedUntilTheUserGivesUp)
 {
-    analyzer.Settings.PortBase = Lpt2Base;
+    analyzer.Settings.PortBase = kLpt2Base;
     factory.FailuresLeft = 5;
     prompts.PortErrorAnswers = {DialogResult::Retry, DialogResult::Retry, DialogResult::Cancel};
     main.SetLptPort();
@@ -143,7 +143,7 @@ TEST_F(MainUnitTest, StartUpCalibratesFillsAndShowsTheRate)
     ASSERT_EQ(Start(), StartUpResult::Run);
     EXPECT_TRUE(main.View.GoEnabled);
     EXPECT_DOUBLE_EQ(analyzer.State.SampleRate, 800000.0);
-    EXPECT_EQ(analyzer.State.SampleBuffer.size(), 200000u + BufferMargin);
+    EXPECT_EQ(analyzer.State.SampleBuffer.size(), 200000u + kBufferMargin);
     for (std::size_t i : {0u, 99999u, 100000u, 199999u})
         EXPECT_EQ(analyzer.State.SampleBuffer[i], 255) << i;
     EXPECT_EQ(main.View.StatusPanels[0], "Zoom = 1");
@@ -237,7 +237,7 @@ TEST_F(MainUnitTest, OutOfMemoryOpensTheSettingsDialog)
     EXPECT_EQ(prompts.Messages, std::vector<std::string>{"Málo paměti pro alokaci bufferu!"});
     EXPECT_EQ(prompts.SettingsDialogs, 1);
     EXPECT_EQ(analyzer.Settings.BufferSize, 1000000);
-    EXPECT_EQ(analyzer.State.SampleBuffer.size(), 1000000u + BufferMargin);
+    EXPECT_EQ(analyzer.State.SampleBuffer.size(), 1000000u + kBufferMargin);
     EXPECT_EQ(analyzer.State.SampleBuffer[999999], 255);
 }
 
@@ -248,7 +248,7 @@ TEST_F(MainUnitTest, UncuredAllocationKeepsTheBlockHeld)
     ASSERT_EQ(Start(), StartUpResult::Run); // the dialog is cancelled
     EXPECT_EQ(prompts.SettingsDialogs, 1);
     EXPECT_EQ(analyzer.Settings.BufferSize, 100000);
-    EXPECT_EQ(analyzer.State.SampleBuffer.size(), 100000u + BufferMargin);
+    EXPECT_EQ(analyzer.State.SampleBuffer.size(), 100000u + kBufferMargin);
     EXPECT_EQ(analyzer.State.ViewFirst, 1);
     EXPECT_EQ(analyzer.State.ViewLast, 100000);
 }
@@ -281,7 +281,7 @@ TEST_F(MainUnitTest, FileTooLargeForMemoryIsNotRead)
     EXPECT_EQ(main.OpenCapture(dir / "big.pvx"), ReadResult::NoMemory);
     EXPECT_EQ(prompts.Messages, std::vector<std::string>{"Málo paměti pro alokaci bufferu!"});
     EXPECT_EQ(analyzer.Settings.BufferSize, 120000);
-    EXPECT_EQ(analyzer.State.SampleBuffer.size(), 120000u + BufferMargin);
+    EXPECT_EQ(analyzer.State.SampleBuffer.size(), 120000u + kBufferMargin);
     EXPECT_EQ(analyzer.State.RingStart, 1);
     EXPECT_EQ(analyzer.State.SampleBuffer[0], 255);
 }
@@ -393,15 +393,15 @@ TEST_F(GoTest, SaveAsAsksBeforeReplacingAFile)
     const auto path = dir / "c.pvx";
     ASSERT_TRUE(main.Saveas1Click(path)); // new file: no question
     EXPECT_TRUE(prompts.OverwriteQuestions.empty());
-    test::WriteFile(path, "old");
+    testsupport::WriteFile(path, "old");
     for (DialogResult answer : {DialogResult::No, DialogResult::Cancel}) {
         prompts.OverwriteAnswer = answer;
         EXPECT_FALSE(main.Saveas1Click(path));
-        EXPECT_EQ(test::ReadFile(path), "old");
+        EXPECT_EQ(testsupport::ReadFile(path), "old");
     }
     prompts.OverwriteAnswer = DialogResult::Yes;
     EXPECT_TRUE(main.Saveas1Click(path));
-    EXPECT_EQ(test::ReadFile(path).size(), 205u);
+    EXPECT_EQ(testsupport::ReadFile(path).size(), 205u);
     ASSERT_EQ(prompts.OverwriteQuestions.size(), 3u);
     EXPECT_EQ(prompts.OverwriteQuestions[0][0], path.string());
     EXPECT_EQ(prompts.OverwriteQuestions[0][2], "Přepsat soubor?");

@@ -12,11 +12,11 @@
 namespace pravex::test {
 
 /// Records the plot's drawing calls as short texts ("line 31 5", "penmode xor", "fontcolor ff0000") and
-/// measures every character CharWidth pixels wide.
+/// measures every character kCharWidth pixels wide.
 class RecordingTraceCanvas : public TraceCanvas
 {
 public:
-    static constexpr int CharWidth = 6;
+    static constexpr int kCharWidth = 6;
 
     void SetPen(canvas::Rgb color, int width) override { m_base.SetPen(color, width); }
     void SetBrush(canvas::Rgb color) override { m_base.SetBrush(color); }
@@ -38,7 +38,7 @@ public:
         std::snprintf(text, sizeof text, "fontcolor %06x", color);
         calls().push_back(text);
     }
-    int TextWidth(const std::string& text) override { return CharWidth * static_cast<int>(text.size()); }
+    int TextWidth(const std::string& text) override { return kCharWidth * static_cast<int>(text.size()); }
     void Invalidate() override { ++invalidated; }
 
     std::vector<std::string>& calls() { return m_base.calls; }

@@ -19,7 +19,7 @@ protected:
     void Prepare(std::int32_t size, std::vector<std::uint8_t> script)
     {
         analyzer.Settings.BufferSize = size;
-        analyzer.State.SampleBuffer.assign(static_cast<std::size_t>(size) + BufferMargin, 255);
+        analyzer.State.SampleBuffer.assign(static_cast<std::size_t>(size) + kBufferMargin, 255);
         scripted.emplace(std::move(script));
     }
 
@@ -62,7 +62,7 @@ TEST_F(SampleUnitTest, FreeRunningFillsTheBufferAndMeasuresTheRate)
 
 TEST_F(SampleUnitTest, DelayAndPortBaseDoNotChangeWhatIsStored)
 {
-    for (std::uint16_t base : {Lpt1Base, Lpt2Base}) {
+    for (std::uint16_t base : {kLpt1Base, kLpt2Base}) {
         for (std::int32_t delay : {0, 3}) {
             Prepare(10, {1, 2, 3, 4, 5, 6, 7});
             analyzer.Settings.PortBase = base;

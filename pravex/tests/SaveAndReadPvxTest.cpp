@@ -1,7 +1,7 @@
 #include "CommaLocale.h"
 #include "RecordingPrompts.h"
-#include "TempDir.h"
 #include <pravex/SaveAndReadPvx.h>
+#include <testing/TempDir.h>
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ Analyzer MakeAnalyzer(std::int32_t size, std::uint8_t fill)
 {
     Analyzer analyzer;
     analyzer.Settings.BufferSize = size;
-    analyzer.State.SampleBuffer.assign(static_cast<std::size_t>(size) + BufferMargin, fill);
+    analyzer.State.SampleBuffer.assign(static_cast<std::size_t>(size) + kBufferMargin, fill);
     analyzer.State.SampleRate = 750000.0;
     return analyzer;
 }
@@ -48,7 +48,7 @@ protected:
         return ReadCapture(analyzer, path, context);
     }
 
-    test::TempDir dir;
+    testsupport::TempDir dir;
     test::RecordingPrompts prompts;
 };
 
@@ -56,7 +56,7 @@ TEST_F(PvxTest, ConstantCaptureIsHeaderAndOneRecord)
 {
     const Analyzer analyzer = MakeAnalyzer(1000000, 255);
     ASSERT_TRUE(WriteCapture(analyzer, dir / "c.pvx", prompts));
-    const std::string bytes = test::ReadFile(dir / "c.pvx");
+    const std::string bytes = testsupport::ReadFile(dir / "c.pvx");
     ASSERT_EQ(bytes.size(), 205u);
     EXPECT_EQ(static_cast<unsigned char>(bytes[200]), 255);
     EXPECT_EQ(Int32At(bytes, 201), 1000000);
@@ -68,7 +68,7 @@ TEST_F(PvxTest, AlternatingCaptureIsOneRecordASample)
     for (std::size_t i = 0; i < 1001; ++i)
         analyzer.State.SampleBuffer[i] = static_cast<std::uint8_t>(i % 2 ? 0x55 : 0xAA);
     ASSERT_TRUE(WriteCapture(analyzer, dir / "a.pvx", prompts));
-    const std::string bytes = test::ReadFile(dir / "a.pvx");
+    const std::string bytes = testsupport::ReadFile(dir / "a.pvx");
     ASSERT_EQ(bytes.size(), 200u + 5u * 1001u);
     EXPECT_EQ(static_cast<unsigned char>(bytes[205]), 0x55);
     EXPECT_EQ(Int32At(bytes, 206), 1);
@@ -118,7 +118,7 @@ TEST_F(PvxTest, TriggeredCaptureRoundTripsIntoAnotherBufferSize)
     Analyzer opened = MakeAnalyzer(1000000, 255);
     ASSERT_EQ(Read(opened, dir / "t.pvx", true), ReadResult::Loaded);
     EXPECT_EQ(opened.Settings.BufferSize, 100000);
-    EXPECT_EQ(opened.State.SampleBuffer.size(), 100000u + BufferMargin);
+    EXPECT_EQ(opened.State.SampleBuffer.size(), 100000u + kBufferMargin);
     EXPECT_EQ(opened.State.RingStart, 61234);
     EXPECT_DOUBLE_EQ(opened.State.SampleRate, 750000.0);
     for (std::int64_t k = 1; k <= 100000; k += 997)
@@ -134,7 +134,7 @@ TEST_F(PvxTest, RateAboveTheFieldIsKeptExactly)
     Analyzer saved = MakeAnalyzer(100, 1);
     saved.State.SampleRate = 812345678.25; // x100 does not fit 32 bits
     ASSERT_TRUE(WriteCapture(saved, dir / "fast.pvx", prompts));
-    const std::string bytes = test::ReadFile(dir / "fast.pvx");
+    const std::string bytes = testsupport::ReadFile(dir / "fast.pvx");
     EXPECT_EQ(Int32At(bytes, 10), INT32_MAX);
     EXPECT_EQ(bytes[199], 'x');
 
@@ -160,7 +160,7 @@ TEST_F(PvxTest, RefusedFilesChangeNothing)
 {
     Analyzer good = MakeAnalyzer(100, 7);
     ASSERT_TRUE(WriteCapture(good, dir / "good.pvx", prompts));
-    const std::string valid = test::ReadFile(dir / "good.pvx");
+    const std::string valid = testsupport::ReadFile(dir / "good.pvx");
     ASSERT_EQ(valid.size(), 205u);
 
     const auto patched = [&](auto change) {
@@ -187,7 +187,7 @@ TEST_F(PvxTest, RefusedFilesChangeNothing)
         {"rate negative", patched([](std::string& b) { SetInt32(b, 10, -5); }), ReadResult::Damaged},
     };
     for (const auto& c : cases) {
-        test::WriteFile(dir / "bad.pvx", c.Bytes);
+        testsupport::WriteFile(dir / "bad.pvx", c.Bytes);
         Analyzer analyzer = MakeAnalyzer(1000, 3);
         analyzer.State.RingStart = 17;
         const auto before = analyzer.State.SampleBuffer;
@@ -233,7 +233,7 @@ TEST_F(PvxTest, RecordsFillSlotsAndDropTheExcess)
     record(3, -4); // writes nothing
     record(4, 2);
     record(5, 1000); // only 5 slots left
-    test::WriteFile(dir / "r.pvx", bytes);
+    testsupport::WriteFile(dir / "r.pvx", bytes);
 
     Analyzer analyzer = MakeAnalyzer(10, 9);
     analyzer.State.RingStart = 5;
@@ -245,7 +245,7 @@ TEST_F(PvxTest, RecordsFillSlotsAndDropTheExcess)
 
     // Records that stop short leave the remaining slots as they were.
     bytes.resize(200 + 5);
-    test::WriteFile(dir / "short.pvx", bytes);
+    testsupport::WriteFile(dir / "short.pvx", bytes);
     Analyzer partial = MakeAnalyzer(10, 9);
     ASSERT_EQ(Read(partial, dir / "short.pvx", true), ReadResult::Loaded);
     EXPECT_EQ(partial.State.SampleBuffer[2], 1);
@@ -305,14 +305,14 @@ TEST_F(PvxTest, RunningOutOfMemoryWhileReadingSaysSoAndChangesNothing)
     EXPECT_EQ(ReadCapture(analyzer, dir / "c.pvx", context), ReadResult::NoMemory);
     EXPECT_EQ(prompts.Messages, std::vector<std::string>{"Málo paměti pro alokaci bufferu!"});
     EXPECT_EQ(analyzer.Settings.BufferSize, 10);
-    EXPECT_EQ(analyzer.State.SampleBuffer, std::vector<std::uint8_t>(10 + BufferMargin, 0x11));
+    EXPECT_EQ(analyzer.State.SampleBuffer, std::vector<std::uint8_t>(10 + kBufferMargin, 0x11));
 }
 
 TEST_F(PvxTest, FailedSaveKeepsThePreviousFile)
 {
     const Analyzer old = MakeAnalyzer(10, 0x11);
     ASSERT_TRUE(WriteCapture(old, dir / "c.pvx", prompts));
-    const std::string before = test::ReadFile(dir / "c.pvx");
+    const std::string before = testsupport::ReadFile(dir / "c.pvx");
 
     // A file-size limit makes the larger capture's write fail half-way (EFBIG, with SIGXFSZ ignored).
     Analyzer alternating = MakeAnalyzer(1000, 0);
@@ -331,7 +331,7 @@ TEST_F(PvxTest, FailedSaveKeepsThePreviousFile)
     EXPECT_FALSE(written);
     ASSERT_EQ(prompts.Errors.size(), 1u);
     EXPECT_NE(prompts.Errors[0].find("c.pvx"), std::string::npos);
-    EXPECT_EQ(test::ReadFile(dir / "c.pvx"), before);
+    EXPECT_EQ(testsupport::ReadFile(dir / "c.pvx"), before);
     // Nothing but the capture is left in the folder.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 

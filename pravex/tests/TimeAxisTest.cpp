@@ -14,7 +14,7 @@ namespace {
 
 using test::RecordingTraceCanvas;
 
-constexpr int PaintBoxHeight = 259; // axis bar at rows 227..228, ticks from 229, labels at 239
+constexpr int kPaintBoxHeight = 259; // axis bar at rows 227..228, ticks from 229, labels at 239
 
 Analyzer MakeAnalyzer(std::int32_t bufferSize, double rate, int timeMarks)
 {
@@ -31,7 +31,7 @@ Analyzer MakeAnalyzer(std::int32_t bufferSize, double rate, int timeMarks)
 /// Axis of a paint: band geometry first, as the paint does, then the axis alone.
 RecordingTraceCanvas PaintAxis(Analyzer& a, PlotView& view)
 {
-    BandGeometry(a.State.Graph, view, PaintBoxHeight);
+    BandGeometry(a.State.Graph, view, kPaintBoxHeight);
     RecordingTraceCanvas canvas;
     TimeAxisPaint(a, view, canvas);
     return canvas;

@@ -16,7 +16,7 @@ namespace {
 
 using test::RecordingTraceCanvas;
 
-constexpr int PaintBoxHeight = 259; // the paint box of the smallest window
+constexpr int kPaintBoxHeight = 259; // the paint box of the smallest window
 
 struct Point
 {
@@ -33,7 +33,7 @@ Analyzer MakeAnalyzer(std::int32_t bufferSize, std::uint8_t fill, InputMode inpu
     a.Settings.BufferSize = bufferSize;
     a.Settings.Input = input;
     a.Settings.DrawMultiply = 3;
-    a.State.SampleBuffer.assign(static_cast<std::size_t>(bufferSize) + BufferMargin, fill);
+    a.State.SampleBuffer.assign(static_cast<std::size_t>(bufferSize) + kBufferMargin, fill);
     a.State.SampleRate = 1000000.0;
     a.State.PlotRight = 580; // 550 trace columns
     a.State.ViewFirst = 1;
@@ -170,7 +170,7 @@ TEST(PaintBox1Paint, DataLinesDrawEightLabelledBandsAndTraces)
     a.State.Graph.Lines[7].Name = "CLK";
     PlotView view;
     RecordingTraceCanvas canvas;
-    PaintBox1Paint(a, view, canvas, PaintBoxHeight);
+    PaintBox1Paint(a, view, canvas, kPaintBoxHeight);
 
     const auto rects = canvas.Only("rect ");
     ASSERT_EQ(rects.size(), 9u); // eight bands and the axis bar
@@ -201,7 +201,7 @@ TEST(PaintBox1Paint, StatusLinesDrawEightFramesButOnlyBands7To3)
         a.State.Graph.Lines[static_cast<std::size_t>(n)].Name = "n" + std::to_string(n);
     PlotView view;
     RecordingTraceCanvas canvas;
-    PaintBox1Paint(a, view, canvas, PaintBoxHeight);
+    PaintBox1Paint(a, view, canvas, kPaintBoxHeight);
 
     EXPECT_EQ(canvas.Only("rect ").size(), 9u);
     const auto texts = canvas.Only("text ");
@@ -222,7 +222,7 @@ TEST(PaintBox1Paint, NamesAreWrittenInTheLineColourThenBlackAgain)
     a.State.Graph.Lines[7].Color = 0x0000FF;
     PlotView view;
     RecordingTraceCanvas canvas;
-    PaintBox1Paint(a, view, canvas, PaintBoxHeight);
+    PaintBox1Paint(a, view, canvas, kPaintBoxHeight);
     const auto& calls = canvas.calls();
     auto name = std::find(calls.begin(), calls.end(), "text 35 5 ");
     ASSERT_NE(name, calls.end());
@@ -238,7 +238,7 @@ TEST(PaintBox1Paint, HidesCursorsAndResetsTheReadOuts)
     view.ZoomSelEnabled = true;
     view.Times = {true, "1.5 us", clRed, "666.667 kHz"};
     RecordingTraceCanvas canvas;
-    PaintBox1Paint(a, view, canvas, PaintBoxHeight);
+    PaintBox1Paint(a, view, canvas, kPaintBoxHeight);
     EXPECT_FALSE(view.Cursors.Cursor1Shown || view.Cursors.Cursor2Shown || view.Cursors.Dragging);
     EXPECT_FALSE(view.ZoomSelEnabled);
     EXPECT_EQ(view.Cursors.Cursor1X, 100); // columns survive, only the lines go
@@ -257,7 +257,7 @@ TEST(KresliXin1, PicksOneSamplePerColumnAndMissesPulsesBetweenPicks)
         a.State.SampleBuffer[static_cast<std::size_t>(pick(x) - 1)] = 0x80;
     PlotView view;
     RecordingTraceCanvas canvas;
-    PaintBox1Paint(a, view, canvas, PaintBoxHeight);
+    PaintBox1Paint(a, view, canvas, kPaintBoxHeight);
     const auto points = TracePoints(canvas.calls(), a, 7);
     ASSERT_EQ(points.size(), 550u);
     for (int x = 31; x <= 580; ++x)
@@ -268,7 +268,7 @@ TEST(KresliXin1, PicksOneSamplePerColumnAndMissesPulsesBetweenPicks)
     quiet.Settings.DrawMultiply = 1;
     quiet.State.SampleBuffer[static_cast<std::size_t>(pick(100))] = 0xFF;
     RecordingTraceCanvas quietCanvas;
-    PaintBox1Paint(quiet, view, quietCanvas, PaintBoxHeight);
+    PaintBox1Paint(quiet, view, quietCanvas, kPaintBoxHeight);
     for (int n = 0; n < 8; ++n) {
         for (const auto& p : TracePoints(quietCanvas.calls(), quiet, n))
             ASSERT_EQ(p.Y, quiet.State.Graph.Lines[static_cast<std::size_t>(n)].LowY) << n << " at " << p.X;
@@ -289,7 +289,7 @@ TEST(KresliXin1, AViewReachingBeforeTheCaptureStartsTheTraceAtSample1)
         a.State.ViewLast = 1499;
         PlotView view;
         RecordingTraceCanvas canvas;
-        PaintBox1Paint(a, view, canvas, PaintBoxHeight);
+        PaintBox1Paint(a, view, canvas, kPaintBoxHeight);
         const auto points = TracePoints(canvas.calls(), a, 0);
         ASSERT_FALSE(points.empty());
         EXPECT_EQ(points.front().X, c.FirstX) << c.DrawMultiply;
@@ -315,7 +315,7 @@ TEST(KresliVse, DrawsEverySampleWhenFewerThanColumnsTimesMultiply)
         a.State.ViewLast = c.ViewLast;
         PlotView view;
         RecordingTraceCanvas canvas;
-        PaintBox1Paint(a, view, canvas, PaintBoxHeight);
+        PaintBox1Paint(a, view, canvas, kPaintBoxHeight);
         const auto points = TracePoints(canvas.calls(), a, 0);
         if (!c.EverySample) {
             EXPECT_EQ(points.size(), 1650u);
@@ -339,7 +339,7 @@ TEST(TraceDrawing, ReadsSamplesInLogicalOrderThroughRingStart)
     a.State.ViewLast = 1000;
     PlotView view;
     RecordingTraceCanvas canvas;
-    PaintBox1Paint(a, view, canvas, PaintBoxHeight);
+    PaintBox1Paint(a, view, canvas, kPaintBoxHeight);
     const auto points = TracePoints(canvas.calls(), a, 0);
     ASSERT_EQ(points.size(), 1000u);
     EXPECT_EQ(points[0].Y, a.State.Graph.Lines[0].HighY);
@@ -355,7 +355,7 @@ TEST(TraceDrawing, CostDependsOnColumnsNotOnBufferSize)
         a.State.SampleRate = size; // one second in view either way, so the axis is the same
         PlotView view;
         RecordingTraceCanvas canvas;
-        PaintBox1Paint(a, view, canvas, PaintBoxHeight);
+        PaintBox1Paint(a, view, canvas, kPaintBoxHeight);
         counts.push_back(canvas.calls().size());
     }
     EXPECT_EQ(counts[0], counts[1]);
@@ -368,7 +368,7 @@ TEST(TraceDrawing, APaintBeforeTheFirstLayoutDrawsNoTraces)
     a.State.PlotRight = 0; // not laid out yet
     PlotView view;
     RecordingTraceCanvas canvas;
-    PaintBox1Paint(a, view, canvas, PaintBoxHeight);
+    PaintBox1Paint(a, view, canvas, kPaintBoxHeight);
     EXPECT_EQ(canvas.Only("rect ").size(), 9u);
     EXPECT_TRUE(canvas.Only("line ").empty());
 }
@@ -379,7 +379,7 @@ TEST(CursPaint, DrawsAnXorLineOverTheBandsAndRestoresThePenMode)
     a.State.Graph.Background = 0xFFFFFF;
     a.State.CursorColor = clRed;
     PlotView view;
-    BandGeometry(a.State.Graph, view, PaintBoxHeight);
+    BandGeometry(a.State.Graph, view, kPaintBoxHeight);
     RecordingTraceCanvas canvas;
     CursPaint(a, view, canvas, 200);
     EXPECT_EQ(canvas.calls(),

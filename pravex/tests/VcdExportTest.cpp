@@ -1,5 +1,5 @@
-#include "TempDir.h"
 #include <pravex/VcdExport.h>
+#include <testing/TempDir.h>
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ TEST(VcdTimescale, TheLastTimestampFitsAndKeepsTheDuration)
 {
     // Periods just under 1 ms (and a tenth, a hundredth of that) used to pass for whole femtoseconds.
     for (const double rate : {1000.11, 1042.0, 1050.37, 1084.2, 100.011, 108.42, 10.0011, 10.842, 1e-3, 961360.0}) {
-        for (const std::int64_t samples : {std::int64_t{100000}, std::int64_t{MaxBufferSize}}) {
+        for (const std::int64_t samples : {std::int64_t{100000}, std::int64_t{kMaxBufferSize}}) {
             const VcdTimescale scale = ChooseVcdTimescale(rate, samples);
             const std::int64_t end = scale.TimeOf(samples);
             EXPECT_GT(end, scale.TimeOf(samples - 1)) << rate << " " << scale.Unit;
@@ -66,10 +66,10 @@ TEST(WriteVcd, LogicalOrderChangesOnlyAndAFinalTimestamp)
     analyzer.State.RingStart = 4;
     analyzer.State.SampleRate = 1e6;
     analyzer.State.Graph.Lines[1].Name = "my clk";
-    test::TempDir dir;
+    testsupport::TempDir dir;
     std::string error;
     ASSERT_TRUE(WriteVcd(analyzer, InputMode::DataLines, dir / "a.vcd", &error)) << error;
-    const std::string text = test::ReadFile(dir / "a.vcd");
+    const std::string text = testsupport::ReadFile(dir / "a.vcd");
 
     EXPECT_NE(text.find("$timescale 1 us $end"), std::string::npos);
     EXPECT_NE(text.find("$var wire 1 ! d0 $end"), std::string::npos);
@@ -89,9 +89,9 @@ TEST(WriteVcd, NamesAreSingleUniqueTokens)
     const char* given[8] = {"$end", "a b", "a_b", "", "d3", "tab\there", "x$y", "Čas"};
     for (std::size_t n = 0; n < 8; ++n)
         analyzer.State.Graph.Lines[n].Name = given[n];
-    test::TempDir dir;
+    testsupport::TempDir dir;
     ASSERT_TRUE(WriteVcd(analyzer, InputMode::DataLines, dir / "n.vcd", nullptr));
-    const std::string text = test::ReadFile(dir / "n.vcd");
+    const std::string text = testsupport::ReadFile(dir / "n.vcd");
 
     std::vector<std::string> names;
     std::istringstream lines(text);
@@ -114,9 +114,9 @@ TEST(WriteVcd, StatusLinesAreTheFiveNamedWires)
     analyzer.Settings.BufferSize = 2;
     analyzer.State.SampleBuffer = {0x07, 0x80, 0, 0};
     analyzer.State.SampleRate = 1e3;
-    test::TempDir dir;
+    testsupport::TempDir dir;
     ASSERT_TRUE(WriteVcd(analyzer, InputMode::StatusLines, dir / "s.vcd", nullptr));
-    const std::string text = test::ReadFile(dir / "s.vcd");
+    const std::string text = testsupport::ReadFile(dir / "s.vcd");
     for (const char* name : {"Err", "Sel", "PE", "ACK", "Busy"})
         EXPECT_NE(text.find(std::string(" ") + name + " $end"), std::string::npos) << name;
     EXPECT_EQ(text.find(" d0 "), std::string::npos);

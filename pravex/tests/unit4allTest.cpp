@@ -1,6 +1,5 @@
-#include <pravex/unit4all.h>
 #include "CommaLocale.h"
-#include <pravex/Cp1250.h>
+#include <pravex/unit4all.h>
 
 #include <gtest/gtest.h>
 
@@ -99,19 +98,6 @@ TEST(ColorText, IdentifiersNumbersAndFallback)
     EXPECT_EQ(ColorToText(0x00ABCDEF), "$00ABCDEF");
     for (TColor color : {0x00ABCDEFu, 0x80000019u, 0x12345678u})
         EXPECT_EQ(ColorFromText(ColorToText(color), "clBlue"), color);
-}
-
-TEST(Cp1250, OneByteACharacterAndQuestionMarkForTheRest)
-{
-    EXPECT_EQ(Utf8ToCp1250("Kč Út Čt"), "\x4B\xE8\x20\xDA\x74\x20\xC8\x74");
-    EXPECT_EQ(Utf8ToCp1250("žluťoučký"), "\x9E\x6C\x75\x9D\x6F\x75\xE8\x6B\xFD");
-    EXPECT_EQ(Utf8ToCp1250("a\xD0\xB6"
-                           "b€"),
-              "a?b\x80");                   // Cyrillic zhe has no byte
-    EXPECT_EQ(Utf8ToCp1250("x\xC3"), "x?"); // cut sequence
-    EXPECT_EQ(Cp1250ToUtf8("\x4B\xE8\x20\xDA\x74"), "Kč Út");
-    EXPECT_EQ(Cp1250ToUtf8("\x81"), "?");
-    EXPECT_EQ(Cp1250ToUtf8(Utf8ToCp1250("Příliš žluťoučký kůň")), "Příliš žluťoučký kůň");
 }
 
 } // namespace

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     pravex::Analyzer analyzer;
     analyzer.Settings.BufferSize = 100;
-    analyzer.State.SampleBuffer.assign(100 + pravex::BufferMargin, 255);
+    analyzer.State.SampleBuffer.assign(100 + pravex::kBufferMargin, 255);
     QuietPrompts prompts;
     pravex::ReadCaptureContext context{prompts, false, {}};
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Whatever the file said, the state must stay one the display can use.
     const auto& s = analyzer.State;
     const std::int32_t n = analyzer.Settings.BufferSize;
-    if (n < 1 || n > pravex::MaxBufferSize || s.SampleBuffer.size() < static_cast<std::size_t>(n))
+    if (n < 1 || n > pravex::kMaxBufferSize || s.SampleBuffer.size() < static_cast<std::size_t>(n))
         std::abort();
     if (s.RingStart < 1 || s.RingStart > n)
         std::abort();

@@ -61,7 +61,7 @@ struct StartUpOptions
     /// Command-line arguments after the program name; the first names a capture file to open.
     std::vector<std::string> Arguments;
     /// Samples of the start-up calibration.
-    std::int32_t CalibrationSamples = MinBufferSize;
+    std::int32_t CalibrationSamples = kMinBufferSize;
     /// A rate measured before: the calibration is skipped and this becomes SampleRate.
     std::optional<double> KnownRate;
     /// Applied after the settings are loaded (command-line overrides).

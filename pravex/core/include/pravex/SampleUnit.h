@@ -167,10 +167,10 @@ private:
         constexpr std::uint16_t offset = Status ? 1 : 0;
         const std::uint16_t base = m_analyzer.Settings.PortBase;
         const auto withAddress = [&](auto delay) {
-            if (base == Lpt1Base)
-                body(delay, std::integral_constant<std::uint16_t, Lpt1Base + offset>{});
-            else if (base == Lpt2Base)
-                body(delay, std::integral_constant<std::uint16_t, Lpt2Base + offset>{});
+            if (base == kLpt1Base)
+                body(delay, std::integral_constant<std::uint16_t, kLpt1Base + offset>{});
+            else if (base == kLpt2Base)
+                body(delay, std::integral_constant<std::uint16_t, kLpt2Base + offset>{});
             else
                 body(delay, static_cast<std::uint16_t>(base + offset));
         };

@@ -11,11 +11,11 @@
 
 namespace pravex {
 
-inline constexpr std::size_t PvxHeaderSize = 200;
-inline constexpr std::size_t PvxRecordSize = 5;
+inline constexpr std::size_t kPvxHeaderSize = 200;
+inline constexpr std::size_t kPvxRecordSize = 5;
 /// Offset of the header's spare bytes; a rate too large for the 32-bit field is kept there as text.
-inline constexpr std::size_t PvxSpareOffset = 130;
-inline constexpr std::size_t PvxSpareSize = 69;
+inline constexpr std::size_t kPvxSpareOffset = 130;
+inline constexpr std::size_t kPvxSpareSize = 69;
 
 enum class ReadResult {
     Missing,  // no such file: nothing happens

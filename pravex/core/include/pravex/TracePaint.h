@@ -9,9 +9,9 @@
 
 namespace pravex {
 
-inline constexpr int MinFormWidth = 560;
-inline constexpr int MinFormHeight = 419;
-inline constexpr const char* UnknownText = "unknown";
+inline constexpr int kMinFormWidth = 560;
+inline constexpr int kMinFormHeight = 419;
+inline constexpr const char* kUnknownText = "unknown";
 
 /// The two measuring cursors: columns are kept when the lines disappear, only the shown flags clear.
 struct CursorState
@@ -30,9 +30,9 @@ struct ReadOuts
 {
     /// Label3, Label6, Label7, Label8, DeltaTime and DeltaFreqz are enabled together.
     bool Enabled = true;
-    std::string DeltaTime = UnknownText;
+    std::string DeltaTime = kUnknownText;
     TColor DeltaTimeColor = clBlack;
-    std::string DeltaFreqz = UnknownText;
+    std::string DeltaFreqz = kUnknownText;
 };
 
 /// View state of the main window that the paint writes and the cursors and read-outs use. Owned by the

@@ -21,7 +21,7 @@ struct VcdTimescale
 /// The coarsest unit in which the sample period is a whole number of units; when there is none,
 /// the coarsest unit giving at least 1000 units a sample (times then within 0.05 % of a period).
 /// Either way the time of the end of `samples` samples fits a signed 64-bit timestamp.
-VcdTimescale ChooseVcdTimescale(double sampleRate, std::int64_t samples = MaxBufferSize);
+VcdTimescale ChooseVcdTimescale(double sampleRate, std::int64_t samples = kMaxBufferSize);
 
 /// Writes the capture in logical order as a Value Change Dump: one wire per shown line (d0..d7 for
 /// the data lines, Err..Busy for the status lines), named by the channel's name or the line's name,

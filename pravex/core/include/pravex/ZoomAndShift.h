@@ -24,7 +24,7 @@ struct ZoomButtons
 struct ZoomView
 {
     std::int32_t ViewFirst = 1;
-    std::int32_t ViewLast = DefaultBufferSize;
+    std::int32_t ViewLast = kDefaultBufferSize;
     double Zoom = 1.0;
     ZoomButtons Buttons;
     std::optional<std::string> ZoomText;

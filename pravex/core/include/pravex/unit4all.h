@@ -20,13 +20,13 @@ enum class InputMode : std::uint8_t {
     DataLines = 2,
 };
 
-inline constexpr std::uint16_t Lpt1Base = portio::kLpt1Base;
-inline constexpr std::uint16_t Lpt2Base = portio::kLpt2Base;
-inline constexpr std::int32_t DefaultBufferSize = 1000000;
-inline constexpr std::int32_t MinBufferSize = 100000;
-inline constexpr std::int32_t MaxBufferSize = 10000000;
+using portio::kLpt1Base;
+using portio::kLpt2Base;
+inline constexpr std::int32_t kDefaultBufferSize = 1000000;
+inline constexpr std::int32_t kMinBufferSize = 100000;
+inline constexpr std::int32_t kMaxBufferSize = 10000000;
 /// Bytes past the last sample that no sample occupies.
-inline constexpr std::size_t BufferMargin = 100;
+inline constexpr std::size_t kBufferMargin = 100;
 
 /// One channel of the plot. Top, HighY and LowY are recomputed by the renderer on every paint.
 struct TChannel
@@ -47,10 +47,10 @@ struct TGraph
 /// Everything kept in "pravex.ini" except the colours and names (those live in the state's Graph).
 struct AnalyzerSettings
 {
-    std::uint16_t PortBase = Lpt1Base;
+    std::uint16_t PortBase = kLpt1Base;
     InputMode Input = InputMode::StatusLines;
     std::int32_t SampleDelay = 0;
-    std::int32_t BufferSize = DefaultBufferSize;
+    std::int32_t BufferSize = kDefaultBufferSize;
     double ShiftStep = 0.1;
     std::int32_t DrawMultiply = 3;
     std::int32_t TimeMarks = 10;
@@ -71,7 +71,7 @@ struct AnalyzerSettings
 
 struct AnalyzerState
 {
-    /// BufferSize + BufferMargin bytes; bit n of a sample is line dn.
+    /// BufferSize + kBufferMargin bytes; bit n of a sample is line dn.
     std::vector<std::uint8_t> SampleBuffer;
     /// 1-based physical index of logical sample 1.
     std::int32_t RingStart = 1;
@@ -83,7 +83,7 @@ struct AnalyzerState
     /// The settings file when it is not WinDir/"pravex.ini" (a command-line choice).
     std::filesystem::path SettingsFile;
     std::int32_t ViewFirst = 1;
-    std::int32_t ViewLast = DefaultBufferSize;
+    std::int32_t ViewLast = kDefaultBufferSize;
     double Zoom = 1.0;
     std::int32_t PlotRight = 0;
 };
@@ -109,7 +109,7 @@ inline std::int64_t PhysicalIndex(std::int64_t k, std::int64_t ringStart, std::i
     return p;
 }
 
-/// Resizes SampleBuffer to BufferSize + BufferMargin bytes, keeping the content that fits. On failure the
+/// Resizes SampleBuffer to BufferSize + kBufferMargin bytes, keeping the content that fits. On failure the
 /// buffer stays as it was, BufferSize is set back to the size it describes, and the result is false.
 bool ResizeSampleBuffer(Analyzer& analyzer);
 
