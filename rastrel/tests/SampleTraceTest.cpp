@@ -1,5 +1,5 @@
-#include <rastrel/SampleTrace.h>
 #include "FakePort.h"
+#include <rastrel/SampleTrace.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
+#include "RecordingPrompts.h"
 #include <qtgui/QtCanvas.h>
 #include <rastrel/FormatSampleTime.h>
 #include <rastrel/TfrmMain.h>
-#include <rastrel/TracerDialogs.h>
 #include <rastrel/TraceView.h>
 
 #include <QAction>
@@ -19,28 +19,6 @@
 #include <random>
 
 namespace {
-
-class FakeDialogs : public TracerDialogs
-{
-public:
-    QString GetOpenFileName(QWidget*) override { return openAnswer; }
-    QString GetSaveFileName(QWidget*) override { return saveAnswer; }
-    std::optional<QColor> ChooseColor(QWidget*, const QColor& initial) override
-    {
-        colorInitials.append(initial);
-        if (colorAnswers.isEmpty()) {
-            return std::nullopt;
-        }
-        return colorAnswers.takeFirst();
-    }
-    void ShowError(QWidget*, const QString& text) override { errors.append(text); }
-
-    QString openAnswer;
-    QString saveAnswer;
-    QList<std::optional<QColor>> colorAnswers;
-    QList<QColor> colorInitials;
-    QStringList errors;
-};
 
 // 2000 quiet samples on every line, then a counting pattern: the trigger on channel 1 fires at
 // the first odd byte, and the capture starts with the read after it.
@@ -81,7 +59,7 @@ private slots:
 
 void TfrmMainTest::sampleDisablesItselfWhileSampling()
 {
-    FakeDialogs dialogs;
+    RecordingPrompts dialogs;
     TfrmMain window(ClaimedScript(), dialogs);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -95,7 +73,7 @@ void TfrmMainTest::sampleDisablesItselfWhileSampling()
 
     const QList<QPair<QString, bool>> expected = {{QStringLiteral("Sampling"), false},
                                                   {QStringLiteral("Sample"), true}};
-    QCOMPARE(seen, expected);
+    QTRY_COMPARE(seen, expected);
     // Quiet phase of 1000 checks over the zeros, trigger at script byte 2000, capture from 2001.
     const std::vector<std::uint8_t> script = Script();
     QCOMPARE(window.state().TraceBuffer[0], script[2001]);
@@ -106,7 +84,7 @@ void TfrmMainTest::sampleDisablesItselfWhileSampling()
 
 void TfrmMainTest::settingsGroupShowsAndHidesWithFullRepaint()
 {
-    FakeDialogs dialogs;
+    RecordingPrompts dialogs;
     TfrmMain window(ClaimedScript(), dialogs);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -139,6 +117,7 @@ void TfrmMainTest::settingsGroupShowsAndHidesWithFullRepaint()
     QTest::keyClicks(port, QStringLiteral("500"));
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdSample")), Qt::LeftButton);
     QCOMPARE(window.state().samplePeriod, 7);
+    QTRY_VERIFY(!window.capturing());
     QCOMPARE(window.state().TraceBuffer[0], std::uint8_t{0xFF});
     QCOMPARE(window.state().TraceBuffer[rastrel::TraceSize - 1], std::uint8_t{0xFF});
 }
@@ -149,8 +128,8 @@ void TfrmMainTest::loadRepaintsInFullEvenWhenCancelled()
     const QString path = dir.filePath(QStringLiteral("high.rsq"));
     std::ofstream(path.toStdString(), std::ios::binary) << std::string(rastrel::TraceSize, '\xFF');
 
-    FakeDialogs dialogs;
-    dialogs.openAnswer = path;
+    RecordingPrompts dialogs;
+    dialogs.openAnswer = path.toStdString();
     TfrmMain window(ClaimedScript(), dialogs);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -172,33 +151,33 @@ void TfrmMainTest::loadRepaintsInFullEvenWhenCancelled()
     dialogs.openAnswer.clear();
     window.findChild<QAction*>(QStringLiteral("Load1"))->trigger();
     QVERIFY(!painted.isEmpty());
-    QVERIFY(dialogs.errors.isEmpty());
+    QVERIFY(dialogs.errors.empty());
 
-    dialogs.openAnswer = dir.filePath(QStringLiteral("missing.rsq"));
+    dialogs.openAnswer = dir.filePath(QStringLiteral("missing.rsq")).toStdString();
     window.findChild<QAction*>(QStringLiteral("Load1"))->trigger();
-    QCOMPARE(dialogs.errors.size(), 1);
-    QVERIFY(dialogs.errors.first().contains(QStringLiteral("missing.rsq")));
+    QCOMPARE(dialogs.errors.size(), std::size_t{1});
+    QVERIFY(dialogs.errors.front().find("missing.rsq") != std::string::npos);
 }
 
 void TfrmMainTest::failedSaveNamesTheFile()
 {
     QTemporaryDir dir;
-    FakeDialogs dialogs;
+    RecordingPrompts dialogs;
     TfrmMain window(ClaimedScript(), dialogs);
-    dialogs.saveAnswer = dir.filePath(QStringLiteral("capture.rsq"));
+    dialogs.saveAnswer = dir.filePath(QStringLiteral("capture.rsq")).toStdString();
     window.findChild<QAction*>(QStringLiteral("Save1"))->trigger();
-    QCOMPARE(QFileInfo(dialogs.saveAnswer).size(), qint64{rastrel::TraceSize});
-    QVERIFY(dialogs.errors.isEmpty());
+    QCOMPARE(QFileInfo(QString::fromStdString(dialogs.saveAnswer)).size(), qint64{rastrel::TraceSize});
+    QVERIFY(dialogs.errors.empty());
 
-    dialogs.saveAnswer = dir.filePath(QStringLiteral("gone/capture.rsq"));
+    dialogs.saveAnswer = dir.filePath(QStringLiteral("gone/capture.rsq")).toStdString();
     window.findChild<QAction*>(QStringLiteral("Save1"))->trigger();
-    QCOMPARE(dialogs.errors.size(), 1);
-    QVERIFY(dialogs.errors.first().contains(QStringLiteral("gone/capture.rsq")));
+    QCOMPARE(dialogs.errors.size(), std::size_t{1});
+    QVERIFY(dialogs.errors.front().find("gone/capture.rsq") != std::string::npos);
 }
 
 void TfrmMainTest::colourPanelsKeepTheirColourOnCancel()
 {
-    FakeDialogs dialogs;
+    RecordingPrompts dialogs;
     TfrmMain window(ClaimedScript(), dialogs);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -206,19 +185,19 @@ void TfrmMainTest::colourPanelsKeepTheirColourOnCancel()
     auto* foreground = window.findChild<QFrame*>(QStringLiteral("pnlForegroundColor"));
     auto* background = window.findChild<QFrame*>(QStringLiteral("pnlBackgroundColor"));
 
-    dialogs.colorAnswers = {QColor(Qt::yellow), std::nullopt};
+    dialogs.colorAnswers = {canvas::Rgb{0xFFFF00}, std::nullopt};
     QTest::mouseClick(foreground, Qt::LeftButton);
     QCOMPARE(foreground->palette().color(QPalette::Window), QColor(Qt::yellow));
     QTest::mouseClick(background, Qt::LeftButton);
     QCOMPARE(background->palette().color(QPalette::Window), QColor(Qt::black));
     // The shared dialog opens with its own last choice, not with the panel's colour.
-    const QList<QColor> initials = {QColor(Qt::black), QColor(Qt::yellow)};
-    QCOMPARE(dialogs.colorInitials, initials);
+    const std::vector<canvas::Rgb> initials = {canvas::ColorBlack, 0xFFFF00};
+    QVERIFY(dialogs.colorInitials == initials);
 }
 
 void TfrmMainTest::zoomAndMarksRedrawIncrementally()
 {
-    FakeDialogs dialogs;
+    RecordingPrompts dialogs;
     TfrmMain window(ClaimedScript(), dialogs);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -245,7 +224,7 @@ void TfrmMainTest::zoomAndMarksRedrawIncrementally()
 
 void TfrmMainTest::releasesOverControlsSetNoMark()
 {
-    FakeDialogs dialogs;
+    RecordingPrompts dialogs;
     TfrmMain window(ClaimedScript(), dialogs);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -269,7 +248,7 @@ void TfrmMainTest::releasesOverControlsSetNoMark()
 
 void TfrmMainTest::aboutPictureClickedAwayStillLeadsToMeasurement()
 {
-    FakeDialogs dialogs;
+    RecordingPrompts dialogs;
     double now = 1000.0;
     // Every reading is 2.5 s after the previous one: a measurement gives 2.5 us per read.
     const rastrel::WallClock clock = [&now] { return now += 2.5 / 86400.0; };

@@ -52,6 +52,12 @@ zoom_out() {
         sleep 0.1
     done
 }
+# zoomed_out CHECK...: zooms out, then runs the check. The window takes no clicks while a capture
+# runs, so the zoom is repeated until the check sees the capture.
+zoomed_out() {
+    zoom_out
+    "$@"
+}
 
 # lime_on_row Y: how many lime (trace) pixels lie on one row of the trace area.
 lime_on_row() {
@@ -75,9 +81,8 @@ open_app
 shot "$wid" rastrel-start
 wait_until 15 about_gone || fail "the about picture did not go within 15 s"
 sample
-zoom_out
 default_lanes() { [[ "$(lanes_with_signal)" == *2345678 ]]; }
-wait_until 60 default_lanes || fail "default capture: only channels '$(lanes_with_signal)' show both levels"
+wait_until 60 zoomed_out default_lanes || fail "default capture: only channels '$(lanes_with_signal)' show both levels"
 shot "$wid" rastrel-default-capture
 close_app
 
@@ -94,9 +99,8 @@ xdotool mousemove --window "$wid" $((276 + 301)) $((mb + 413 + 105)) click 1
 sleep 0.5
 
 sample
-zoom_out
 all_lanes() { [ "$(lanes_with_signal)" = 12345678 ]; }
-wait_until 60 all_lanes || fail "only channels '$(lanes_with_signal)' show both levels after the capture"
+wait_until 60 zoomed_out all_lanes || fail "only channels '$(lanes_with_signal)' show both levels after the capture"
 
 # Marks: left and right button releases over the traces draw two red lines, at most a few
 # columns left of the click (the sample under it is rounded down). Row 12 is above every trace.
