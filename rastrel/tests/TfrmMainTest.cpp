@@ -11,11 +11,13 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <fstream>
+#include <memory>
 #include <random>
 
 namespace {
@@ -53,6 +55,9 @@ private slots:
     void zoomAndMarksRedrawIncrementally();
     void releasesOverControlsSetNoMark();
     void aboutPictureClickedAwayStillLeadsToMeasurement();
+    void escapeCancelsAHangingCaptureAndTheWindowStaysUsable();
+    void closingStopsAHangingCapture();
+    void partialRepaintAfterScrollToTheEndKeepsTheStartLabel();
     void canvasMergesDenseEdgesWithoutChangingPixels();
     void canvasLinesLeaveOutTheirEndPoint();
 };
@@ -265,6 +270,96 @@ void TfrmMainTest::aboutPictureClickedAwayStillLeadsToMeasurement()
     window.findChild<QAction*>(QStringLiteral("About1"))->trigger();
     QVERIFY(picture->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!picture->isVisible(), 15000);
+}
+
+namespace {
+
+// Bit 0 changes on every read: with the default delay of 1000 checks the quiet phase never ends.
+portio::AnyPort ClaimedRestless()
+{
+    portio::AnyPort port{portio::ScriptedPort({0x00, 0x01})};
+    portio::ClaimPort(port);
+    return port;
+}
+
+} // namespace
+
+void TfrmMainTest::escapeCancelsAHangingCaptureAndTheWindowStaysUsable()
+{
+    RecordingPrompts dialogs;
+    TfrmMain window(ClaimedRestless(), dialogs);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* sample = window.findChild<QPushButton*>(QStringLiteral("cmdSample"));
+    QTest::mouseClick(sample, Qt::LeftButton);
+    QVERIFY(window.capturing());
+    QCOMPARE(sample->text(), QStringLiteral("Sampling"));
+
+    // The window still answers while the capture hangs: it repaints, and takes no other input.
+    QTest::qWait(200);
+    QVERIFY(window.capturing());
+    QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("cmdZoomOUT"))->isEnabled());
+    QSignalSpy painted(&window, &TfrmMain::traceAreaPainted);
+    window.findChild<QWidget*>(QStringLiteral("surface"))->repaint();
+
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QTRY_VERIFY(!window.capturing());
+    QCOMPARE(sample->text(), QStringLiteral("Sample"));
+    QVERIFY(sample->isEnabled());
+    QCOMPARE(window.state().TraceBuffer, rastrel::TraceBufferType{});
+
+    // Usable again: zoom works, and a capture with the quiet phase off completes.
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdZoomOUT")), Qt::LeftButton);
+    QCOMPARE(window.view().pageStep, 200);
+    window.findChild<QAction*>(QStringLiteral("Settings1"))->trigger();
+    auto* delay = window.findChild<QLineEdit*>(QStringLiteral("txtDelay"));
+    delay->clear();
+    QTest::keyClicks(delay, QStringLiteral("0"));
+    QTest::mouseClick(sample, Qt::LeftButton);
+    QTRY_VERIFY(!window.capturing());
+    QVERIFY(window.state().TraceBuffer[0] != window.state().TraceBuffer[1]);
+}
+
+void TfrmMainTest::closingStopsAHangingCapture()
+{
+    RecordingPrompts dialogs;
+    auto window = std::make_unique<TfrmMain>(ClaimedRestless(), dialogs);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdSample")), Qt::LeftButton);
+    QVERIFY(window->capturing());
+    QVERIFY(window->close());
+    QVERIFY(!window->capturing());
+    window.reset(); // releases the port without waiting for anything
+}
+
+void TfrmMainTest::partialRepaintAfterScrollToTheEndKeepsTheStartLabel()
+{
+    RecordingPrompts dialogs;
+    TfrmMain window(ClaimedScript(), dialogs);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdSample")), Qt::LeftButton);
+    QTRY_VERIFY(!window.capturing());
+    auto* first = window.findChild<QLabel*>(QStringLiteral("lblFirst"));
+    auto* scroll = window.findChild<QScrollBar*>(QStringLiteral("scrlDisplay"));
+    auto* surface = window.findChild<QWidget*>(QStringLiteral("surface"));
+
+    scroll->setValue(1000);
+    QTRY_COMPARE(window.view().drawnStart, 1000);
+    const QString shown = first->text();
+    const QImage before = surface->grab().toImage();
+
+    // Dragged to the right end: nothing is drawn, and a later repaint of a damaged part (here the
+    // lower part of the trace area and the controls below it) keeps both label and traces.
+    scroll->setValue(rastrel::ScrollMax);
+    QCOMPARE(window.view().position, rastrel::ScrollMax);
+    const QRect damaged(0, 100, surface->width(), surface->height() - 100);
+    surface->repaint(damaged);
+    QCOMPARE(first->text(), shown);
+    const QImage after = surface->grab().toImage();
+    const QRect traces(11, 100, window.frameGeometry().width() - 22, window.frameGeometry().height() - 290);
+    QCOMPARE(after.copy(traces), before.copy(traces));
 }
 
 namespace {
