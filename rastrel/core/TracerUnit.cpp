@@ -41,7 +41,7 @@ bool TracerUnit::BeginSample(const SampleFields& fields)
     m_job->address = m_state.inputPort;
     m_job->settings = settings;
     m_job->win2000 = fields.win2000;
-    m_state.sampleButton = {"Sampling", false};
+    m_state.sampleButton = SampleButton::Sampling();
     View.Capturing = true;
     MirrorButton();
     return true;
@@ -69,7 +69,7 @@ CaptureResult TracerUnit::FinishSample()
         m_state.TraceBuffer = m_job->buffer;
     }
     m_job.reset();
-    m_state.sampleButton = {"Sample", true};
+    m_state.sampleButton = SampleButton{};
     View.Capturing = false;
     MirrorButton();
     if (m_calibrationPending) {

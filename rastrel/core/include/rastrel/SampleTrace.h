@@ -155,13 +155,13 @@ template <class Port, class Stop = NeverStop>
 bool SampleTrace(Port& port, TracerState& state, std::int32_t D, std::int32_t P, std::uint8_t triggerMask, bool win2000,
                  InterruptControl& interrupts, const std::function<void()>& buttonChanged = {}, Stop&& stop = {})
 {
-    state.sampleButton = {"Sampling", false};
+    state.sampleButton = SampleButton::Sampling();
     if (buttonChanged) {
         buttonChanged();
     }
     const bool done = CaptureTrace(port, state.inputPort, D, P, triggerMask, win2000, interrupts, state.TraceBuffer,
                                    std::forward<Stop>(stop));
-    state.sampleButton = {"Sample", true};
+    state.sampleButton = SampleButton{};
     if (buttonChanged) {
         buttonChanged();
     }
