@@ -49,6 +49,9 @@ bool TracerUnit::BeginSample(const SampleFields& fields)
 
 void TracerUnit::RunCapture(const StopRequest& stop)
 {
+    if (!m_job) {
+        return;
+    }
     Job& job = *m_job;
     auto stopRequested = [&stop] { return stop && stop(); };
     job.completed = std::visit(

@@ -33,6 +33,9 @@ class OpaqueSurface;
 /// A capture runs on a thread of its own with the window disabled: the quiet phase and the trigger
 /// wait can last for ever (a trigger channel that never settles), so Esc or closing the window
 /// must be able to stop them, and the capture's pace must not depend on the window's events.
+/// Handling events from inside the capture loops instead would let any handler run in the middle
+/// of a capture (closing the window would destroy it under its own stack frame) and would put a
+/// repaint between a trigger edge and the first sample.
 class TfrmMain final : public QMainWindow
 {
     Q_OBJECT
