@@ -8,8 +8,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <string>
@@ -38,6 +40,23 @@ void BM_SampleTraceScripted(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * rastrel::TraceSize);
 }
 BENCHMARK(BM_SampleTraceScripted)->Unit(benchmark::kMicrosecond);
+
+// The same with a stop request polled, as the window's cancellable capture runs it.
+void BM_SampleTraceStoppable(benchmark::State& state)
+{
+    portio::ScriptedPort port = Script();
+    rastrel::TracerState tracer;
+    rastrel::NoInterruptControl interrupts;
+    std::atomic<bool> cancel{false};
+    const std::function<bool()> stop = [&cancel] { return cancel.load(std::memory_order_relaxed); };
+    for (auto _ : state) {
+        rastrel::SampleTrace(port, tracer, 0, 0, 0x01, false, interrupts, {}, stop);
+        benchmark::DoNotOptimize(tracer.TraceBuffer.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * rastrel::TraceSize);
+}
+BENCHMARK(BM_SampleTraceStoppable)->Unit(benchmark::kMicrosecond);
 
 void BM_FloorScripted(benchmark::State& state)
 {
@@ -134,6 +153,9 @@ int main(int argc, char** argv)
         std::printf("capture / floor (bare read and store): %.2f\n",
                     t.at("BM_SampleTraceScripted") / t.at("BM_FloorScripted"));
         std::printf("capture / memset: %.1f\n", t.at("BM_SampleTraceScripted") / t.at("BM_Memset"));
+    }
+    if (t.count("BM_SampleTraceStoppable") && t.count("BM_FloorScripted")) {
+        std::printf("stoppable capture / floor: %.2f\n", t.at("BM_SampleTraceStoppable") / t.at("BM_FloorScripted"));
     }
     benchmark::Shutdown();
     return 0;

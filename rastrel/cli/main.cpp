@@ -3,10 +3,14 @@
 #include <rastrel/SampleTrace.h>
 #include <rastrel/TraceFiles.h>
 #include <rastrel/TracerPort.h>
+#include <rastrel/TracerUnit.h>
 
 #include <portio/AnyPort.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -19,11 +23,12 @@ namespace {
 constexpr const char* Usage =
     "usage:\n"
     "  rastrel-cli capture [--port SELECTOR] [--address HEX] [--delay D] [--period P] [--channel C]\n"
-    "                      [--win2000] -o FILE.rsq\n"
+    "                      [--win2000] [--timeout S] -o FILE.rsq\n"
     "  rastrel-cli stats FILE.rsq [--mark1 A] [--mark2 B]\n"
     "SELECTOR: auto (default), sim, sim:NNN (NNN ns a read), script:FILE, ppdev[:DEVICE] or direct;\n"
     "          auto without a real port is the simulated port at real speed (sim:1000).\n"
-    "capture reads the texts as the settings fields would hold them (defaults 378, 1000, 0, 1).\n"
+    "capture reads the texts as the settings fields would hold them (defaults 378, 1000, 0, 1);\n"
+    "--timeout gives up when the trigger has not come S seconds after the start (no file written).\n"
     "stats prints the change counts and writes them to stat.txt in the current folder;\n"
     "an unset mark is -1, as in the window before the first click.\n";
 
@@ -100,11 +105,33 @@ std::optional<Arguments> Parse(int argc, char** argv, const std::vector<std::str
     return args;
 }
 
+// The CLI has no dialogs: messages go to stderr.
+class CliPrompts final : public rastrel::TracerPrompts
+{
+public:
+    std::string AskOpenFileName() override { return {}; }
+    std::string AskSaveFileName() override { return {}; }
+    std::optional<canvas::Rgb> ChooseColor(canvas::Rgb) override { return std::nullopt; }
+    void Warning(const std::string& text) override { std::fprintf(stderr, "rastrel-cli: %s\n", text.c_str()); }
+    void ErrorMessage(const std::string& text) override { std::fprintf(stderr, "rastrel-cli: %s\n", text.c_str()); }
+};
+
+// A time in seconds: a positive, finite number and nothing else.
+std::optional<double> ParseSeconds(const std::string& text)
+{
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value <= 0) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 int Capture(int argc, char** argv)
 {
     std::string error;
-    const auto args =
-        Parse(argc, argv, {"--port", "--address", "--delay", "--period", "--channel", "-o"}, {"--win2000"}, error);
+    const auto args = Parse(argc, argv, {"--port", "--address", "--delay", "--period", "--channel", "--timeout", "-o"},
+                            {"--win2000"}, error);
     if (!args) {
         return UsageError(error);
     }
@@ -115,40 +142,50 @@ int Capture(int argc, char** argv)
     if (!output) {
         return UsageError("capture needs -o FILE.rsq");
     }
+    std::optional<double> timeout;
+    if (const auto text = args->Get("--timeout")) {
+        timeout = ParseSeconds(*text);
+        if (!timeout) {
+            return UsageError("--timeout needs a positive number of seconds, not \"" + *text + "\"");
+        }
+    }
 
-    rastrel::TracerState state;
-    std::optional<portio::AnyPort> port =
-        rastrel::MakeTracerPort(args->Get("--port").value_or("auto"), state.inputPort, &error);
+    std::optional<portio::AnyPort> port = rastrel::MakeTracerPort(args->Get("--port").value_or("auto"), 0x378, &error);
     if (!port) {
         return Failure(error);
     }
     if (!portio::ClaimPort(*port)) {
         return Failure("cannot claim " + portio::DescribePort(*port));
     }
+    const std::string described = portio::DescribePort(*port);
 
-    // As the window does: the set-up write at creation, then the fields' texts.
-    std::visit([&](auto& p) { rastrel::PortSetUp(p, state); }, *port);
-    rastrel::ParseInputPort(args->Get("--address").value_or("378"), state);
-    const rastrel::SampleSettings settings =
-        rastrel::ReadSampleSettings(args->Get("--delay").value_or("1000"), args->Get("--period").value_or("0"),
-                                    args->Get("--channel").value_or("1"));
-    state.samplePeriod = settings.period;
-    state.triggerMask = settings.triggerMask;
-    rastrel::NoInterruptControl interrupts;
-    std::visit(
-        [&](auto& p) {
-            rastrel::SampleTrace(p, state, settings.delay, settings.period, settings.triggerMask,
-                                 args->Has("--win2000"), interrupts);
-            rastrel::PortRelease(p, state);
-        },
-        *port);
-    portio::ReleasePort(*port);
+    // As the window does: the set-up at creation, then the fields' texts and "Sample".
+    CliPrompts prompts;
+    rastrel::TracerUnit unit(std::move(*port), prompts);
+    unit.StartUp();
+    unit.txtInputPortChange(args->Get("--address").value_or("378"));
+    const rastrel::SampleFields fields{args->Get("--delay").value_or("1000"), args->Get("--period").value_or("0"),
+                                       args->Get("--channel").value_or("1"), args->Has("--win2000")};
+    rastrel::StopRequest stop;
+    if (timeout) {
+        using Clock = std::chrono::steady_clock;
+        // Capped at a few decades, so that the conversion to clock ticks cannot overflow.
+        const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                 std::chrono::duration<double>(std::min(*timeout, 1e9)));
+        stop = [deadline] { return Clock::now() >= deadline; };
+    }
+    const rastrel::CaptureResult result = unit.gbSampleClick(fields, stop);
+    unit.ShutDown();
+    if (result != rastrel::CaptureResult::Captured) {
+        return Failure("no capture within " + *args->Get("--timeout") +
+                       " s: the trigger channel did not stay quiet and then change; nothing written");
+    }
 
-    if (!rastrel::SaveTrace(*output, state.TraceBuffer, error)) {
+    if (!rastrel::SaveTrace(*output, unit.State().TraceBuffer, error)) {
         return Failure(error);
     }
-    std::printf("%d samples of port %03X (%s) written to %s\n", rastrel::TraceSize, state.inputPort,
-                portio::DescribePort(*port).c_str(), output->c_str());
+    std::printf("%d samples of port %03X (%s) written to %s\n", rastrel::TraceSize, unit.State().inputPort,
+                described.c_str(), output->c_str());
     return 0;
 }
 

@@ -3,13 +3,10 @@
 #include <qtgui/OpaqueSurface.h>
 #include <qtgui/QtCanvas.h>
 #include <rastrel/AboutPicture.h>
-#include <rastrel/FormatSampleTime.h>
-#include <rastrel/SampleTrace.h>
-#include <rastrel/TraceFiles.h>
-#include <rastrel/TracerDialogs.h>
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -20,7 +17,9 @@
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSignalBlocker>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdlib>
@@ -81,9 +80,15 @@ QFrame* MakePanel(QWidget* parent, const char* name, const QColor& color, int x,
     return panel;
 }
 
-canvas::Rgb PanelColor(const QFrame* panel)
+void SetPanelColor(QFrame* panel, canvas::Rgb color)
 {
-    return static_cast<canvas::Rgb>(panel->palette().color(QPalette::Window).rgb() & 0xFFFFFF);
+    const QColor wanted = QColor::fromRgb(color);
+    if (panel->palette().color(QPalette::Window) == wanted) {
+        return;
+    }
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, wanted);
+    panel->setPalette(palette);
 }
 
 std::string Text(const QLineEdit* edit)
@@ -91,10 +96,18 @@ std::string Text(const QLineEdit* edit)
     return edit->text().toStdString();
 }
 
+void SetText(QLabel* label, const std::string& text)
+{
+    const QString wanted = QString::fromStdString(text);
+    if (label->text() != wanted) {
+        label->setText(wanted);
+    }
+}
+
 } // namespace
 
-TfrmMain::TfrmMain(portio::AnyPort port, TracerDialogs& dialogs, WallClock clock, QWidget* parent)
-    : QMainWindow(parent), m_port(std::move(port)), m_dialogs(dialogs), m_clock(std::move(clock))
+TfrmMain::TfrmMain(portio::AnyPort port, TracerPrompts& prompts, WallClock clock, QWidget* parent)
+    : QMainWindow(parent), m_unit(std::move(port), prompts, std::move(clock))
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Rastrel"));
@@ -111,6 +124,7 @@ TfrmMain::TfrmMain(portio::AnyPort port, TracerDialogs& dialogs, WallClock clock
 
 TfrmMain::~TfrmMain()
 {
+    StopCaptureAndWait();
     FormDestroy();
 }
 
@@ -210,76 +224,97 @@ void TfrmMain::BuildControls()
     connect(cmdStats, &QPushButton::clicked, this, &TfrmMain::cmdStatsClick);
     connect(cmdSampleSettingsOK, &QPushButton::clicked, this, &TfrmMain::cmdSampleSettingsOKClick);
     connect(txtInputPort, &QLineEdit::textChanged, this, &TfrmMain::txtInputPortChange);
+
+    // The window itself stays enabled during a capture, so that this shortcut still answers.
+    auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    cancel->setContext(Qt::WindowShortcut);
+    connect(cancel, &QShortcut::activated, this, &TfrmMain::CancelCapture);
 }
 
 void TfrmMain::FormCreate()
 {
     scrlDisplay->setRange(0, ScrollMax);
-    scrlDisplay->setValue(0);
-    m_view.position = 0;
-    m_view.pageStep = 100;
-    m_view.drawnStart = 0;
-    m_view.drawnLength = 100;
-    MirrorScrollBar();
+    m_unit.StartUp();
+    Mirror();
     connect(scrlDisplay, &QScrollBar::valueChanged, this, &TfrmMain::scrlDisplayScroll);
-    portio::WritePortByte(m_port, static_cast<std::uint16_t>(m_state.inputPort + 2), 0x20);
     tmrAuthor->start();
 }
 
 void TfrmMain::FormDestroy()
 {
-    std::visit([this](auto& port) { PortRelease(port, m_state); }, m_port);
-    portio::ReleasePort(m_port);
+    m_unit.ShutDown();
 }
 
 void TfrmMain::gbSampleClick()
 {
-    const SampleSettings settings = ReadSampleSettings(Text(txtDelay), Text(txtRate), Text(txtChannel));
-    m_state.samplePeriod = settings.period;
-    m_state.triggerMask = settings.triggerMask;
-    const bool win2000 = chkWinNT->isChecked();
-    std::visit(
-        [&](auto& port) {
-            SampleTrace(port, m_state, settings.delay, settings.period, settings.triggerMask, win2000, m_interrupts,
-                        [this] { MirrorSampleButton(); });
-        },
-        m_port);
+    const SampleFields fields{Text(txtDelay), Text(txtRate), Text(txtChannel), chkWinNT->isChecked()};
+    if (!m_unit.BeginSample(fields)) {
+        return;
+    }
+    Mirror();
+    m_cancel = false;
+    m_worker =
+        QThread::create([this] { m_unit.RunCapture([this] { return m_cancel.load(std::memory_order_relaxed); }); });
+    connect(m_worker, &QThread::finished, this, &TfrmMain::CaptureFinished);
+    m_worker->start();
+}
+
+void TfrmMain::CaptureFinished()
+{
+    if (!m_worker) {
+        return; // already finished by StopCaptureAndWait
+    }
+    m_worker->wait();
+    delete m_worker;
+    m_worker = nullptr;
+    m_unit.FinishSample();
+    Mirror();
     RequestFullRepaint();
+}
+
+void TfrmMain::CancelCapture()
+{
+    m_cancel = true;
+}
+
+void TfrmMain::StopCaptureAndWait()
+{
+    if (m_worker) {
+        CancelCapture();
+        CaptureFinished();
+    }
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    StopCaptureAndWait();
+    QMainWindow::closeEvent(event);
 }
 
 void TfrmMain::txtInputPortChange(const QString& text)
 {
-    ParseInputPort(text.toStdString(), m_state);
+    m_unit.txtInputPortChange(text.toStdString());
 }
 
 void TfrmMain::scrlDisplayScroll(int position)
 {
-    if (!ScrollTo(m_view, position)) {
-        const QSignalBlocker blocker(scrlDisplay);
-        scrlDisplay->setValue(ScrollMax);
-        return;
-    }
-    RequestShowView(m_view.position, m_view.pageStep);
-    lblFirst->setText(
-        QString::fromStdString(FormatSampleTime(m_view.position, m_state.readTimeUs, m_state.samplePeriod)));
+    m_unit.scrlDisplayScroll(position);
+    Mirror();
+    RequestPendingView();
 }
 
 void TfrmMain::cmdZoomINClick()
 {
-    ZoomIn(m_view);
-    MirrorScrollBar();
-    RequestShowView(m_view.position, m_view.pageStep);
-    lblNumSamples->setText(
-        QString::fromStdString(FormatSampleTime(m_view.pageStep, m_state.readTimeUs, m_state.samplePeriod)));
+    m_unit.cmdZoomINClick();
+    Mirror();
+    RequestPendingView();
 }
 
 void TfrmMain::cmdZoomOUTClick()
 {
-    ZoomOut(m_view);
-    MirrorScrollBar();
-    RequestShowView(m_view.position, m_view.pageStep);
-    lblNumSamples->setText(
-        QString::fromStdString(FormatSampleTime(m_view.pageStep, m_state.readTimeUs, m_state.samplePeriod)));
+    m_unit.cmdZoomOUTClick();
+    Mirror();
+    RequestPendingView();
 }
 
 void TfrmMain::FormMouseUp(QMouseEvent* event)
@@ -287,41 +322,20 @@ void TfrmMain::FormMouseUp(QMouseEvent* event)
     const MouseButton button = event->button() == Qt::LeftButton    ? MouseButton::Left
                                : event->button() == Qt::RightButton ? MouseButton::Right
                                                                     : MouseButton::Other;
-    const MouseResult result = MouseUp(m_view, Geometry(), button, event->position().toPoint().x());
-    if (result == MouseResult::Ignored) {
-        return;
-    }
-    if (result == MouseResult::MarksChanged) {
-        lblMark1->setText(
-            QString::fromStdString(FormatSampleTime(m_view.mark1, m_state.readTimeUs, m_state.samplePeriod)));
-        lblMark2->setText(
-            QString::fromStdString(FormatSampleTime(m_view.mark2, m_state.readTimeUs, m_state.samplePeriod)));
-    }
-    RequestShowView(m_view.position, m_view.pageStep);
+    m_unit.FormMouseUp(Geometry(), button, event->position().toPoint().x());
+    Mirror();
+    RequestPendingView();
 }
 
 void TfrmMain::Load1Click()
 {
-    const QString path = m_dialogs.GetOpenFileName(this);
-    if (!path.isEmpty()) {
-        std::string error;
-        if (!LoadTrace(path.toStdString(), m_state.TraceBuffer, error)) {
-            ShowError(error);
-        }
-    }
+    m_unit.Load1Click();
     RequestFullRepaint();
 }
 
 void TfrmMain::Save1Click()
 {
-    const QString path = m_dialogs.GetSaveFileName(this);
-    if (path.isEmpty()) {
-        return;
-    }
-    std::string error;
-    if (!SaveTrace(path.toStdString(), m_state.TraceBuffer, error)) {
-        ShowError(error);
-    }
+    m_unit.Save1Click();
 }
 
 void TfrmMain::Exit1Click()
@@ -341,24 +355,21 @@ void TfrmMain::cmdSampleSettingsOKClick()
     gbSampleSettings->hide();
 }
 
-void TfrmMain::pnlColorClick(QFrame* panel)
+void TfrmMain::pnlForegroundColorClick()
 {
-    const std::optional<QColor> chosen = m_dialogs.ChooseColor(this, m_dialogColor);
-    if (!chosen) {
-        return; // a cancelled dialog leaves the colour as it was
-    }
-    m_dialogColor = *chosen;
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, *chosen);
-    panel->setPalette(palette);
+    m_unit.pnlForegroundColorClick();
+    Mirror();
+}
+
+void TfrmMain::pnlBackgroundColorClick()
+{
+    m_unit.pnlBackgroundColorClick();
+    Mirror();
 }
 
 void TfrmMain::cmdStatsClick()
 {
-    std::string error;
-    if (!WriteStats(StatsFileName, m_state.TraceBuffer, m_view.mark1, m_view.mark2, error)) {
-        ShowError(error);
-    }
+    m_unit.cmdStatsClick();
 }
 
 void TfrmMain::About1Click()
@@ -384,7 +395,7 @@ void TfrmMain::tmrAuthorTimer()
 {
     imgAuthor->hide();
     tmrAuthor->stop();
-    std::visit([this](auto& port) { CalibrateReadTime(port, m_state, m_clock); }, m_port);
+    m_unit.CalibrateReadTime();
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
@@ -397,8 +408,10 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
                 imgAuthorClick();
             } else if (watched == imgIcon) {
                 imgIconClick();
-            } else if (watched == pnlForegroundColor || watched == pnlBackgroundColor) {
-                pnlColorClick(static_cast<QFrame*>(watched));
+            } else if (watched == pnlForegroundColor) {
+                pnlForegroundColorClick();
+            } else if (watched == pnlBackgroundColor) {
+                pnlBackgroundColorClick();
             }
             return true;
         }
@@ -415,52 +428,55 @@ void TfrmMain::resizeEvent(QResizeEvent* event)
 
 // Painting happens only here, in Qt's paint cycle. A full repaint clears the trace area and
 // draws everything; an incremental one (scroll, zoom, marks) is clipped to the trace area and
-// overdraws the last traces and marks in the background colour instead of clearing.
+// overdraws the last traces and marks in the background colour instead of clearing. Any other
+// paint mends damage (a window moved away, a control hidden) with what was drawn last.
 void TfrmMain::SurfacePaint(QPaintEvent* event)
 {
     QPainter painter(m_surface);
     const QRegion region = event->region();
     if (m_fullRepaintPending) {
         m_fullRepaintPending = false;
-        if (m_pendingView) {
-            // The view the incremental redraw was asked for is what the full paint draws.
-            m_view.drawnStart = m_pendingView->start;
-            m_view.drawnLength = m_pendingView->length;
-            m_view.drawnMark1 = m_view.mark1;
-            m_view.drawnMark2 = m_view.mark2;
-            m_pendingView.reset();
+        PaintBackdrop(painter, region);
+        {
+            qtgui::QtCanvas canvas(painter);
+            m_unit.FormPaint(canvas, Geometry());
         }
-        FormPaint(painter, region);
+        Mirror();
         emit traceAreaPainted(true);
         return;
     }
     const QRect traceRect = TraceRect();
-    if (m_pendingView && (QRegion(traceRect) - region).isEmpty()) {
-        const PendingView pending = *m_pendingView;
-        m_pendingView.reset();
+    if (m_unit.ViewPending() && (QRegion(traceRect) - region).isEmpty()) {
         painter.save();
         painter.setClipRect(traceRect);
         {
             qtgui::QtCanvas canvas(painter);
-            ShowView(canvas, m_state.TraceBuffer, Geometry(), m_view, ForegroundColor(), BackgroundColor(),
-                     pending.start, pending.length);
+            m_unit.ShowPendingView(canvas, Geometry());
         }
         painter.restore();
         emit traceAreaPainted(false);
         const QRegion rest = region - traceRect;
         if (!rest.isEmpty()) {
             painter.setClipRegion(rest);
-            FormPaint(painter, rest);
+            PaintBackdrop(painter, rest);
+            qtgui::QtCanvas canvas(painter);
+            m_unit.RepaintShown(canvas, Geometry());
         }
         return;
     }
-    FormPaint(painter, region); // uncovered by another window or a hidden control
-    if (m_pendingView) {
+    PaintBackdrop(painter, region);
+    {
+        qtgui::QtCanvas canvas(painter);
+        m_unit.RepaintShown(canvas, Geometry());
+    }
+    if (m_unit.ViewPending()) {
         m_surface->update(traceRect);
     }
 }
 
-void TfrmMain::FormPaint(QPainter& painter, const QRegion& region)
+// The window's background under the damaged region, and the controls that follow the window's
+// size placed where they belong.
+void TfrmMain::PaintBackdrop(QPainter& painter, const QRegion& region)
 {
     const TraceGeometry geometry = Geometry();
     for (const QRect& rect : region) {
@@ -474,12 +490,6 @@ void TfrmMain::FormPaint(QPainter& painter, const QRegion& region)
     if (scrlDisplay->geometry() != scroll) {
         scrlDisplay->setGeometry(scroll);
     }
-    lblFirst->setText(
-        QString::fromStdString(FormatSampleTime(m_view.position, m_state.readTimeUs, m_state.samplePeriod)));
-    lblNumSamples->setText(
-        QString::fromStdString(FormatSampleTime(m_view.pageStep, m_state.readTimeUs, m_state.samplePeriod)));
-    qtgui::QtCanvas canvas(painter);
-    PaintTraceArea(canvas, m_state.TraceBuffer, geometry, m_view, ForegroundColor(), BackgroundColor());
 }
 
 void TfrmMain::RequestFullRepaint()
@@ -488,10 +498,11 @@ void TfrmMain::RequestFullRepaint()
     m_surface->repaint();
 }
 
-void TfrmMain::RequestShowView(std::int32_t start, std::int32_t length)
+void TfrmMain::RequestPendingView()
 {
-    m_pendingView = PendingView{start, length};
-    m_surface->update(TraceRect());
+    if (m_unit.ViewPending()) {
+        m_surface->update(TraceRect());
+    }
 }
 
 TraceGeometry TfrmMain::Geometry() const
@@ -506,33 +517,29 @@ QRect TfrmMain::TraceRect() const
     return QRect(QPoint(10, 10), QPoint(geometry.W - 10, geometry.H - 180));
 }
 
-canvas::Rgb TfrmMain::ForegroundColor() const
+void TfrmMain::Mirror()
 {
-    return PanelColor(pnlForegroundColor);
-}
+    const TracerView& view = m_unit.View;
+    // During a capture only Esc and closing the window are taken.
+    m_surface->setEnabled(!view.Capturing);
+    menuBar()->setEnabled(!view.Capturing);
+    const QString caption = QString::fromStdString(view.SampleCaption);
+    const bool buttonChanged = cmdSample->text() != caption || cmdSample->isEnabled() != view.SampleEnabled;
+    cmdSample->setText(caption);
+    cmdSample->setEnabled(view.SampleEnabled);
+    SetText(lblFirst, view.First);
+    SetText(lblNumSamples, view.NumSamples);
+    SetText(lblMark1, view.Mark1);
+    SetText(lblMark2, view.Mark2);
+    SetPanelColor(pnlForegroundColor, view.Foreground);
+    SetPanelColor(pnlBackgroundColor, view.Background);
 
-canvas::Rgb TfrmMain::BackgroundColor() const
-{
-    return PanelColor(pnlBackgroundColor);
-}
-
-void TfrmMain::MirrorSampleButton()
-{
-    cmdSample->setText(QString::fromStdString(m_state.sampleButton.caption));
-    cmdSample->setEnabled(m_state.sampleButton.enabled);
-    // The capture blocks the event loop: show the new caption now, not after it.
-    cmdSample->repaint();
-    emit sampleButtonChanged(cmdSample->text(), cmdSample->isEnabled());
-}
-
-void TfrmMain::MirrorScrollBar()
-{
     const QSignalBlocker blocker(scrlDisplay);
-    scrlDisplay->setPageStep(m_view.pageStep);
-    scrlDisplay->setSingleStep(m_view.lineStep);
-}
-
-void TfrmMain::ShowError(const std::string& message)
-{
-    m_dialogs.ShowError(this, QString::fromStdString(message));
+    const TraceView& display = m_unit.Display();
+    scrlDisplay->setValue(display.position);
+    scrlDisplay->setPageStep(display.pageStep);
+    scrlDisplay->setSingleStep(display.lineStep);
+    if (buttonChanged) {
+        emit sampleButtonChanged(caption, cmdSample->isEnabled());
+    }
 }

@@ -8,7 +8,7 @@ namespace {
 
 const QString FileFilter = QStringLiteral("Rastrel files (*.rsq)");
 
-QString RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode)
+std::string RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode)
 {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(mode);
@@ -18,31 +18,36 @@ QString RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
     }
-    return dialog.selectedFiles().constFirst();
+    return dialog.selectedFiles().constFirst().toStdString();
 }
 
 } // namespace
 
-QString QtTracerDialogs::GetOpenFileName(QWidget* parent)
+std::string QtTracerPrompts::AskOpenFileName()
 {
-    return RunFileDialog(parent, QFileDialog::AcceptOpen);
+    return RunFileDialog(m_parent, QFileDialog::AcceptOpen);
 }
 
-QString QtTracerDialogs::GetSaveFileName(QWidget* parent)
+std::string QtTracerPrompts::AskSaveFileName()
 {
-    return RunFileDialog(parent, QFileDialog::AcceptSave);
+    return RunFileDialog(m_parent, QFileDialog::AcceptSave);
 }
 
-std::optional<QColor> QtTracerDialogs::ChooseColor(QWidget* parent, const QColor& initial)
+std::optional<canvas::Rgb> QtTracerPrompts::ChooseColor(canvas::Rgb initial)
 {
-    const QColor color = QColorDialog::getColor(initial, parent);
+    const QColor color = QColorDialog::getColor(QColor::fromRgb(initial), m_parent);
     if (!color.isValid()) {
         return std::nullopt;
     }
-    return color;
+    return static_cast<canvas::Rgb>(color.rgb() & 0xFFFFFF);
 }
 
-void QtTracerDialogs::ShowError(QWidget* parent, const QString& text)
+void QtTracerPrompts::Warning(const std::string& text)
 {
-    QMessageBox::warning(parent, QStringLiteral("Rastrel"), text);
+    QMessageBox::warning(m_parent, QStringLiteral("Rastrel"), QString::fromStdString(text));
+}
+
+void QtTracerPrompts::ErrorMessage(const std::string& text)
+{
+    QMessageBox::warning(m_parent, QStringLiteral("Rastrel"), QString::fromStdString(text));
 }

@@ -4,33 +4,6 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QMessageBox>
-
-#include <portio/AnyPort.h>
-
-namespace {
-
-// The port the window reads: the one the selector names, or the simulated port at the speed of
-// a real one when that cannot be built or claimed (the user is told why).
-portio::AnyPort OpenPort(const QString& selector)
-{
-    std::string error;
-    std::optional<portio::AnyPort> port = rastrel::MakeTracerPort(selector.toStdString(), 0x378, &error);
-    if (port && portio::ClaimPort(*port)) {
-        return std::move(*port);
-    }
-    if (port) {
-        error = "cannot claim " + portio::DescribePort(*port);
-    }
-    QMessageBox::warning(nullptr, QStringLiteral("Rastrel"),
-                         QStringLiteral("Port \"%1\": %2\nUsing the simulated port instead.")
-                             .arg(selector, QString::fromStdString(error)));
-    portio::AnyPort simulated{rastrel::RealSpeedSimulatedPort()};
-    portio::ClaimPort(simulated);
-    return simulated;
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -48,8 +21,9 @@ int main(int argc, char* argv[])
     parser.addOption(portOption);
     parser.process(app);
 
-    QtTracerDialogs dialogs;
-    TfrmMain window(OpenPort(parser.value(portOption)), dialogs);
+    QtTracerPrompts prompts;
+    TfrmMain window(rastrel::OpenTracerPort(parser.value(portOption).toStdString(), prompts), prompts);
+    prompts.SetParent(&window);
     window.show();
     return QApplication::exec();
 }

@@ -1,8 +1,9 @@
-#include <rastrel/SampleTrace.h>
 #include "FakePort.h"
+#include <rastrel/SampleTrace.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -206,4 +207,50 @@ TEST(CalibrateReadTime, MillionReadsBetweenTwoClockReadingsGiveMicrosecondsPerRe
     CalibrateReadTime(port, state, clock);
     EXPECT_NEAR(state.readTimeUs, 1.5, 1e-6);
     EXPECT_EQ(readsAtClock, (std::vector<std::int64_t>{0, CalibrationReads}));
+}
+
+TEST(SampleTrace, StopEndsQuietPhaseAndTriggerWaitButLeavesTheBufferAndButton)
+{
+    // A trigger channel that toggles on every read keeps the quiet phase going for ever; a port
+    // that stands still keeps the trigger wait polling 5,000,000 times. The stop must end both
+    // long before.
+    struct Case
+    {
+        const char* phase;
+        std::function<std::uint8_t(std::int64_t)> source;
+        std::int32_t D;
+    };
+    const std::vector<Case> cases = {
+        {"quiet phase", [](std::int64_t n) { return static_cast<std::uint8_t>(n & 1); }, 1000},
+        {"trigger wait", [](std::int64_t) { return std::uint8_t{0}; }, 0},
+    };
+    for (const Case& c : cases) {
+        FakePort port(c.source);
+        TracerState state;
+        state.TraceBuffer.fill(0xEE);
+        RecordingInterrupts irq(port);
+        int asked = 0;
+        const bool done = SampleTrace(port, state, c.D, 0, 0x01, false, irq, {}, [&] { return ++asked == 3; });
+        EXPECT_FALSE(done) << c.phase;
+        EXPECT_EQ(asked, 3) << c.phase;
+        // Asked every StopCheckReads passes; a restarting pass costs two reads.
+        EXPECT_LE(port.reads, 6 * StopCheckReads + 2) << c.phase;
+        EXPECT_GE(port.reads, 3 * StopCheckReads) << c.phase;
+        EXPECT_TRUE(irq.calls.empty()) << c.phase;
+        EXPECT_EQ(state.TraceBuffer.front(), 0xEE) << c.phase;
+        EXPECT_EQ(state.sampleButton.caption, "Sample") << c.phase;
+        EXPECT_TRUE(state.sampleButton.enabled) << c.phase;
+    }
+}
+
+TEST(SampleTrace, StopCountsTheDiscardedReadsOfTheQuietPhase)
+{
+    // With P = 10000 each quiet pass costs 10001 reads: the stop is asked after every pass, not
+    // after 4096 passes of ten thousand reads.
+    FakePort port([](std::int64_t n) { return static_cast<std::uint8_t>((n / 3) & 1); });
+    TracerState state;
+    NoInterruptControl irq;
+    int asked = 0;
+    EXPECT_FALSE(SampleTrace(port, state, 1000, 10000, 0x01, true, irq, {}, [&] { return ++asked == 2; }));
+    EXPECT_LE(port.reads, 2 * 10003);
 }

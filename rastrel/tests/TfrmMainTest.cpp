@@ -1,7 +1,7 @@
+#include "RecordingPrompts.h"
 #include <qtgui/QtCanvas.h>
 #include <rastrel/FormatSampleTime.h>
 #include <rastrel/TfrmMain.h>
-#include <rastrel/TracerDialogs.h>
 #include <rastrel/TraceView.h>
 
 #include <QAction>
@@ -11,36 +11,16 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <fstream>
+#include <memory>
 #include <random>
 
 namespace {
-
-class FakeDialogs : public TracerDialogs
-{
-public:
-    QString GetOpenFileName(QWidget*) override { return openAnswer; }
-    QString GetSaveFileName(QWidget*) override { return saveAnswer; }
-    std::optional<QColor> ChooseColor(QWidget*, const QColor& initial) override
-    {
-        colorInitials.append(initial);
-        if (colorAnswers.isEmpty()) {
-            return std::nullopt;
-        }
-        return colorAnswers.takeFirst();
-    }
-    void ShowError(QWidget*, const QString& text) override { errors.append(text); }
-
-    QString openAnswer;
-    QString saveAnswer;
-    QList<std::optional<QColor>> colorAnswers;
-    QList<QColor> colorInitials;
-    QStringList errors;
-};
 
 // 2000 quiet samples on every line, then a counting pattern: the trigger on channel 1 fires at
 // the first odd byte, and the capture starts with the read after it.
@@ -75,13 +55,16 @@ private slots:
     void zoomAndMarksRedrawIncrementally();
     void releasesOverControlsSetNoMark();
     void aboutPictureClickedAwayStillLeadsToMeasurement();
+    void escapeCancelsAHangingCaptureAndTheWindowStaysUsable();
+    void closingStopsAHangingCapture();
+    void partialRepaintAfterScrollToTheEndKeepsTheStartLabel();
     void canvasMergesDenseEdgesWithoutChangingPixels();
     void canvasLinesLeaveOutTheirEndPoint();
 };
 
 void TfrmMainTest::sampleDisablesItselfWhileSampling()
 {
-    FakeDialogs dialogs;
+    RecordingPrompts dialogs;
     TfrmMain window(ClaimedScript(), dialogs);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -95,7 +78,7 @@ void TfrmMainTest::sampleDisablesItselfWhileSampling()
 
     const QList<QPair<QString, bool>> expected = {{QStringLiteral("Sampling"), false},
                                                   {QStringLiteral("Sample"), true}};
-    QCOMPARE(seen, expected);
+    QTRY_COMPARE(seen, expected);
     // Quiet phase of 1000 checks over the zeros, trigger at script byte 2000, capture from 2001.
     const std::vector<std::uint8_t> script = Script();
     QCOMPARE(window.state().TraceBuffer[0], script[2001]);
@@ -106,7 +89,7 @@ void TfrmMainTest::sampleDisablesItselfWhileSampling()
 
 void TfrmMainTest::settingsGroupShowsAndHidesWithFullRepaint()
 {
-    FakeDialogs dialogs;
+    RecordingPrompts dialogs;
     TfrmMain window(ClaimedScript(), dialogs);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -139,6 +122,7 @@ void TfrmMainTest::settingsGroupShowsAndHidesWithFullRepaint()
     QTest::keyClicks(port, QStringLiteral("500"));
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdSample")), Qt::LeftButton);
     QCOMPARE(window.state().samplePeriod, 7);
+    QTRY_VERIFY(!window.capturing());
     QCOMPARE(window.state().TraceBuffer[0], std::uint8_t{0xFF});
     QCOMPARE(window.state().TraceBuffer[rastrel::TraceSize - 1], std::uint8_t{0xFF});
 }
@@ -149,8 +133,8 @@ void TfrmMainTest::loadRepaintsInFullEvenWhenCancelled()
     const QString path = dir.filePath(QStringLiteral("high.rsq"));
     std::ofstream(path.toStdString(), std::ios::binary) << std::string(rastrel::TraceSize, '\xFF');
 
-    FakeDialogs dialogs;
-    dialogs.openAnswer = path;
+    RecordingPrompts dialogs;
+    dialogs.openAnswer = path.toStdString();
     TfrmMain window(ClaimedScript(), dialogs);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -172,33 +156,33 @@ void TfrmMainTest::loadRepaintsInFullEvenWhenCancelled()
     dialogs.openAnswer.clear();
     window.findChild<QAction*>(QStringLiteral("Load1"))->trigger();
     QVERIFY(!painted.isEmpty());
-    QVERIFY(dialogs.errors.isEmpty());
+    QVERIFY(dialogs.errors.empty());
 
-    dialogs.openAnswer = dir.filePath(QStringLiteral("missing.rsq"));
+    dialogs.openAnswer = dir.filePath(QStringLiteral("missing.rsq")).toStdString();
     window.findChild<QAction*>(QStringLiteral("Load1"))->trigger();
-    QCOMPARE(dialogs.errors.size(), 1);
-    QVERIFY(dialogs.errors.first().contains(QStringLiteral("missing.rsq")));
+    QCOMPARE(dialogs.errors.size(), std::size_t{1});
+    QVERIFY(dialogs.errors.front().find("missing.rsq") != std::string::npos);
 }
 
 void TfrmMainTest::failedSaveNamesTheFile()
 {
     QTemporaryDir dir;
-    FakeDialogs dialogs;
+    RecordingPrompts dialogs;
     TfrmMain window(ClaimedScript(), dialogs);
-    dialogs.saveAnswer = dir.filePath(QStringLiteral("capture.rsq"));
+    dialogs.saveAnswer = dir.filePath(QStringLiteral("capture.rsq")).toStdString();
     window.findChild<QAction*>(QStringLiteral("Save1"))->trigger();
-    QCOMPARE(QFileInfo(dialogs.saveAnswer).size(), qint64{rastrel::TraceSize});
-    QVERIFY(dialogs.errors.isEmpty());
+    QCOMPARE(QFileInfo(QString::fromStdString(dialogs.saveAnswer)).size(), qint64{rastrel::TraceSize});
+    QVERIFY(dialogs.errors.empty());
 
-    dialogs.saveAnswer = dir.filePath(QStringLiteral("gone/capture.rsq"));
+    dialogs.saveAnswer = dir.filePath(QStringLiteral("gone/capture.rsq")).toStdString();
     window.findChild<QAction*>(QStringLiteral("Save1"))->trigger();
-    QCOMPARE(dialogs.errors.size(), 1);
-    QVERIFY(dialogs.errors.first().contains(QStringLiteral("gone/capture.rsq")));
+    QCOMPARE(dialogs.errors.size(), std::size_t{1});
+    QVERIFY(dialogs.errors.front().find("gone/capture.rsq") != std::string::npos);
 }
 
 void TfrmMainTest::colourPanelsKeepTheirColourOnCancel()
 {
-    FakeDialogs dialogs;
+    RecordingPrompts dialogs;
     TfrmMain window(ClaimedScript(), dialogs);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -206,19 +190,19 @@ void TfrmMainTest::colourPanelsKeepTheirColourOnCancel()
     auto* foreground = window.findChild<QFrame*>(QStringLiteral("pnlForegroundColor"));
     auto* background = window.findChild<QFrame*>(QStringLiteral("pnlBackgroundColor"));
 
-    dialogs.colorAnswers = {QColor(Qt::yellow), std::nullopt};
+    dialogs.colorAnswers = {canvas::Rgb{0xFFFF00}, std::nullopt};
     QTest::mouseClick(foreground, Qt::LeftButton);
     QCOMPARE(foreground->palette().color(QPalette::Window), QColor(Qt::yellow));
     QTest::mouseClick(background, Qt::LeftButton);
     QCOMPARE(background->palette().color(QPalette::Window), QColor(Qt::black));
     // The shared dialog opens with its own last choice, not with the panel's colour.
-    const QList<QColor> initials = {QColor(Qt::black), QColor(Qt::yellow)};
-    QCOMPARE(dialogs.colorInitials, initials);
+    const std::vector<canvas::Rgb> initials = {canvas::ColorBlack, 0xFFFF00};
+    QVERIFY(dialogs.colorInitials == initials);
 }
 
 void TfrmMainTest::zoomAndMarksRedrawIncrementally()
 {
-    FakeDialogs dialogs;
+    RecordingPrompts dialogs;
     TfrmMain window(ClaimedScript(), dialogs);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -245,7 +229,7 @@ void TfrmMainTest::zoomAndMarksRedrawIncrementally()
 
 void TfrmMainTest::releasesOverControlsSetNoMark()
 {
-    FakeDialogs dialogs;
+    RecordingPrompts dialogs;
     TfrmMain window(ClaimedScript(), dialogs);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -269,7 +253,7 @@ void TfrmMainTest::releasesOverControlsSetNoMark()
 
 void TfrmMainTest::aboutPictureClickedAwayStillLeadsToMeasurement()
 {
-    FakeDialogs dialogs;
+    RecordingPrompts dialogs;
     double now = 1000.0;
     // Every reading is 2.5 s after the previous one: a measurement gives 2.5 us per read.
     const rastrel::WallClock clock = [&now] { return now += 2.5 / 86400.0; };
@@ -286,6 +270,96 @@ void TfrmMainTest::aboutPictureClickedAwayStillLeadsToMeasurement()
     window.findChild<QAction*>(QStringLiteral("About1"))->trigger();
     QVERIFY(picture->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!picture->isVisible(), 15000);
+}
+
+namespace {
+
+// Bit 0 changes on every read: with the default delay of 1000 checks the quiet phase never ends.
+portio::AnyPort ClaimedRestless()
+{
+    portio::AnyPort port{portio::ScriptedPort({0x00, 0x01})};
+    portio::ClaimPort(port);
+    return port;
+}
+
+} // namespace
+
+void TfrmMainTest::escapeCancelsAHangingCaptureAndTheWindowStaysUsable()
+{
+    RecordingPrompts dialogs;
+    TfrmMain window(ClaimedRestless(), dialogs);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* sample = window.findChild<QPushButton*>(QStringLiteral("cmdSample"));
+    QTest::mouseClick(sample, Qt::LeftButton);
+    QVERIFY(window.capturing());
+    QCOMPARE(sample->text(), QStringLiteral("Sampling"));
+
+    // The window still answers while the capture hangs: it repaints, and takes no other input.
+    QTest::qWait(200);
+    QVERIFY(window.capturing());
+    QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("cmdZoomOUT"))->isEnabled());
+    QSignalSpy painted(&window, &TfrmMain::traceAreaPainted);
+    window.findChild<QWidget*>(QStringLiteral("surface"))->repaint();
+
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QTRY_VERIFY(!window.capturing());
+    QCOMPARE(sample->text(), QStringLiteral("Sample"));
+    QVERIFY(sample->isEnabled());
+    QCOMPARE(window.state().TraceBuffer, rastrel::TraceBufferType{});
+
+    // Usable again: zoom works, and a capture with the quiet phase off completes.
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdZoomOUT")), Qt::LeftButton);
+    QCOMPARE(window.view().pageStep, 200);
+    window.findChild<QAction*>(QStringLiteral("Settings1"))->trigger();
+    auto* delay = window.findChild<QLineEdit*>(QStringLiteral("txtDelay"));
+    delay->clear();
+    QTest::keyClicks(delay, QStringLiteral("0"));
+    QTest::mouseClick(sample, Qt::LeftButton);
+    QTRY_VERIFY(!window.capturing());
+    QVERIFY(window.state().TraceBuffer[0] != window.state().TraceBuffer[1]);
+}
+
+void TfrmMainTest::closingStopsAHangingCapture()
+{
+    RecordingPrompts dialogs;
+    auto window = std::make_unique<TfrmMain>(ClaimedRestless(), dialogs);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdSample")), Qt::LeftButton);
+    QVERIFY(window->capturing());
+    QVERIFY(window->close());
+    QVERIFY(!window->capturing());
+    window.reset(); // releases the port without waiting for anything
+}
+
+void TfrmMainTest::partialRepaintAfterScrollToTheEndKeepsTheStartLabel()
+{
+    RecordingPrompts dialogs;
+    TfrmMain window(ClaimedScript(), dialogs);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdSample")), Qt::LeftButton);
+    QTRY_VERIFY(!window.capturing());
+    auto* first = window.findChild<QLabel*>(QStringLiteral("lblFirst"));
+    auto* scroll = window.findChild<QScrollBar*>(QStringLiteral("scrlDisplay"));
+    auto* surface = window.findChild<QWidget*>(QStringLiteral("surface"));
+
+    scroll->setValue(1000);
+    QTRY_COMPARE(window.view().drawnStart, 1000);
+    const QString shown = first->text();
+    const QImage before = surface->grab().toImage();
+
+    // Dragged to the right end: nothing is drawn, and a later repaint of a damaged part (here the
+    // lower part of the trace area and the controls below it) keeps both label and traces.
+    scroll->setValue(rastrel::ScrollMax);
+    QCOMPARE(window.view().position, rastrel::ScrollMax);
+    const QRect damaged(0, 100, surface->width(), surface->height() - 100);
+    surface->repaint(damaged);
+    QCOMPARE(first->text(), shown);
+    const QImage after = surface->grab().toImage();
+    const QRect traces(11, 100, window.frameGeometry().width() - 22, window.frameGeometry().height() - 290);
+    QCOMPARE(after.copy(traces), before.copy(traces));
 }
 
 namespace {

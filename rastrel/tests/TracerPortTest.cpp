@@ -1,5 +1,5 @@
-#include <rastrel/TracerPort.h>
 #include <rastrel/SampleTrace.h>
+#include <rastrel/TracerPort.h>
 
 #include <gtest/gtest.h>
 

@@ -53,6 +53,30 @@ if [ ! -e /dev/parport0 ]; then
     out=$("$cli" capture --port sim --delay 0 -o fast.rsq) || fail "sim capture failed: $out"
     [[ "$out" == *"(simulated port)"* ]] || fail "--port sim used: $out"
 fi
+# --timeout: a trigger channel that changes faster than the quiet phase allows (the 1 kHz clock
+# against 1000 checks of 1 us) would keep the capture waiting for ever; the timeout ends it with
+# one line, status 1 and no file. A capture that comes in time is written as usual.
+start=$(date +%s%N)
+if "$cli" capture --port sim:1000 --channel 4 --timeout 0.3 -o hang.rsq >out.txt 2>err.txt; then
+    fail "capture of a restless trigger channel did not time out"
+else
+    [ $? = 1 ] || fail "time-out exit status is not 1"
+fi
+elapsed_ms=$((($(date +%s%N) - start) / 1000000))
+[ "$elapsed_ms" -lt 10000 ] || fail "time-out of 0.3 s took $elapsed_ms ms"
+[ ! -e hang.rsq ] || fail "a timed-out capture wrote its file"
+[ "$(wc -l <err.txt)" = 1 ] && grep -q '0.3 s' err.txt || fail "time-out message: $(cat err.txt)"
+"$cli" capture --port script:ramp.bin --delay 0 --period 1 --timeout 5 -o timed.rsq >/dev/null ||
+    fail "capture with a timeout failed"
+cmp -s cap.rsq timed.rsq || fail "capture with a timeout differs"
+for bad in 0 -1 nan inf -inf 1e999 abc 2s ""; do
+    status=0
+    "$cli" capture --port script:ramp.bin --timeout "$bad" -o bad.rsq 2>err.txt || status=$?
+    [ "$status" = 2 ] || fail "--timeout '$bad' gave status $status"
+    grep -q -- '--timeout' err.txt || fail "no message for --timeout '$bad': $(cat err.txt)"
+done
+[ ! -e bad.rsq ] || fail "a refused --timeout wrote a file"
+
 if "$cli" stats missing.rsq 2>err.txt; then fail "missing file accepted"; fi
 grep -q missing.rsq err.txt || fail "no file name in: $(cat err.txt)"
 if "$cli" stats cap.rsq --mark1 ten 2>err.txt; then fail "bad mark accepted"; fi

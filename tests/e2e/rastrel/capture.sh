@@ -52,6 +52,12 @@ zoom_out() {
         sleep 0.1
     done
 }
+# zoomed_out CHECK...: zooms out, then runs the check. The window takes no clicks while a capture
+# runs, so the zoom is repeated until the check sees the capture.
+zoomed_out() {
+    zoom_out
+    "$@"
+}
 
 # lime_on_row Y: how many lime (trace) pixels lie on one row of the trace area.
 lime_on_row() {
@@ -68,6 +74,17 @@ lanes_with_signal() {
     echo "$lanes"
 }
 
+# settings_field X Y TEXT: opens "Sample settings", replaces the text of the field at X, Y
+# (client coordinates) and closes the group with "OK".
+settings_field() {
+    xdotool mousemove --window "$wid" 65 $((mb / 2)) click 1
+    sleep 0.5
+    xdotool mousemove --window "$wid" "$1" $((mb + $2)) click 1 key ctrl+a type "$3"
+    sleep 0.3
+    xdotool mousemove --window "$wid" $((276 + 301)) $((mb + 413 + 105)) click 1
+    sleep 0.5
+}
+
 # 1. Default port, default settings. Channel 1 (the 2 Hz heartbeat, also the trigger) may stay
 # flat in 33 ms; channels 2 to 8 (serial text, PWM, 1 kHz and 10 kHz clocks, counter) must not.
 open_app
@@ -75,9 +92,8 @@ open_app
 shot "$wid" rastrel-start
 wait_until 15 about_gone || fail "the about picture did not go within 15 s"
 sample
-zoom_out
 default_lanes() { [[ "$(lanes_with_signal)" == *2345678 ]]; }
-wait_until 60 default_lanes || fail "default capture: only channels '$(lanes_with_signal)' show both levels"
+wait_until 60 zoomed_out default_lanes || fail "default capture: only channels '$(lanes_with_signal)' show both levels"
 shot "$wid" rastrel-default-capture
 close_app
 
@@ -94,9 +110,8 @@ xdotool mousemove --window "$wid" $((276 + 301)) $((mb + 413 + 105)) click 1
 sleep 0.5
 
 sample
-zoom_out
 all_lanes() { [ "$(lanes_with_signal)" = 12345678 ]; }
-wait_until 60 all_lanes || fail "only channels '$(lanes_with_signal)' show both levels after the capture"
+wait_until 60 zoomed_out all_lanes || fail "only channels '$(lanes_with_signal)' show both levels after the capture"
 
 # Marks: left and right button releases over the traces draw two red lines, at most a few
 # columns left of the click (the sample under it is rounded down). Row 12 is above every trace.
@@ -120,5 +135,23 @@ clock_visible() {
 wait_until 10 clock_visible || fail "the 1 kHz clock on channel 4 is not visible zoomed in"
 shot "$wid" rastrel-detail
 
+kill -0 "$app_pid" || fail "rastrel ended"
+close_app
+
+# 3. A trigger channel that never settles (the 1 kHz clock against the default 1000 checks at
+# 1 us a read) keeps the capture waiting; Esc cancels it and the window takes input again: with
+# the quiet phase off, the next capture shows the signals.
+open_app
+wait_until 15 about_gone || fail "the about picture did not go within 15 s"
+settings_field $((276 + 56)) $((413 + 51)) 4
+sample
+sleep 1
+shot "$wid" rastrel-waiting
+xdotool windowfocus "$wid"
+xdotool key Escape
+sleep 0.5
+settings_field $((276 + 140)) $((413 + 51)) 0
+sample
+wait_until 60 zoomed_out default_lanes || fail "after Esc: only channels '$(lanes_with_signal)' show both levels"
 kill -0 "$app_pid" || fail "rastrel ended"
 echo "rastrel e2e passed"

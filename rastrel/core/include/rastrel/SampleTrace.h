@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <utility>
 
 namespace rastrel {
 
@@ -37,11 +38,18 @@ constexpr std::int32_t PollLimit(std::int32_t period)
     return period != 0 ? 5'000'000 / period : 5'000'000;
 }
 
-/// The control-register write that turns a bidirectional data port into an input.
+/// The control-register write that turns a bidirectional data port into an input: done when the
+/// program starts and again by every capture, for the address then in effect.
+template <class Port>
+void PortSetUp(Port& port, std::uint16_t inputPort)
+{
+    port.WritePortByte(static_cast<std::uint16_t>(inputPort + 2), 0x20);
+}
+
 template <class Port>
 void PortSetUp(Port& port, const TracerState& state)
 {
-    port.WritePortByte(static_cast<std::uint16_t>(state.inputPort + 2), 0x20);
+    PortSetUp(port, state.inputPort);
 }
 
 /// Gives the control register back its idle value when the window goes.
@@ -51,28 +59,32 @@ void PortRelease(Port& port, const TracerState& state)
     port.WritePortByte(static_cast<std::uint16_t>(state.inputPort + 2), 0);
 }
 
-/// One capture into `state.TraceBuffer`: a quiet phase of D unchanged checks of the trigger
-/// channel, a bounded wait for its first change (either direction), then 32767 samples spaced by
-/// 1 + P reads. Interrupts are masked around the capture proper unless `win2000` is set.
-/// `buttonChanged` is called after the "Sample" button state changed (so a window can show
-/// "Sampling" before it blocks).
-///
-/// The loops do nothing but the read, the compare, the counter and the store: the port's pace
-/// sets the sample spacing, so the port type is a template parameter and its read inlines.
-template <class Port>
-void SampleTrace(Port& port, TracerState& state, std::int32_t D, std::int32_t P, std::uint8_t triggerMask, bool win2000,
-                 InterruptControl& interrupts, const std::function<void()>& buttonChanged = {})
+/// A capture that nobody stops.
+struct NeverStop
+{
+    constexpr bool operator()() const { return false; }
+};
+
+/// Reads between two looks at the stop request in the quiet phase and the trigger wait: often
+/// enough to answer within milliseconds on a real port, rare enough to cost nothing.
+inline constexpr std::int64_t StopCheckReads = 4096;
+
+/// The capture without the button: control-register write, quiet phase, trigger wait, then
+/// 32767 samples spaced by 1 + P reads into `out`. `stop` is asked every StopCheckReads reads of
+/// the quiet phase and the trigger wait; when it answers true the capture ends there, `out` is
+/// left as it was and the result is false. The capture proper is never interrupted: its loop
+/// stays as lean as the port's pace demands. Touches nothing but the port and `out`, so it may
+/// run on a thread of its own.
+template <class Port, class Stop = NeverStop>
+bool CaptureTrace(Port& port, std::uint16_t address, std::int32_t D, std::int32_t P, std::uint8_t triggerMask,
+                  bool win2000, InterruptControl& interrupts, TraceBufferType& out, Stop&& stop = {})
 {
     const std::int32_t N = PollLimit(P);
-    state.sampleButton = {"Sampling", false};
-    if (buttonChanged) {
-        buttonChanged();
-    }
-    PortSetUp(port, state);
+    PortSetUp(port, address);
 
-    const std::uint16_t address = state.inputPort;
     const std::int32_t discarded = P > 0 ? P : 0;
     auto masked = [&] { return static_cast<std::uint8_t>(port.ReadPortByte(address) & triggerMask); };
+    std::int64_t untilStopCheck = StopCheckReads;
 
     // Quiet phase: a change restarts the count from a fresh read.
     std::uint8_t h = masked();
@@ -85,6 +97,13 @@ void SampleTrace(Port& port, TracerState& state, std::int32_t D, std::int32_t P,
             h = masked();
             count = 0;
         }
+        untilStopCheck -= 1 + std::int64_t{discarded};
+        if (untilStopCheck <= 0) {
+            if (stop()) {
+                return false;
+            }
+            untilStopCheck = StopCheckReads;
+        }
     }
 
     // Trigger wait: at most N + 1 comparisons; a time-out is not reported.
@@ -94,12 +113,18 @@ void SampleTrace(Port& port, TracerState& state, std::int32_t D, std::int32_t P,
             break;
         }
         ++k;
+        if (--untilStopCheck <= 0) {
+            if (stop()) {
+                return false;
+            }
+            untilStopCheck = StopCheckReads;
+        }
     }
 
     if (!win2000) {
         interrupts.DisableInterrupts();
     }
-    // Stored into a local buffer first: byte stores through a pointer into `state` could alias
+    // Stored into a local buffer first: byte stores through a pointer into `out` could alias
     // the port's own fields, which would force the port to reload its state on every read. The
     // back-to-back case gets its own loop, as an empty inner loop keeps the compiler from holding
     // the port's state in registers.
@@ -119,12 +144,28 @@ void SampleTrace(Port& port, TracerState& state, std::int32_t D, std::int32_t P,
     if (!win2000) {
         interrupts.EnableInterrupts();
     }
-    state.TraceBuffer = captured;
+    out = captured;
+    return true;
+}
 
-    state.sampleButton = {"Sample", true};
+/// One capture into `state.TraceBuffer` (see CaptureTrace), with the "Sample" button showing
+/// "Sampling" and disabled meanwhile. `buttonChanged` is called after the button state changed
+/// (so a window can show "Sampling" before it blocks). False when `stop` ended it early.
+template <class Port, class Stop = NeverStop>
+bool SampleTrace(Port& port, TracerState& state, std::int32_t D, std::int32_t P, std::uint8_t triggerMask, bool win2000,
+                 InterruptControl& interrupts, const std::function<void()>& buttonChanged = {}, Stop&& stop = {})
+{
+    state.sampleButton = SampleButton::Sampling();
     if (buttonChanged) {
         buttonChanged();
     }
+    const bool done = CaptureTrace(port, state.inputPort, D, P, triggerMask, win2000, interrupts, state.TraceBuffer,
+                                   std::forward<Stop>(stop));
+    state.sampleButton = SampleButton{};
+    if (buttonChanged) {
+        buttonChanged();
+    }
+    return done;
 }
 
 /// Reads per `CalibrateReadTime` measurement.

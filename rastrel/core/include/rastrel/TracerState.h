@@ -16,6 +16,9 @@ struct SampleButton
 {
     std::string caption = "Sample";
     bool enabled = true;
+
+    /// While a capture runs.
+    static SampleButton Sampling() { return {"Sampling", false}; }
 };
 
 /// Process-wide state of the tracer window: the capture buffer and its time base.

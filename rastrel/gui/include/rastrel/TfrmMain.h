@@ -1,16 +1,15 @@
 #pragma once
 
-#include <rastrel/Interrupts.h>
 #include <rastrel/TraceGeometry.h>
-#include <rastrel/TracerState.h>
-#include <rastrel/TraceView.h>
+#include <rastrel/TracerPrompts.h>
+#include <rastrel/TracerUnit.h>
 #include <rastrel/WallClock.h>
 
 #include <portio/AnyPort.h>
 
 #include <QMainWindow>
 
-#include <optional>
+#include <atomic>
 
 class QAction;
 class QCheckBox;
@@ -21,26 +20,35 @@ class QLineEdit;
 class QPaintEvent;
 class QPushButton;
 class QScrollBar;
+class QThread;
 class QTimer;
 namespace qtgui {
 class OpaqueSurface;
 }
-class TracerDialogs;
 
 /// The tracer's main window: capture, display with marks, files and statistics. The handlers
-/// carry the names of the controls and events they answer; the rules they follow live in the core.
+/// carry the names of the controls and events they answer and call rastrel::TracerUnit, whose view
+/// the window mirrors after each call.
+///
+/// A capture runs on a thread of its own with the window disabled: the quiet phase and the trigger
+/// wait can last for ever (a trigger channel that never settles), so Esc or closing the window
+/// must be able to stop them, and the capture's pace must not depend on the window's events.
+/// Handling events from inside the capture loops instead would let any handler run in the middle
+/// of a capture (closing the window would destroy it under its own stack frame) and would put a
+/// repaint between a trigger edge and the first sample.
 class TfrmMain final : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    /// Takes over a claimed port; `dialogs` must outlive the window.
-    TfrmMain(portio::AnyPort port, TracerDialogs& dialogs, rastrel::WallClock clock = rastrel::SteadyWallClock(),
-             QWidget* parent = nullptr);
+    /// Takes over a claimed port; `prompts` must outlive the window.
+    TfrmMain(portio::AnyPort port, rastrel::TracerPrompts& prompts,
+             rastrel::WallClock clock = rastrel::SteadyWallClock(), QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    const rastrel::TracerState& state() const { return m_state; }
-    const rastrel::TraceView& view() const { return m_view; }
+    const rastrel::TracerState& state() const { return m_unit.State(); }
+    const rastrel::TraceView& view() const { return m_unit.Display(); }
+    bool capturing() const { return m_unit.Capturing(); }
 
 signals:
     /// The "Sample" button changed caption and state (it is already showing the change).
@@ -50,6 +58,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildControls();
@@ -59,6 +68,9 @@ private:
     void FormCreate();
     void FormDestroy();
     void gbSampleClick();
+    void CaptureFinished();
+    void CancelCapture();
+    void StopCaptureAndWait();
     void txtInputPortChange(const QString& text);
     void scrlDisplayScroll(int position);
     void cmdZoomINClick();
@@ -69,7 +81,8 @@ private:
     void Exit1Click();
     void Settings1Click();
     void cmdSampleSettingsOKClick();
-    void pnlColorClick(QFrame* panel);
+    void pnlForegroundColorClick();
+    void pnlBackgroundColorClick();
     void cmdStatsClick();
     void About1Click();
     void imgIconClick();
@@ -78,34 +91,20 @@ private:
 
     // Drawing.
     void SurfacePaint(QPaintEvent* event);
-    void FormPaint(QPainter& painter, const QRegion& region);
+    void PaintBackdrop(QPainter& painter, const QRegion& region);
     void RequestFullRepaint();
-    void RequestShowView(std::int32_t start, std::int32_t length);
+    void RequestPendingView();
     rastrel::TraceGeometry Geometry() const;
     QRect TraceRect() const;
-    canvas::Rgb ForegroundColor() const;
-    canvas::Rgb BackgroundColor() const;
-    void MirrorSampleButton();
-    void MirrorScrollBar();
-    void ShowError(const std::string& message);
+    /// Shows what the unit decided: button, labels, colours, scroll bar, enabled parts.
+    void Mirror();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    rastrel::TracerState m_state;
-    rastrel::TraceView m_view;
-    portio::AnyPort m_port;
-    rastrel::NoInterruptControl m_interrupts;
-    TracerDialogs& m_dialogs;
-    rastrel::WallClock m_clock;
-    QColor m_dialogColor = Qt::black; // the shared colour dialog starts with its last choice
-
-    struct PendingView
-    {
-        std::int32_t start;
-        std::int32_t length;
-    };
-    std::optional<PendingView> m_pendingView;
+    rastrel::TracerUnit m_unit;
     bool m_fullRepaintPending = true;
+    QThread* m_worker = nullptr;
+    std::atomic<bool> m_cancel{false};
 
     qtgui::OpaqueSurface* m_surface = nullptr;
     QLabel* imgAuthor = nullptr;

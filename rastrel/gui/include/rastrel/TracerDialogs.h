@@ -1,32 +1,22 @@
 #pragma once
 
-#include <QColor>
-#include <QString>
-
-#include <optional>
+#include <rastrel/TracerPrompts.h>
 
 class QWidget;
 
-/// The modal dialogs of the tracer window, behind an interface so that tests can answer them.
-class TracerDialogs
+/// The tracer's prompts as real dialogs: Qt's file and colour dialogs and message boxes, shown
+/// over `parent` (none until the window exists).
+class QtTracerPrompts final : public rastrel::TracerPrompts
 {
 public:
-    virtual ~TracerDialogs() = default;
-    /// A file to load, or an empty text when the user cancelled.
-    virtual QString GetOpenFileName(QWidget* parent) = 0;
-    /// A file to save to, or an empty text when the user cancelled.
-    virtual QString GetSaveFileName(QWidget* parent) = 0;
-    /// The colour picked, or nothing when the user cancelled.
-    virtual std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) = 0;
-    virtual void ShowError(QWidget* parent, const QString& text) = 0;
-};
+    void SetParent(QWidget* parent) { m_parent = parent; }
 
-/// The real dialogs: Qt's file and colour dialogs and a message box.
-class QtTracerDialogs final : public TracerDialogs
-{
-public:
-    QString GetOpenFileName(QWidget* parent) override;
-    QString GetSaveFileName(QWidget* parent) override;
-    std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) override;
-    void ShowError(QWidget* parent, const QString& text) override;
+    std::string AskOpenFileName() override;
+    std::string AskSaveFileName() override;
+    std::optional<canvas::Rgb> ChooseColor(canvas::Rgb initial) override;
+    void Warning(const std::string& text) override;
+    void ErrorMessage(const std::string& text) override;
+
+private:
+    QWidget* m_parent = nullptr;
 };
