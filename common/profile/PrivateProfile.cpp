@@ -1,8 +1,9 @@
 #include <profile/PrivateProfile.h>
 
-#include <algorithm>
+#include <text/CaseInsensitive.h>
+#include <text/Trim.h>
+
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <limits>
 #include <system_error>
@@ -16,29 +17,10 @@
 namespace profile {
 namespace {
 
-std::string_view Trim(std::string_view s)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && blank(s.front())) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && blank(s.back())) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // The section name of a "[name]" line, if it is one.
 std::optional<std::string_view> SectionOf(std::string_view line)
 {
-    line = Trim(line);
+    line = text::Trim(line);
     if (line.size() < 2 || line.front() != '[') {
         return std::nullopt;
     }
@@ -46,7 +28,7 @@ std::optional<std::string_view> SectionOf(std::string_view line)
     if (close == std::string_view::npos) {
         return std::nullopt;
     }
-    return Trim(line.substr(1, close - 1));
+    return text::Trim(line.substr(1, close - 1));
 }
 
 struct KeyLine
@@ -61,7 +43,7 @@ std::optional<KeyLine> KeyOf(std::string_view line)
     if (eq == std::string_view::npos) {
         return std::nullopt;
     }
-    return KeyLine{Trim(line.substr(0, eq)), Trim(line.substr(eq + 1))};
+    return KeyLine{text::Trim(line.substr(0, eq)), text::Trim(line.substr(eq + 1))};
 }
 
 std::string Unquote(std::string_view value)
@@ -228,7 +210,7 @@ bool WriteRegularFile(const std::filesystem::path& file, std::string_view text)
 
 std::optional<std::int32_t> ParseProfileInteger(std::string_view text)
 {
-    text = Trim(text);
+    text = text::Trim(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
         negative = text.front() == '-';
@@ -289,13 +271,13 @@ std::optional<std::string> PrivateProfile::Find(std::string_view section, std::s
     bool inSection = false;
     for (const auto& line : profile.lines) {
         if (const auto name = SectionOf(line)) {
-            inSection = EqualNoCase(*name, section);
+            inSection = text::EqualNoCase(*name, section);
             continue;
         }
         if (!inSection) {
             continue;
         }
-        if (const auto kv = KeyOf(line); kv && EqualNoCase(kv->key, key)) {
+        if (const auto kv = KeyOf(line); kv && text::EqualNoCase(kv->key, key)) {
             return Unquote(kv->value);
         }
     }
@@ -324,7 +306,7 @@ std::int32_t PrivateProfile::ReadLeadingInteger(std::string_view section, std::s
     if (!value) {
         return fallback;
     }
-    std::string_view text = Trim(*value);
+    std::string_view text = text::Trim(*value);
     bool negative = false;
     if (!text.empty() && text.front() == '-') {
         negative = true;
@@ -358,7 +340,7 @@ bool PrivateProfile::WriteString(std::string_view section, std::string_view key,
             if (sectionLine) {
                 break; // the next section begins: the key is not in ours
             }
-            if (EqualNoCase(*name, section)) {
+            if (text::EqualNoCase(*name, section)) {
                 sectionLine = i;
                 insertAt = i + 1;
             }
@@ -367,10 +349,10 @@ bool PrivateProfile::WriteString(std::string_view section, std::string_view key,
         if (!sectionLine) {
             continue;
         }
-        if (const auto kv = KeyOf(lines[i]); kv && EqualNoCase(kv->key, key)) {
+        if (const auto kv = KeyOf(lines[i]); kv && text::EqualNoCase(kv->key, key)) {
             lines[i] = entry;
             written = true;
-        } else if (!Trim(lines[i]).empty()) {
+        } else if (!text::Trim(lines[i]).empty()) {
             insertAt = i + 1;
         }
     }

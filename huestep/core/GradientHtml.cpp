@@ -1,7 +1,7 @@
 #include <huestep/GradientHtml.h>
 
 #include <huestep/Graphemes.h>
-#include <huestep/Utf8.h>
+#include <text/Utf8.h>
 
 #include <algorithm>
 #include <array>
@@ -53,7 +53,7 @@ void AppendEscaped(std::string& out, char32_t c)
         out += "&quot;";
         break;
     default:
-        AppendUtf8(out, c);
+        text::AppendUtf8(out, c);
     }
 }
 

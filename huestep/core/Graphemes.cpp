@@ -1,5 +1,7 @@
 #include <huestep/Graphemes.h>
 
+#include <text/Utf8.h>
+
 #include <unicode/ubrk.h>
 #include <unicode/utypes.h>
 
@@ -31,7 +33,7 @@ Utf16Text ToUtf16(std::u32string_view text)
     out.units.reserve(text.size());
     out.toText.reserve(text.size() + 1);
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char32_t c = IsScalarValue(text[i]) ? text[i] : U'\uFFFD';
+        const char32_t c = IsScalarValue(text[i]) ? text[i] : text::kReplacementCharacter;
         out.toText.push_back(i);
         if (c < 0x10000) {
             out.units.push_back(static_cast<char16_t>(c));

@@ -3,7 +3,7 @@
 #include <huestep/ColorText.h>
 #include <huestep/GradientHtml.h>
 #include <huestep/Graphemes.h>
-#include <huestep/Utf8.h>
+#include <text/Utf8.h>
 
 #include <utility>
 
@@ -16,7 +16,7 @@ constexpr std::size_t kColorBoxMax = 7;
 
 std::u32string ColorBoxText(Rgb color)
 {
-    return DecodeUtf8(FormatColorText(color));
+    return text::DecodeUtf8(FormatColorText(color));
 }
 
 Rgb ParseColorBox(const std::u32string& box, Rgb previous)
@@ -26,7 +26,7 @@ Rgb ParseColorBox(const std::u32string& box, Rgb previous)
 
 } // namespace
 
-HuestepController::HuestepController(HuestepOptions& options, ClipboardAccess& clipboard, HuestepPrompts& prompts)
+HuestepController::HuestepController(HuestepOptions& options, platform::Clipboard& clipboard, HuestepPrompts& prompts)
     : m_options(options), m_clipboard(clipboard), m_prompts(prompts)
 {}
 
@@ -39,10 +39,10 @@ void HuestepController::Start()
     boxes.color2Text = ColorBoxText(state.color2);
     boxes.symmetrical = options.symmetrical;
 
-    const ClipboardText clip = m_clipboard.ReadText();
+    const platform::ClipboardText clip = m_clipboard.ReadText();
     if (clip.opened) {
         if (clip.hasText)
-            LoadClipboardText(clip.text);
+            LoadClipboardText(text::DecodeUtf8(clip.text));
         // Unlike "Reload", an empty or over-long clipboard text gives the sample text here.
         if (state.inputText.empty())
             state.inputText = kSampleText;
@@ -110,13 +110,13 @@ bool HuestepController::DumpHtmlClick()
 
 void HuestepController::ReloadClick()
 {
-    const ClipboardText clip = m_clipboard.ReadText();
+    const platform::ClipboardText clip = m_clipboard.ReadText();
     if (!clip.opened) {
         boxes.text.clear();
         return;
     }
     if (clip.hasText)
-        LoadClipboardText(clip.text);
+        LoadClipboardText(text::DecodeUtf8(clip.text));
     else
         state.inputText = kSampleText;
     boxes.text = state.inputText;

@@ -1,7 +1,7 @@
 #include <huestep/HuestepOptions.h>
 
 #include <huestep/ColorText.h>
-#include <huestep/Utf8.h>
+#include <text/Utf8.h>
 
 namespace huestep {
 
@@ -16,7 +16,7 @@ Rgb ReadColor(const profile::PrivateProfile& profile, const char* key)
     std::string text = profile.ReadString(kSection, key, "000000");
     if (text.size() > kColorTextMax)
         text.resize(kColorTextMax);
-    return ParseColorText(DecodeUtf8(text), Rgb{});
+    return ParseColorText(text::DecodeUtf8(text), Rgb{});
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -39,26 +38,23 @@ HuestepDialog::HuestepDialog(HuestepController& controller, QWidget* parent) : Q
     QFont dialogFont = font();
     dialogFont.setPointSize(8);
     setFont(dialogFont);
-    const QFontMetrics metrics(dialogFont);
-    const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    m_baseX = (metrics.horizontalAdvance(alphabet) / 26 + 1) / 2;
-    m_baseY = metrics.height();
+    m_units = qtgui::DialogUnits(dialogFont);
 
     // Created in the template's order, which is also the tab order.
-    m_textBox = AddEdit(kTextBox, "textEdit", MapDialogRect(3, 40, 222, 14));
-    AddButton(kColor1, "color1Button", QStringLiteral("Color 1"), MapDialogRect(3, 3, 56, 15));
-    AddButton(kColor2, "color2Button", QStringLiteral("Color 2"), MapDialogRect(3, 20, 56, 15));
-    AddButton(kReload, "reloadButton", QStringLiteral("Reload"), MapDialogRect(64, 57, 56, 15));
-    AddButton(kDumpHtml, "dumpButton", QStringLiteral("Dump HTML"), MapDialogRect(169, 57, 56, 15));
-    AddButton(kQuit, "quitButton", QStringLiteral("QUIT"), MapDialogRect(191, 3, 34, 15));
-    AddButton(kClear, "clearButton", QStringLiteral("Clear"), MapDialogRect(3, 57, 56, 15));
-    AddButton(kSwapColors, "swapButton", QStringLiteral("Swap colors"), MapDialogRect(124, 3, 56, 15));
-    m_color1Box = AddEdit(kColor1Box, "color1Edit", MapDialogRect(64, 4, 56, 13));
-    m_color2Box = AddEdit(kColor2Box, "color2Edit", MapDialogRect(64, 21, 56, 13));
+    m_textBox = AddEdit(kTextBox, "textEdit", m_units.Rect(3, 40, 222, 14));
+    AddButton(kColor1, "color1Button", QStringLiteral("Color 1"), m_units.Rect(3, 3, 56, 15));
+    AddButton(kColor2, "color2Button", QStringLiteral("Color 2"), m_units.Rect(3, 20, 56, 15));
+    AddButton(kReload, "reloadButton", QStringLiteral("Reload"), m_units.Rect(64, 57, 56, 15));
+    AddButton(kDumpHtml, "dumpButton", QStringLiteral("Dump HTML"), m_units.Rect(169, 57, 56, 15));
+    AddButton(kQuit, "quitButton", QStringLiteral("QUIT"), m_units.Rect(191, 3, 34, 15));
+    AddButton(kClear, "clearButton", QStringLiteral("Clear"), m_units.Rect(3, 57, 56, 15));
+    AddButton(kSwapColors, "swapButton", QStringLiteral("Swap colors"), m_units.Rect(124, 3, 56, 15));
+    m_color1Box = AddEdit(kColor1Box, "color1Edit", m_units.Rect(64, 4, 56, 13));
+    m_color2Box = AddEdit(kColor2Box, "color2Edit", m_units.Rect(64, 21, 56, 13));
     m_symmetrical = new QCheckBox(QStringLiteral("Symmetrical output"), this);
     m_symmetrical->setObjectName(QStringLiteral("symmetricalCheck"));
     m_symmetrical->setProperty("controlId", int(kSymmetrical));
-    m_symmetrical->setGeometry(MapDialogRect(126, 23, 74, 12));
+    m_symmetrical->setGeometry(m_units.Rect(126, 23, 74, 12));
 
     QWidget* previous = nullptr;
     for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -66,20 +62,13 @@ HuestepDialog::HuestepDialog(HuestepController& controller, QWidget* parent) : Q
             setTabOrder(previous, child);
         previous = child;
     }
-    setFixedSize(MapDialogRect(0, 0, 229, 75).size());
+    setFixedSize(m_units.Rect(0, 0, 229, 75).size());
 
     m_controller.Start();
     ShowBoxes();
     SelectAllText();
     ApplyStayOnTop();
     m_textBox->setFocus();
-}
-
-QRect HuestepDialog::MapDialogRect(int x, int y, int width, int height) const
-{
-    const auto mapX = [this](int units) { return (units * m_baseX + 2) / 4; };
-    const auto mapY = [this](int units) { return (units * m_baseY + 4) / 8; };
-    return QRect(mapX(x), mapY(y), mapX(width), mapY(height));
 }
 
 QPushButton* HuestepDialog::AddButton(int id, const char* name, const QString& caption, QRect rect)

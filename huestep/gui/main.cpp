@@ -2,26 +2,22 @@
 #include <huestep/HuestepController.h>
 #include <huestep/HuestepDialog.h>
 #include <huestep/HuestepOptions.h>
-#include <huestep/QtClipboardAccess.h>
 #include <huestep/QtHuestepPrompts.h>
-
-#include <QApplication>
-#include <QStandardPaths>
+#include <qtgui/AppStart.h>
+#include <qtgui/QtClipboard.h>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QString());
-    QCoreApplication::setApplicationName(QStringLiteral("huestep"));
-
+    qtgui::AppStart start(argc, argv, QStringLiteral("huestep"));
     // The per-user configuration folder stands in for the Windows folder of the options file.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    huestep::HuestepOptions options(folder.toStdString());
-    huestep::QtClipboardAccess clipboard;
+    huestep::HuestepOptions options(start.Folders().ConfigFolder());
+    qtgui::QtClipboard clipboard;
     huestep::QtHuestepPrompts prompts;
     huestep::HuestepController controller(options, clipboard, prompts);
     huestep::HuestepDialog dialog(controller);
     prompts.setParentWidget(&dialog);
+    // A termination signal ends the dialog as its close box does, so the flags are stored.
+    start.CloseOnSignal(dialog);
     dialog.exec();
     return 0;
 }

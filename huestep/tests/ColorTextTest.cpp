@@ -1,6 +1,6 @@
 #include <huestep/ColorText.h>
 
-#include <huestep/Utf8.h>
+#include <text/Utf8.h>
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ struct ParseCase
     const char32_t* text;
     const char* expected;
 
-    friend void PrintTo(const ParseCase& c, std::ostream* os) { *os << '"' << EncodeUtf8(c.text) << '"'; }
+    friend void PrintTo(const ParseCase& c, std::ostream* os) { *os << '"' << text::EncodeUtf8(c.text) << '"'; }
 };
 
 class ParseColorTextTest : public ::testing::TestWithParam<ParseCase>

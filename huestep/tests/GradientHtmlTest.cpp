@@ -1,6 +1,6 @@
 #include <huestep/GradientHtml.h>
 
-#include <huestep/Utf8.h>
+#include <text/Utf8.h>
 
 #include <gtest/gtest.h>
 
@@ -133,7 +133,7 @@ TEST(BuildGradientHtmlTest, EscapesMarkupCharacters)
 // A character is a Unicode character: "Až€𝄞" is four positions, each kept whole in UTF-8.
 TEST(BuildGradientHtmlTest, ColoursCharactersNotBytes)
 {
-    const std::u32string text = DecodeUtf8("A\xC5\xBE\xE2\x82\xAC\xF0\x9D\x84\x9E");
+    const std::u32string text = text::DecodeUtf8("A\xC5\xBE\xE2\x82\xAC\xF0\x9D\x84\x9E");
     ASSERT_EQ(text.size(), 4u);
     EXPECT_EQ(BuildGradientHtml(text, kBlack, kRed, false, true),
               "<FONT COLOR=\"#000000\">A</FONT><FONT COLOR=\"#550000\">\xC5\xBE</FONT>"
@@ -145,13 +145,15 @@ TEST(BuildGradientHtmlTest, ColoursCharactersNotBytes)
 TEST(BuildGradientHtmlTest, ColoursUserPerceivedCharacters)
 {
     const std::u32string text = U"e\u0301\U0001F44D\U0001F3FD\U0001F1E8\U0001F1FF\U0001F468\u200D\U0001F469";
-    EXPECT_EQ(BuildGradientHtml(text, kBlack, kRed, false, true),
-              EncodeUtf8(U"<FONT COLOR=\"#000000\">e\u0301</FONT><FONT COLOR=\"#550000\">\U0001F44D\U0001F3FD</FONT>"
+    EXPECT_EQ(
+        BuildGradientHtml(text, kBlack, kRed, false, true),
+        text::EncodeUtf8(U"<FONT COLOR=\"#000000\">e\u0301</FONT><FONT COLOR=\"#550000\">\U0001F44D\U0001F3FD</FONT>"
                          U"<FONT COLOR=\"#AA0000\">\U0001F1E8\U0001F1FF</FONT>"
                          U"<FONT COLOR=\"#FF0000\">\U0001F468\u200D\U0001F469</FONT>"));
     // A space with a mark on it is a character, not a line break; "<" with a mark stays escaped.
-    EXPECT_EQ(BuildGradientHtml(U"a \u0301<\u0301", kBlack, kRed, false, false),
-              EncodeUtf8(U"<FONT COLOR=#000000>a<FONT COLOR=#7F0000> \u0301<FONT COLOR=#FF0000>&lt;\u0301</FONT>"));
+    EXPECT_EQ(
+        BuildGradientHtml(U"a \u0301<\u0301", kBlack, kRed, false, false),
+        text::EncodeUtf8(U"<FONT COLOR=#000000>a<FONT COLOR=#7F0000> \u0301<FONT COLOR=#FF0000>&lt;\u0301</FONT>"));
 }
 
 // A NUL would cut the clipboard text short and controls are allowed in no HTML; tab, LF and CR
@@ -172,12 +174,12 @@ TEST(BuildGradientHtmlTest, ControlCharactersBecomeReplacementCharacters)
 TEST(Utf8Test, DamagedBytesBecomeReplacementCharacters)
 {
     // A lone continuation byte, an overlong "/", an encoded surrogate and a cut-off sequence.
-    const std::u32string text = DecodeUtf8("a\x80"
-                                           "b\xC0\xAF"
-                                           "c\xED\xA0\x80"
-                                           "d\xE2\x82");
-    EXPECT_EQ(text, U"a\uFFFDb\uFFFD\uFFFDc\uFFFD\uFFFD\uFFFDd\uFFFD\uFFFD");
-    EXPECT_EQ(DecodeUtf8(EncodeUtf8(text)), text);
+    const std::u32string decoded = text::DecodeUtf8("a\x80"
+                                                    "b\xC0\xAF"
+                                                    "c\xED\xA0\x80"
+                                                    "d\xE2\x82");
+    EXPECT_EQ(decoded, U"a\uFFFDb\uFFFD\uFFFDc\uFFFD\uFFFD\uFFFDd\uFFFD\uFFFD");
+    EXPECT_EQ(text::DecodeUtf8(text::EncodeUtf8(decoded)), decoded);
 }
 
 } // namespace

@@ -1,13 +1,14 @@
 #include <huestep/HuestepController.h>
 
 #include <huestep/Graphemes.h>
-#include <huestep/Utf8.h>
+#include <platform/FakeClipboard.h>
+#include <testing/TempDir.h>
+#include <text/Utf8.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -21,22 +22,6 @@ std::u32string SplitGraphemesLast(std::u32string_view text)
     const auto pieces = SplitGraphemes(text);
     return pieces.empty() ? std::u32string() : std::u32string(pieces.back());
 }
-
-class FakeClipboard : public ClipboardAccess
-{
-public:
-    ClipboardText content{true, true, U"Hello"};
-    std::optional<std::string> written;
-
-    ClipboardText ReadText() override { return content.opened ? content : ClipboardText{}; }
-    bool WriteText(const std::string& utf8) override
-    {
-        if (!content.opened)
-            return false;
-        written = utf8;
-        return true;
-    }
-};
 
 class RecordingPrompts : public HuestepPrompts
 {
@@ -58,27 +43,20 @@ public:
 class HuestepControllerTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_folder = std::filesystem::path(::testing::TempDir()) / "huestep-controller" /
-                   (std::string(info->test_suite_name()) + "." + info->name());
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
+    HuestepControllerTest() { clipboard.content = "Hello"; }
 
     std::filesystem::path IniPath() const { return m_folder / "QUENTARO.INI"; }
 
-    void WriteIni(const std::string& text) const { std::ofstream(IniPath(), std::ios::binary) << text; }
+    void WriteIni(const std::string& text) const { testsupport::WriteFile(IniPath(), text); }
 
     std::optional<std::string> Key(const char* key) const
     {
         return profile::PrivateProfile(IniPath()).Find("huestep", key);
     }
 
-    std::filesystem::path m_folder;
-    FakeClipboard clipboard;
+    testsupport::TempDir m_dir{"huestep-controller"};
+    const std::filesystem::path m_folder = m_dir.path();
+    platform::FakeClipboard clipboard;
     RecordingPrompts prompts;
 };
 
@@ -116,7 +94,7 @@ TEST_F(HuestepControllerTest, StartReadsOptionsAsTheProfileFunctionsDo)
 struct ClipboardCase
 {
     const char* name;
-    ClipboardText clip;
+    platform::ClipboardText clip; // opened false: the clipboard cannot be opened
     std::u32string atStart;
     std::u32string atReload;
 
@@ -130,7 +108,8 @@ class ClipboardTextTest : public HuestepControllerTest, public ::testing::WithPa
 TEST_P(ClipboardTextTest, StartAndReloadFillTheTextBox)
 {
     const ClipboardCase& c = GetParam();
-    clipboard.content = c.clip;
+    clipboard.openFails = !c.clip.opened;
+    clipboard.content = c.clip.hasText ? std::optional(c.clip.text) : std::nullopt;
     HuestepOptions options(m_folder);
 
     HuestepController started(options, clipboard, prompts);
@@ -159,15 +138,17 @@ const std::u32string kLongestAccented = Accented(HuestepController::kInputTextMa
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClipboardTextTest,
-    ::testing::Values(ClipboardCase{"Text", {true, true, U"Hello"}, U"Hello", U"Hello"},
-                      ClipboardCase{"NoText", {true, false, U""}, kSample, kSample},
-                      ClipboardCase{"EmptyText", {true, true, U""}, kSample, U""},
-                      ClipboardCase{"Longest", {true, true, kLongest}, kLongest, kLongest},
-                      ClipboardCase{"TooLong", {true, true, kTooLong}, kSample, U""},
-                      ClipboardCase{
-                          "LongestInClusters", {true, true, kLongestAccented}, kLongestAccented, kLongestAccented},
-                      ClipboardCase{"TooLongInClusters", {true, true, kLongestAccented + U"e\u0301"}, kSample, U""},
-                      ClipboardCase{"CannotOpen", {false, false, U""}, U"", U""}),
+    ::testing::Values(
+        ClipboardCase{"Text", {true, true, "Hello"}, U"Hello", U"Hello"},
+        ClipboardCase{"Utf8Text", {true, true, "A\xC5\xBE\xE2\x82\xAC"}, U"A\u017E\u20AC", U"A\u017E\u20AC"},
+        ClipboardCase{"NoText", {true, false, ""}, kSample, kSample},
+        ClipboardCase{"EmptyText", {true, true, ""}, kSample, U""},
+        ClipboardCase{"Longest", {true, true, text::EncodeUtf8(kLongest)}, kLongest, kLongest},
+        ClipboardCase{"TooLong", {true, true, text::EncodeUtf8(kTooLong)}, kSample, U""},
+        ClipboardCase{
+            "LongestInClusters", {true, true, text::EncodeUtf8(kLongestAccented)}, kLongestAccented, kLongestAccented},
+        ClipboardCase{"TooLongInClusters", {true, true, text::EncodeUtf8(kLongestAccented + U"e\u0301")}, kSample, U""},
+        ClipboardCase{"CannotOpen", {false, false, ""}, U"", U""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HuestepControllerTest, DumpHtmlPutsHtmlOnClipboardAndNormalisesColourBoxesWithoutStoringThem)
@@ -183,8 +164,9 @@ TEST_F(HuestepControllerTest, DumpHtmlPutsHtmlOnClipboardAndNormalisesColourBoxe
 
     EXPECT_EQ(controller.boxes.color1Text, U"#000000");
     EXPECT_EQ(controller.boxes.color2Text, U"#FF0000");
-    EXPECT_EQ(clipboard.written, "<FONT COLOR=\"#000000\">a</FONT><FONT COLOR=\"#7F0000\">&lt;</FONT>"
-                                 "<FONT COLOR=\"#FF0000\">c</FONT>");
+    EXPECT_THAT(clipboard.writes,
+                ::testing::ElementsAre("<FONT COLOR=\"#000000\">a</FONT><FONT COLOR=\"#7F0000\">&lt;</FONT>"
+                                       "<FONT COLOR=\"#FF0000\">c</FONT>"));
     EXPECT_TRUE(prompts.errors.empty());
     EXPECT_FALSE(Key("c1"));
     EXPECT_FALSE(Key("c2"));
@@ -200,7 +182,7 @@ TEST_F(HuestepControllerTest, DumpHtmlOfTwoCharactersShowsTheMessageAndLeavesCli
     EXPECT_FALSE(controller.DumpHtmlClick());
 
     EXPECT_THAT(prompts.errors, ::testing::ElementsAre("At least three characters needed!"));
-    EXPECT_FALSE(clipboard.written);
+    EXPECT_TRUE(clipboard.writes.empty());
 }
 
 TEST_F(HuestepControllerTest, DumpHtmlDropsTheResultSilentlyWhenTheClipboardCannotBeOpened)
@@ -209,11 +191,11 @@ TEST_F(HuestepControllerTest, DumpHtmlDropsTheResultSilentlyWhenTheClipboardCann
     HuestepController controller(options, clipboard, prompts);
     controller.Start();
     controller.boxes.text = U"abc";
-    clipboard.content.opened = false;
+    clipboard.openFails = true;
 
     EXPECT_TRUE(controller.DumpHtmlClick());
     EXPECT_FALSE(controller.state.htmlOut.empty());
-    EXPECT_FALSE(clipboard.written);
+    EXPECT_TRUE(clipboard.writes.empty());
     EXPECT_TRUE(prompts.errors.empty());
 }
 
@@ -227,12 +209,14 @@ TEST_F(HuestepControllerTest, DumpHtmlColoursAtMost2046Characters)
     controller.ValidHtmlClick(); // the loose form: one tag a character
 
     ASSERT_TRUE(controller.DumpHtmlClick());
+    ASSERT_EQ(clipboard.writes.size(), 1u);
+    const std::string& html = clipboard.writes.back();
     EXPECT_EQ(controller.state.inputText.size(), 2046u);
     // The last character coloured is the end colour: the gradient spans the 2046 kept characters.
-    EXPECT_TRUE(clipboard.written->ends_with("<FONT COLOR=#FF0000>x</FONT>"));
+    EXPECT_TRUE(html.ends_with("<FONT COLOR=#FF0000>x</FONT>"));
     const std::string tag = "<FONT COLOR=";
     std::size_t tags = 0;
-    for (auto at = clipboard.written->find(tag); at != std::string::npos; at = clipboard.written->find(tag, at + 1))
+    for (auto at = html.find(tag); at != std::string::npos; at = html.find(tag, at + 1))
         ++tags;
     EXPECT_EQ(tags, 2046u);
 }
@@ -264,20 +248,22 @@ TEST_P(DumpLimitTest, CountsUserPerceivedCharacters)
     if (c.keptCodePoints == 0) {
         EXPECT_FALSE(controller.DumpHtmlClick());
         EXPECT_THAT(prompts.errors, ::testing::ElementsAre("At least three characters needed!"));
-        EXPECT_FALSE(clipboard.written);
+        EXPECT_TRUE(clipboard.writes.empty());
         return;
     }
     ASSERT_TRUE(controller.DumpHtmlClick());
     EXPECT_TRUE(prompts.errors.empty());
     EXPECT_EQ(controller.state.inputText, c.text.substr(0, c.keptCodePoints));
+    ASSERT_EQ(clipboard.writes.size(), 1u);
+    const std::string& html = clipboard.writes.back();
     const std::string tag = "<FONT COLOR=";
     std::size_t tags = 0;
-    for (auto at = clipboard.written->find(tag); at != std::string::npos; at = clipboard.written->find(tag, at + 1))
+    for (auto at = html.find(tag); at != std::string::npos; at = html.find(tag, at + 1))
         ++tags;
     EXPECT_EQ(tags, c.tags);
     // The last character kept is whole and carries the end colour.
-    EXPECT_TRUE(clipboard.written->ends_with("<FONT COLOR=#FF0000>" +
-                                             EncodeUtf8(SplitGraphemesLast(controller.state.inputText)) + "</FONT>"));
+    EXPECT_TRUE(html.ends_with("<FONT COLOR=#FF0000>" +
+                               text::EncodeUtf8(SplitGraphemesLast(controller.state.inputText)) + "</FONT>"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

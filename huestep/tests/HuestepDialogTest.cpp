@@ -1,5 +1,6 @@
 #include <huestep/HuestepDialog.h>
-#include <huestep/QtClipboardAccess.h>
+#include <qtgui/QtClipboard.h>
+#include <testing/TempDir.h>
 
 #include <QAction>
 #include <QApplication>
@@ -9,7 +10,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -37,9 +37,9 @@ class HuestepDialogTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<testsupport::TempDir> m_folder;
     std::unique_ptr<HuestepOptions> m_options;
-    QtClipboardAccess m_clipboard;
+    qtgui::QtClipboard m_clipboard;
     RecordingPrompts m_prompts;
     std::unique_ptr<HuestepController> m_controller;
 
@@ -61,14 +61,13 @@ private:
         return child;
     }
 
-    QString OptionsFile() const { return m_folder->filePath(QStringLiteral("QUENTARO.INI")); }
+    QString OptionsFile() const { return QString::fromStdString(m_folder->File("QUENTARO.INI")); }
 
 private slots:
     void init()
     {
-        m_folder = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_folder->isValid());
-        m_options = std::make_unique<HuestepOptions>(m_folder->path().toStdString());
+        m_folder = std::make_unique<testsupport::TempDir>("huestep-dialog");
+        m_options = std::make_unique<HuestepOptions>(m_folder->path());
         m_prompts = RecordingPrompts();
     }
 
@@ -180,7 +179,7 @@ private slots:
             return entries;
         };
         // Right of the check box, below "QUIT": no control there.
-        const QPoint surface = dialog->MapDialogRect(212, 28, 0, 0).topLeft();
+        const QPoint surface = dialog->Units().Rect(212, 28, 0, 0).topLeft();
         QCOMPARE(rightClick(dialog.get(), surface), QStringList({"Stay on top+", "Valid HTML", "-", "About"}));
         QCOMPARE(rightClick(Child<QPushButton>(dialog.get(), "quitButton"), QPoint(5, 5)), QStringList());
     }

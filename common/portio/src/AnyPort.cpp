@@ -1,32 +1,14 @@
 #include <portio/AnyPort.h>
 
-#include <algorithm>
-#include <cctype>
+#include <text/CaseInsensitive.h>
+#include <text/Trim.h>
+
 #include <charconv>
 #include <filesystem>
 #include <system_error>
 
 namespace portio {
 namespace {
-
-std::string_view Trim(std::string_view text)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && blank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-bool SameKeyword(std::string_view text, std::string_view keyword)
-{
-    return text.size() == keyword.size() && std::equal(text.begin(), text.end(), keyword.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == b;
-           });
-}
 
 // Splits "keyword:rest"; the rest is kept exactly (file and device names are case-sensitive).
 struct Selector
@@ -63,8 +45,8 @@ std::optional<std::int64_t> ParseReadPeriod(std::string_view text)
 
 bool IsAutoSelector(std::string_view selector)
 {
-    const std::string_view text = Trim(selector);
-    return text.empty() || SameKeyword(text, "auto");
+    const std::string_view trimmed = text::Trim(selector);
+    return trimmed.empty() || text::EqualNoCase(trimmed, "auto");
 }
 
 bool DeviceFileExists(const std::string& path)
@@ -85,26 +67,26 @@ std::string ResolveSelector(std::string_view selector, std::uint16_t portBase)
 
 std::string ResolveSelector(std::string_view selector, std::uint16_t portBase, const DeviceExists& exists)
 {
-    const std::string_view text = Trim(selector);
-    const Selector parts = Split(text);
+    const std::string_view trimmed = text::Trim(selector);
+    const Selector parts = Split(trimmed);
     if (!parts.hasArgument) {
-        if (IsAutoSelector(text)) {
+        if (IsAutoSelector(trimmed)) {
             const std::string device = PpdevDeviceForBase(portBase);
             return exists && exists(device) ? "ppdev:" + device : "sim";
         }
         for (const char* keyword : {"ppdev", "sim", "direct"}) {
-            if (SameKeyword(text, keyword)) {
+            if (text::EqualNoCase(trimmed, keyword)) {
                 return std::string(keyword) == "ppdev" ? "ppdev:" + PpdevDeviceForBase(portBase) : keyword;
             }
         }
-        return std::string(text);
+        return std::string(trimmed);
     }
     for (const char* keyword : {"ppdev", "script", "sim"}) {
-        if (SameKeyword(parts.keyword, keyword)) {
+        if (text::EqualNoCase(parts.keyword, keyword)) {
             return std::string(keyword) + ":" + std::string(parts.argument);
         }
     }
-    return std::string(text);
+    return std::string(trimmed);
 }
 
 std::optional<AnyPort> MakePort(std::string_view selector, std::uint16_t portBase, std::string* error)
@@ -134,7 +116,7 @@ std::optional<AnyPort> MakePort(std::string_view selector, std::uint16_t portBas
     } else if (parts.keyword == "sim") {
         const auto period = ParseReadPeriod(parts.argument);
         if (!period) {
-            return fail("port selector \"" + std::string(Trim(selector)) + "\" needs a read time of " +
+            return fail("port selector \"" + std::string(text::Trim(selector)) + "\" needs a read time of " +
                         std::to_string(SimulatedPort::kMinReadPeriodNs) + " to " +
                         std::to_string(SimulatedPort::kMaxReadPeriodNs) + " ns (sim:NNN)");
         }
@@ -157,7 +139,7 @@ std::optional<AnyPort> MakePort(std::string_view selector, std::uint16_t portBas
         }
         return AnyPort(std::in_place_type<PpdevPort>, std::string(parts.argument), portBase);
     }
-    return fail("unknown port selector \"" + std::string(Trim(selector)) + "\" (" + kSelectorHelp + ")");
+    return fail("unknown port selector \"" + std::string(text::Trim(selector)) + "\" (" + kSelectorHelp + ")");
 }
 
 } // namespace portio

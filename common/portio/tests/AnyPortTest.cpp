@@ -1,8 +1,8 @@
 #include <portio/AnyPort.h>
 
 #include <gtest/gtest.h>
+#include <testing/TempDir.h>
 
-#include <fstream>
 #include <sched.h>
 #include <set>
 #include <sys/resource.h>
@@ -56,21 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
 class MakePortTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("portio-make-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
-    std::filesystem::path m_dir;
+    testsupport::TempDir m_dir{"portio-make"};
 };
 
 TEST_F(MakePortTest, BuildsEachBackend)
 {
-    const auto script = m_dir / "bytes.bin";
-    std::ofstream(script, std::ios::binary) << "\x11\x22";
+    const auto script = m_dir.Write("bytes.bin", "\x11\x22");
     const DeviceExists lpt1 = [](const std::string& path) { return path == "/dev/parport0"; };
     std::string error;
 
@@ -115,8 +106,7 @@ TEST_F(MakePortTest, BuildsEachBackend)
 
 TEST_F(MakePortTest, RefusesWithOneClearLine)
 {
-    const auto empty = m_dir / "empty.bin";
-    std::ofstream(empty, std::ios::binary).flush();
+    const auto empty = m_dir.Write("empty.bin", "");
     const struct
     {
         std::string selector;
@@ -149,8 +139,7 @@ TEST_F(MakePortTest, RefusesWithOneClearLine)
 // reads like an empty bus instead of touching anything.
 TEST_F(MakePortTest, PpdevClaimFailsOnMissingOrForeignDevice)
 {
-    const auto regular = m_dir / "not-a-port";
-    std::ofstream(regular) << "x";
+    const auto regular = m_dir.Write("not-a-port", "x");
     for (const std::string& device : {(m_dir / "parport9").string(), regular.string()}) {
         PpdevPort port(device, 0x378);
         EXPECT_FALSE(port.Claim()) << device;

@@ -1,10 +1,10 @@
 #include <portio/ScriptedPort.h>
 
 #include <gtest/gtest.h>
+#include <testing/TempDir.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 namespace portio {
 namespace {
@@ -77,23 +77,9 @@ TEST(ScriptedPort, EmptyVectorReadsFloatingBus)
 class ScriptFile : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("portio-script-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    std::filesystem::path Write(const std::string& name, const std::string& bytes) { return m_dir.Write(name, bytes); }
 
-    std::filesystem::path Write(const std::string& name, const std::string& bytes)
-    {
-        const auto path = m_dir / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-
-    std::filesystem::path m_dir;
+    testsupport::TempDir m_dir{"portio-script"};
 };
 
 TEST_F(ScriptFile, ReadsEveryByteIncludingZeroAndHighBytes)
@@ -108,7 +94,7 @@ TEST_F(ScriptFile, ReadsEveryByteIncludingZeroAndHighBytes)
 
 TEST_F(ScriptFile, RefusesEmptyMissingAndFolder)
 {
-    const std::filesystem::path cases[] = {Write("empty.bin", ""), m_dir / "missing.bin", m_dir};
+    const std::filesystem::path cases[] = {Write("empty.bin", ""), m_dir / "missing.bin", m_dir.path()};
     const char* reasons[] = {"is empty", "No such file", "folder"};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         std::string error;

@@ -1,9 +1,7 @@
 #include <profile/PrivateProfile.h>
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
+#include <testing/TempDir.h>
 
 #include <sys/stat.h>
 
@@ -11,34 +9,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir
-{
-public:
-    TempDir()
-    {
-        auto base = fs::temp_directory_path() / "profile-test-XXXXXX";
-        std::string pattern = base.string();
-        m_path = mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(m_path); }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-void WriteFile(const fs::path& file, const std::string& text)
-{
-    std::ofstream(file, std::ios::binary) << text;
-}
-
-std::string ReadFile(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 struct IntegerCase
 {
@@ -72,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseProfileIntegerTest,
 
 TEST(PrivateProfileTest, ReadsKeysCaseInsensitivelyWithDefaultsForWhatIsMissing)
 {
-    TempDir dir;
+    testsupport::TempDir dir("profile-test");
     const auto file = dir.path() / "a.ini";
     WriteFile(file, "[Port]\r\nPort = LPT2 \r\ninput=\"data links\"\r\n[view]\r\nshift=0.25\r\n[other]\r\nport=x\r\n");
     profile::PrivateProfile ini(file);
@@ -87,7 +59,7 @@ TEST(PrivateProfileTest, ReadsKeysCaseInsensitivelyWithDefaultsForWhatIsMissing)
 
 TEST(PrivateProfileTest, LeadingIntegerReadsDigitsUpToTheFirstOtherCharacter)
 {
-    TempDir dir;
+    testsupport::TempDir dir("profile-test");
     const auto file = dir.path() / "q.ini";
     WriteFile(file, "[huestep]\nsym=1\nvalidHTML=0x1\ntopmost=abc\nneg=-3z\n");
     profile::PrivateProfile ini(file);
@@ -100,7 +72,7 @@ TEST(PrivateProfileTest, LeadingIntegerReadsDigitsUpToTheFirstOtherCharacter)
 
 TEST(PrivateProfileTest, WriteKeepsEveryOtherLineAndTheFileLineEnds)
 {
-    TempDir dir;
+    testsupport::TempDir dir("profile-test");
     const auto file = dir.path() / "b.ini";
     WriteFile(file, "; comment\r\n[port]\r\nPORT=LPT1\r\nother=1\r\n\r\n[view]\r\nshift=0.1\r\n");
     profile::PrivateProfile ini(file);
@@ -113,7 +85,7 @@ TEST(PrivateProfileTest, WriteKeepsEveryOtherLineAndTheFileLineEnds)
 
 TEST(PrivateProfileTest, WriteCreatesFileAndFolderAndReadsBack)
 {
-    TempDir dir;
+    testsupport::TempDir dir("profile-test");
     const auto file = dir.path() / "sub" / "c.ini";
     profile::PrivateProfile ini(file);
     ASSERT_TRUE(ini.WriteString("colors", "line0", "$00123456"));
@@ -123,7 +95,7 @@ TEST(PrivateProfileTest, WriteCreatesFileAndFolderAndReadsBack)
 
 TEST(PrivateProfileTest, WriteToAnUnwritablePlaceFailsQuietly)
 {
-    TempDir dir;
+    testsupport::TempDir dir("profile-test");
     WriteFile(dir.path() / "file", "x");
     profile::PrivateProfile ini(dir.path() / "file" / "d.ini"); // a file stands where the folder should be
     EXPECT_FALSE(ini.WriteString("a", "b", "c"));
@@ -148,7 +120,7 @@ class UnreadableFileTest : public testing::TestWithParam<UnreadableCase>
 
 TEST_P(UnreadableFileTest, ReadsDefaultsAndRefusesToWrite)
 {
-    TempDir dir;
+    testsupport::TempDir dir("profile-test");
     const auto file = dir.path() / "pravex.ini";
     if (!GetParam().make(file)) {
         GTEST_SKIP() << "not available here";
@@ -193,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PrivateProfileTest, OversizeFileIsLeftUntouchedByAWrite)
 {
-    TempDir dir;
+    testsupport::TempDir dir("profile-test");
     const auto file = dir.path() / "big.ini";
     WriteFile(file, kBigProfile);
     EXPECT_FALSE(profile::PrivateProfile(file).WriteString("port", "port", "LPT1"));
@@ -210,7 +182,7 @@ TEST(PrivateProfileTest, ReadsTheDeviceFileByItsOwnNameAsMissing)
 
 TEST(PrivateProfileTest, ByteOrderMarkIsIgnoredOnReadAndKeptOnWrite)
 {
-    TempDir dir;
+    testsupport::TempDir dir("profile-test");
     const auto file = dir.path() / "bom.ini";
     WriteFile(file, "\xEF\xBB\xBF[port]\r\nport=LPT2\r\n");
     profile::PrivateProfile ini(file);

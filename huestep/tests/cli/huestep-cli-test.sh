@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # huestep-cli: the gradients of the edge cases, the options and the errors.
-#   huestep-cli-test.sh PATH-TO-huestep-cli
-set -euo pipefail
+#   huestep-cli-test.sh PATH-TO-huestep-cli PROJECT-VERSION
+source "$SOURCE_DIR/tests/lib/cli.sh"
+set -eo pipefail
 cli=$1
+version=$2
 failures=0
 
 # expect NAME EXPECTED-OUTPUT ARGS...: the output (as the clipboard would get it) must match exactly.
@@ -35,23 +37,32 @@ actual=$(printf 'abc\n' | "$cli" --loose)
     failures=$((failures + 1))
 }
 
-# Two characters: the message on standard error, exit status 2, nothing on standard output.
-set +e
-out=$("$cli" ab 2>/tmp/huestep-cli-err.$$)
-status=$?
-set -e
-err=$(cat /tmp/huestep-cli-err.$$)
-rm -f /tmp/huestep-cli-err.$$
-if [ "$status" != 2 ] || [ -n "$out" ] || [ "$err" != "At least three characters needed!" ]; then
-    echo "FAIL two-characters: status $status, out '$out', err '$err'"
-    failures=$((failures + 1))
-fi
+# Too short: the message on standard error, exit status 2, nothing on standard output. Characters
+# are user-perceived: "ae" with a combining acute accent is two of them.
+for short in ab $'ae\xCC\x81' $'\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD\xF0\x9F\x87\xA8\xF0\x9F\x87\xBF'; do
+    expect_exit 2 "$cli" "$short"
+    expect_eq "too short: $short" "$(cat "$ERR")" "At least three characters needed!"
+    [ ! -s "$OUT" ] || fail "too short wrote to standard output: $short"
+done
 
-# A usage error is not mistaken for a result.
-if "$cli" --bogus abc >/dev/null 2>&1; then
-    echo "FAIL unknown option accepted"
-    failures=$((failures + 1))
-fi
+# At most 2046 user-perceived characters are coloured, however many code points they take: of
+# 2047 accented letters 2046 are kept, the last of them whole and in the end colour.
+accented=$(printf 'e\xCC\x81%.0s' $(seq 2047))
+expect_exit 0 "$cli" --loose "$accented"
+expect_eq "tags of 2047 accented letters" "$(grep -o '<FONT COLOR=' "$OUT" | wc -l)" 2046
+expect_contains "$(tail -c 40 "$OUT")" $'<FONT COLOR=#FF0000>e\xCC\x81</FONT>'
+
+# --help and --version answer on standard output with status 0.
+expect_exit 0 "$cli" --help
+expect_contains "$(cat "$OUT")" "usage: huestep-cli [--c1 COLOR] [--c2 COLOR] [--sym] [--loose] [TEXT]"
+expect_exit 0 "$cli" abc --version
+expect_eq version "$(cat "$OUT")" "huestep-cli $version"
+
+# Usage errors: one line on standard error, status 2, never mistaken for a result.
+expect_usage_error "--bogus" "$cli" --bogus abc
+expect_usage_error "--c1" "$cli" abc --c1
+expect_usage_error "unexpected argument" "$cli" abc def
+expect_usage_error "--sym" "$cli" --sym=1 abc
 
 [ "$failures" = 0 ] || { echo "$failures failure(s)"; exit 1; }
 echo "all huestep-cli checks passed"

@@ -2,7 +2,8 @@
 # The "Valid HTML" output, placed in a minimal page, must pass an HTML checker without a
 # warning; the loose form is shown to fail the same check, so the check can tell them apart.
 #   huestep-cli-tidy.sh PATH-TO-huestep-cli
-set -euo pipefail
+source "$SOURCE_DIR/tests/lib/cli.sh"
+set -eo pipefail
 cli=$1
 command -v tidy >/dev/null || { echo "tidy is not installed: skipped"; exit 77; }
 
@@ -16,10 +17,9 @@ check() {
     } | tidy -q -e 2>&1
 }
 
-report=$(check) || { echo "FAIL: tidy reports on the valid form:"; echo "$report"; exit 1; }
-[ -z "$report" ] || { echo "FAIL: tidy reports on the valid form:"; echo "$report"; exit 1; }
+report=$(check) || fail "tidy reports on the valid form: $report"
+[ -z "$report" ] || fail "tidy reports on the valid form: $report"
 if loose=$(check --loose) && [ -z "$loose" ]; then
-    echo "FAIL: tidy found nothing wrong with the loose form, so the check proves nothing"
-    exit 1
+    fail "tidy found nothing wrong with the loose form, so the check proves nothing"
 fi
 echo "valid form passes tidy"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # huestep on a real X display: the clipboard text is taken at start, "Dump HTML" puts the
 # gradient HTML on the clipboard (read back by another program), the context menu opens on a
-# right click, and "QUIT" stores the flags.
+# right click, "QUIT" stores the flags, and SIGTERM ends the program the same way.
 source "$SOURCE_DIR/tests/e2e/lib.sh"
 
 work=$(mktemp -d)
@@ -48,5 +48,27 @@ pid=""
 ini=$(tr -d '\r' <"$XDG_CONFIG_HOME/huestep/QUENTARO.INI")
 for line in c1=#0000FF c2=#FF0000 sym=0 validHTML=1 topmost=1; do
     grep -qx "$line" <<<"$ini" || fail "options file lacks $line: $ini"
+done
+
+# A termination signal runs the same shut-down as "QUIT": the flags changed in the dialog (not
+# stored until the end) reach the options file, and the program ends with status 0.
+"$BIN/huestep" &
+pid=$!
+wid=$(wait_window '^Huestep$')
+click_du 130 29 # "Symmetrical output"
+click_du 212 28 3
+wait_until 10 bash -c "xdotool search --onlyvisible --class huestep | grep -vx '$wid'" || fail "no context menu"
+xdotool key Down Down Return # "Valid HTML"
+wait_until 10 bash -c "! xdotool search --onlyvisible --class huestep | grep -vx '$wid'" || fail "menu stayed open"
+grep -qx 'sym=0' <(tr -d '\r' <"$XDG_CONFIG_HOME/huestep/QUENTARO.INI") || fail "flags stored before the end"
+kill -TERM "$pid"
+wait_until 10 bash -c "! kill -0 $pid" || fail "SIGTERM did not end huestep"
+status=0
+wait "$pid" || status=$?
+pid=""
+[ "$status" -eq 0 ] || fail "huestep ended with status $status after SIGTERM"
+ini=$(tr -d '\r' <"$XDG_CONFIG_HOME/huestep/QUENTARO.INI")
+for line in c1=#0000FF c2=#FF0000 sym=1 validHTML=0 topmost=1; do
+    grep -qx "$line" <<<"$ini" || fail "options file after SIGTERM lacks $line: $ini"
 done
 echo "huestep e2e passed"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <huestep/ClipboardAccess.h>
 #include <huestep/HuestepOptions.h>
 #include <huestep/HuestepPrompts.h>
 #include <huestep/Rgb.h>
+#include <platform/Clipboard.h>
 
 #include <string>
 
@@ -48,7 +48,7 @@ public:
     /// "Dump HTML" colours at most this many characters of the box.
     static constexpr std::size_t kDumpTextMax = 2046;
 
-    HuestepController(HuestepOptions& options, ClipboardAccess& clipboard, HuestepPrompts& prompts);
+    HuestepController(HuestepOptions& options, platform::Clipboard& clipboard, HuestepPrompts& prompts);
 
     HuestepState state;
     HuestepBoxes boxes;
@@ -77,7 +77,7 @@ private:
     void LoadClipboardText(const std::u32string& text);
 
     HuestepOptions& m_options;
-    ClipboardAccess& m_clipboard;
+    platform::Clipboard& m_clipboard;
     HuestepPrompts& m_prompts;
 };
 

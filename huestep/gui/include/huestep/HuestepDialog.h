@@ -1,9 +1,11 @@
 #pragma once
 
-#include <huestep/HuestepController.h>
-
+// Qt's headers first: moc cannot parse <compare> (from Rgb.h) when it meets it before them.
 #include <QDialog>
 #include <QRect>
+
+#include <huestep/HuestepController.h>
+#include <qtgui/DialogUnits.h>
 
 class QCheckBox;
 class QLineEdit;
@@ -42,9 +44,8 @@ public:
     /// Carries out one command of the dialog or its context menu.
     void Command(int id);
 
-    /// A rectangle in dialog units as pixels of the dialog's font (x: a quarter of the average
-    /// character width, y: an eighth of the character height).
-    QRect MapDialogRect(int x, int y, int width, int height) const;
+    /// The dialog units of the dialog's font, in which its controls are placed.
+    const qtgui::DialogUnits& Units() const { return m_units; }
 
 public slots:
     /// Esc and the close box end the dialog as "QUIT" does.
@@ -64,8 +65,7 @@ private:
     void ShowContextMenu(const QPoint& globalPos);
 
     HuestepController& m_controller;
-    int m_baseX = 0;
-    int m_baseY = 0;
+    qtgui::DialogUnits m_units{0, 0}; // set from the dialog's font
     QLineEdit* m_textBox = nullptr;
     QLineEdit* m_color1Box = nullptr;
     QLineEdit* m_color2Box = nullptr;
