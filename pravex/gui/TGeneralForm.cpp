@@ -276,16 +276,21 @@ QWidget* TGeneralForm::MakeTriggerTab()
 
 bool TGeneralForm::Open()
 {
-    m_reallocate = true;
-    return exec() == QDialog::Accepted;
+    return Run(true);
 }
 
 bool TGeneralForm::OpenAfterFailedAllocation()
 {
-    m_reallocate = false;
-    const bool ok = exec() == QDialog::Accepted;
-    m_reallocate = true;
-    return ok;
+    return Run(false);
+}
+
+bool TGeneralForm::Run(bool reallocate)
+{
+    m_inModalLoop = true;
+    const int result = exec();
+    m_inModalLoop = false;
+    FormClose(result, reallocate);
+    return result == QDialog::Accepted;
 }
 
 GeneralFormValues TGeneralForm::Values()
@@ -384,10 +389,15 @@ void TGeneralForm::showEvent(QShowEvent* event)
 
 void TGeneralForm::done(int result)
 {
-    // Hidden first, so that the port and memory messages of the close stand alone.
     QDialog::done(result);
+    if (!m_inModalLoop)
+        FormClose(result, true);
+}
+
+void TGeneralForm::FormClose(int result, bool reallocate)
+{
     const GeneralCloseActions actions =
-        CloseGeneralForm(m_analyzer.Settings, Values(), result == QDialog::Accepted, m_effects, m_reallocate);
+        CloseGeneralForm(m_analyzer.Settings, Values(), result == QDialog::Accepted, m_effects, reallocate);
     if (result == QDialog::Accepted)
         m_lastActions = actions;
 }

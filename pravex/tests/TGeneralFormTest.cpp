@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 using namespace pravex;
@@ -23,7 +24,13 @@ public:
     QStringList Calls;
     void ReleasePort() override { Calls << "ReleasePort"; }
     void SetLptPort() override { Calls << "SetLptPort"; }
-    void AllocMemory() override { Calls << "AllocMemory"; }
+    void AllocMemory() override
+    {
+        Calls << "AllocMemory";
+        if (OnAllocMemory)
+            OnAllocMemory();
+    }
+    std::function<void()> OnAllocMemory;
     void changeTime() override { Calls << "changeTime"; }
     void ResetBtClick() override { Calls << "ResetBtClick"; }
     void Repaint() override { Calls << "Repaint"; }
@@ -310,6 +317,32 @@ private slots:
         m_effects.Calls.clear();
         QVERIFY(m_form->Open());
         QCOMPARE(m_effects.Calls, (QStringList{"AllocMemory", "changeTime", "ResetBtClick", "Repaint"}));
+    }
+
+    // A new size that cannot be had opens the dialog again from within its own closing; that
+    // opening must work like any other and its choice must stand.
+    void failedAllocationCanReopenTheDialog()
+    {
+        bool reopened = false;
+        m_effects.OnAllocMemory = [this, &reopened] {
+            m_effects.OnAllocMemory = nullptr;
+            QTimer::singleShot(0, this, [this] {
+                QVERIFY(m_form->isVisible());
+                ShowTab(GeneralTab::Sampling);
+                Click("buffer1e5");
+                Click("OKBt");
+            });
+            reopened = m_form->OpenAfterFailedAllocation();
+        };
+        QTimer::singleShot(0, this, [this] {
+            ShowTab(GeneralTab::Sampling);
+            Click("buffer1e7");
+            Click("OKBt");
+        });
+        QVERIFY(m_form->Open());
+        QVERIFY(reopened);
+        QCOMPARE(m_analyzer.Settings.BufferSize, 100000);
+        QCOMPARE(m_effects.Calls, (QStringList{"AllocMemory", "Repaint", "changeTime", "ResetBtClick", "Repaint"}));
     }
 };
 

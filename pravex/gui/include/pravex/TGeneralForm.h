@@ -53,12 +53,16 @@ public:
     void riseClick();
     void BitBtn2Click();
 
+    /// Ends the dialog; shown without Open (not modally), it closes at once, as Open does after the loop.
     void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    bool Run(bool reallocate);
+    /// The closing: stores the controls and has the port, buffer and view redone as needed.
+    void FormClose(int result, bool reallocate);
     QWidget* MakePortTab();
     QWidget* MakeSamplingTab();
     QWidget* MakeViewTab();
@@ -66,7 +70,9 @@ private:
 
     Analyzer& m_analyzer;
     GeneralCloseEffects& m_effects;
-    bool m_reallocate = true;
+    /// Set while Open runs its modal loop: the closing then waits until the loop has ended, so that
+    /// an allocation failing in it can open this dialog again.
+    bool m_inModalLoop = false;
     GeneralCloseActions m_lastActions;
 
     QTabWidget* m_tabs = nullptr;
