@@ -1,8 +1,6 @@
 // Pictures of the dialogs for a person to look at: every settings tab, the colours dialog in both
 // input modes and the about box, saved as PNG files into $SHOT_DIR.
-#include <pravex/TAboutForm.h>
-#include <pravex/TColorsForm.h>
-#include <pravex/TGeneralForm.h>
+#include <pravex/PravexDialogs.h>
 
 #include <QDir>
 #include <QTabWidget>
@@ -50,47 +48,39 @@ private slots:
         m_dir = QDir(dir);
     }
 
-    void settingsTabs()
+    // One set of dialogs, kept as the main window keeps it: each showing follows the mode in force.
+    void dialogsInBothModes()
     {
         Analyzer analyzer;
         analyzer.Settings.TriggerEnabled = true;
-        NoEffects effects;
-        for (InputMode input : {InputMode::StatusLines, InputMode::DataLines}) {
-            analyzer.Settings.Input = input;
-            TGeneralForm form(analyzer, effects);
-            form.show();
-            auto* tabs = form.findChild<QTabWidget*>("PageControl1");
-            const char* const names[] = {"port", "sampling", "view", "trigger"};
-            for (int i = 0; i < tabs->count(); ++i) {
-                // The other tabs look the same in both modes.
-                if (input == InputMode::DataLines && i != static_cast<int>(GeneralTab::Trigger))
-                    continue;
-                tabs->setCurrentIndex(i);
-                Save(form,
-                     QStringLiteral("pravex-general-%1%2").arg(names[i], input == InputMode::DataLines ? "-data" : ""));
-            }
-        }
-    }
-
-    void colours()
-    {
-        Analyzer analyzer;
         analyzer.State.Graph.Lines[7].Name = "Hodiny";
         analyzer.State.Graph.Lines[6].Color = 0x0000FF;
         analyzer.State.Graph.Background = 0xC0C0C0;
+        NoEffects effects;
+        PravexDialogs dialogs(analyzer, effects, [] {});
+        const char* const tabNames[] = {"port", "sampling", "view", "trigger"};
         for (InputMode input : {InputMode::DataLines, InputMode::StatusLines}) {
             analyzer.Settings.Input = input;
-            TColorsForm form(analyzer, [] {});
-            form.show();
-            Save(form, input == InputMode::DataLines ? "pravex-colors-data" : "pravex-colors-status");
-        }
-    }
+            const bool data = input == InputMode::DataLines;
+            const QString mode = data ? QStringLiteral("-data") : QStringLiteral("-status");
 
-    void about()
-    {
-        TAboutForm form;
-        form.show();
-        Save(form, "pravex-about");
+            dialogs.General.show();
+            auto* tabs = dialogs.General.findChild<QTabWidget*>("PageControl1");
+            for (int i = 0; i < tabs->count(); ++i) {
+                // Only the trigger tab differs between the modes.
+                if (!data && i != static_cast<int>(GeneralTab::Trigger))
+                    continue;
+                tabs->setCurrentIndex(i);
+                Save(dialogs.General, QStringLiteral("pravex-general-%1%2").arg(tabNames[i], i == 3 ? mode : ""));
+            }
+            dialogs.General.reject();
+
+            dialogs.Colors.show();
+            Save(dialogs.Colors, QStringLiteral("pravex-colors") + mode);
+            dialogs.Colors.reject();
+        }
+        dialogs.About.show();
+        Save(dialogs.About, "pravex-about");
     }
 };
 
