@@ -1,5 +1,7 @@
 #include <pravex/ColorsUnit.h>
 
+#include <text/Utf8.h>
+
 namespace pravex {
 
 ColorsFormValues LoadColorsForm(const Analyzer& analyzer)
@@ -30,14 +32,11 @@ void ApplyColorsForm(Analyzer& analyzer, const ColorsFormValues& values)
 
 std::string LimitName(std::string_view name)
 {
-    std::size_t end = 0;
-    for (int count = 0; end < name.size() && count < kMaxNameLength; ++count) {
-        ++end;
-        // Continuation bytes belong to the character already counted.
-        while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
-            ++end;
-    }
-    return std::string(name.substr(0, end));
+    // Counted in characters, so a cut never splits a letter such as "č".
+    std::u32string characters = text::DecodeUtf8(name);
+    if (characters.size() > static_cast<std::size_t>(kMaxNameLength))
+        characters.resize(static_cast<std::size_t>(kMaxNameLength));
+    return text::EncodeUtf8(characters);
 }
 
 Place RowLabelPlace(int row)

@@ -1,5 +1,6 @@
 #include <platform/AppFolders.h>
 #include <platform/DisplaySession.h>
+#include <testing/TempDir.h>
 
 #include <gtest/gtest.h>
 
@@ -81,48 +82,22 @@ TEST(AppFolders, NoProgramPathLeavesTheProgramFolderEmptyAndFilesGoToTheDataFold
     EXPECT_EQ(folders.FilesFolder(), fs::path("/home/jan/.local/share/tarimetr"));
 }
 
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "platform-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            m_path = pattern;
-    }
-    ~TempFolder()
-    {
-        if (m_path.empty())
-            return;
-        std::error_code ec;
-        fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ec);
-        for (const auto& entry : fs::directory_iterator(m_path, ec))
-            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
 TEST(AppFolders, FilesBesideTheProgramOnlyWhenItsFolderIsWritable)
 {
-    TempFolder temp;
-    ASSERT_FALSE(temp.Path().empty());
+    testsupport::TempDir temp("platform-test");
     const fs::path data = "/home/jan/.local/share/tarimetr";
 
     FakeEnvironment environment;
     environment.variables = {{"HOME", "/home/jan"}};
-    environment.executable = temp.Path() / "tarimetr";
-    EXPECT_EQ(AppFolders("tarimetr", environment).FilesFolder(), temp.Path());
+    environment.executable = temp.path() / "tarimetr";
+    EXPECT_EQ(AppFolders("tarimetr", environment).FilesFolder(), temp.path());
 
-    EXPECT_EQ(AppFolders::PortableOrDataFolder(temp.Path() / "missing", data), data);
+    EXPECT_EQ(AppFolders::PortableOrDataFolder(temp.path() / "missing", data), data);
     EXPECT_EQ(AppFolders::PortableOrDataFolder({}, data), data);
 
-    const fs::path readOnly = temp.Path() / "installed";
+    const fs::path readOnly = temp.path() / "installed";
     ASSERT_EQ(::mkdir(readOnly.c_str(), 0555), 0);
-    ASSERT_EQ(::chmod(temp.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(temp.path().c_str(), 0755), 0);
     if (::geteuid() != 0) {
         EXPECT_EQ(AppFolders::PortableOrDataFolder(readOnly, data), data);
         return;
@@ -133,7 +108,7 @@ TEST(AppFolders, FilesBesideTheProgramOnlyWhenItsFolderIsWritable)
     if (child == 0) {
         const bool ok = ::setgid(65534) == 0 && ::setuid(65534) == 0 &&
                         AppFolders::PortableOrDataFolder(readOnly, data) == data &&
-                        AppFolders::PortableOrDataFolder(temp.Path(), data) == data;
+                        AppFolders::PortableOrDataFolder(temp.path(), data) == data;
         ::_exit(ok ? 0 : 1);
     }
     int status = 0;

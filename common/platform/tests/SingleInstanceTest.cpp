@@ -1,4 +1,5 @@
 #include <platform/SingleInstance.h>
+#include <testing/TempDir.h>
 
 #include <gtest/gtest.h>
 
@@ -16,22 +17,10 @@ namespace fs = std::filesystem;
 class SingleInstanceTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "platform-lock-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(m_folder, ec);
-    }
-
-    // The runtime folder itself may not exist yet at the first start after login.
     fs::path LockFile() const { return m_folder / "run" / "tarimetr-_0.lock"; }
 
-    fs::path m_folder;
+    testsupport::TempDir m_temp{"platform-lock"};
+    const fs::path& m_folder = m_temp.path();
 };
 
 TEST_F(SingleInstanceTest, SecondCopyIsToldAnotherHoldsItUntilTheFirstEnds)

@@ -20,7 +20,16 @@ TempDir::TempDir(std::string_view prefix)
 
 TempDir::~TempDir()
 {
+    // A test may have made parts of the folder read-only; give them back to the owner so that an
+    // unprivileged run can remove them.
     std::error_code ec;
+    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    for (auto it = std::filesystem::recursive_directory_iterator(m_path, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_directory(ec))
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ec);
+    }
     std::filesystem::remove_all(m_path, ec);
 }
 
