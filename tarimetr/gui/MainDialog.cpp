@@ -78,6 +78,11 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
+        // A long address is drawn smaller rather than cut off.
+        QFont f = font();
+        while (f.pointSize() > 6 && QFontMetrics(f).horizontalAdvance(text()) > width())
+            f.setPointSize(f.pointSize() - 1);
+        p.setFont(f);
         p.setPen(QColor(0, 0, 255));
         p.drawText(rect(), Qt::AlignCenter, text());
     }
@@ -175,10 +180,17 @@ void MainDialog::BuildControls()
     Place(Static(QStringLiteral("Tarimetr  2002.12.15\n\nStopky a kalkulačka ceny\nvytáčeného připojení\nHalvendor"),
                  this, Qt::AlignHCenter | Qt::AlignTop),
           u, 0, 7, 23, 87, 43);
-    auto* mail = Place(new MailLink(Q(s.kontaktniEmail), this), u, 1030, 24, 68, 54, 9);
+    // The address is a setting and may be longer than the template's 54 units: the link keeps its
+    // centre and may use the group box's inner width.
+    auto* mail = Place(new MailLink(Q(s.kontaktniEmail), this), u, 1030, 7, 68, 87, 9);
     auto* newest = Place(
         Static(QStringLiteral("Nejnovější verzi programu najdete na www stránce!"), this, Qt::AlignLeft | Qt::AlignTop),
-        u, 0, 109, 16, 82, 18);
+        u, 0, 109, 14, 84, 23);
+    // The sans font is wider than the one the template was drawn for: a point smaller, the three
+    // lines fit above the "WWW" button.
+    QFont small = font();
+    small.setPointSize(7);
+    newest->setFont(small);
     newest->setWordWrap(true);
     auto* www = Place(Button(QStringLiteral("WWW"), this), u, 1017, 117, 38, 31, 14);
     auto* picture = Place(new QLabel(this), u, 0, 161, 34, 20, 20);
