@@ -164,9 +164,10 @@ void MainDialog::BuildControls()
     const qtgui::DialogUnits& u = m_units;
     TarimetrSettings& s = m_parts.settings;
 
-    // Group boxes first, so the controls inside lie above them.
-    Place(new QGroupBox(this), u, 0, 3, 12, 95, 74);
-    Place(new QGroupBox(this), u, 0, 3, 122, 189, 109);
+    // Group boxes first, so the controls inside lie above them; a press on one drags the window.
+    for (QGroupBox* box :
+         {Place(new QGroupBox(this), u, 0, 3, 12, 95, 74), Place(new QGroupBox(this), u, 0, 3, 122, 189, 109)})
+        box->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_holiday = Place(new QCheckBox(QStringLiteral("svátek"), this), u, 1012, 7, 0, 33, 10);
     m_countdown = Place(Static(QStringLiteral(" 0:00"), this, Qt::AlignCenter, true), u, 1016, 42, 0, 22, 10);
