@@ -178,6 +178,21 @@ private slots:
         QCOMPARE(w.height(), w.noLogHeight());
     }
 
+    void aLogThatCannotBeLoadedAtStartUnfoldsTheWindowWithLoggingOff()
+    {
+        Harness h;
+        h.settings.protokolovat = 1;
+        h.settings.soubor = h.LogPath(); // not there
+        h.tray.SetLogging(true);
+        MainDialog& w = h.Open();
+        QCOMPARE(h.prompts.shown.size(), std::size_t{1});
+        QCOMPARE(h.prompts.shown[0].text, std::string(msg::kLogLoadFailed));
+        QVERIFY(w.unfolded());
+        QCOMPARE(w.height(), w.noLogHeight());
+        QVERIFY(!h.Child<QCheckBox>("c1000")->isChecked());
+        QVERIFY(!h.tray.logging());
+    }
+
     void startAndStopDriveTheButtonTheEditsTheTooltipAndTheLog()
     {
         Harness h;

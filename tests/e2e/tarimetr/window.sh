@@ -61,6 +61,11 @@ click_du 170 5
 geometry
 [ "$HEIGHT" = $(($(dy 112) + $(dy 10) + 3)) ] || fail "unfolded without logging: height $HEIGHT"
 shot "$strip" tarimetr-unfolded-nolog
+# The greeting banner is drawn yellow on pure blue.
+pixel() { import -window "$strip" -crop "1x1+$1+$2" +repage -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -n 1; }
+[ "$(pixel "$(dx 103)" "$(dy 76)")" = "#0000FF" ] || fail "the banner is not blue: $(pixel "$(dx 103)" "$(dy 76)")"
+banner_yellow=$(import -window "$strip" -crop "$(dx 92)x$(dy 14)+$(dx 101)+$(dy 74)" +repage -depth 8 txt:- | grep -cE '#[C-F][0-9A-F][C-F][0-9A-F][0-7][0-9A-F]' || true)
+[ "$banner_yellow" -gt 20 ] || fail "no yellow greeting on the banner"
 
 # Logging on: the file chooser takes a name that does not exist yet.
 click_du 10 117
