@@ -36,4 +36,9 @@ inline constexpr const char* kNewVersion =
 inline constexpr const char* kManualVersionCheck =
     "Chcete přejít na webovou stránku Tarimetr a zjistit, jestli neexistuje nová verze programu?";
 
+inline constexpr const char* kTitleSoundConfirm = "Potvrzení vybraného zvuku";
+inline constexpr const char* kSoundConfirmBefore = "Vyhovuje tento zvuk?\n\n(";
+inline constexpr const char* kBrowserFailed = "Nepodařilo se spustit prohlížeč Internetu!";
+inline constexpr const char* kMailFailed = "Nepodařilo se spustit emailový program!";
+
 } // namespace tarimetr::msg

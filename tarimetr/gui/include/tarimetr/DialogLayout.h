@@ -1,0 +1,28 @@
+#pragma once
+
+#include <qtgui/DialogUnits.h>
+
+#include <QComboBox>
+#include <QFont>
+#include <QWidget>
+
+namespace tarimetr {
+
+/// The font of every window of the program: 8-point sans.
+QFont DialogFont();
+
+/// Puts a control at its place in dialog units and names it after its id ("c1001"); ids of 0
+/// leave the name alone.
+template <typename T>
+T* Place(T* control, const qtgui::DialogUnits& units, int id, int x, int y, int width, int height)
+{
+    if (id != 0)
+        control->setObjectName(QStringLiteral("c%1").arg(id));
+    control->setGeometry(units.Rect(x, y, width, height));
+    return control;
+}
+
+/// A drop-down list: its height in a dialog template includes the list, the closed box is one line.
+QComboBox* PlaceList(QComboBox* list, const qtgui::DialogUnits& units, int id, int x, int y, int width);
+
+} // namespace tarimetr

@@ -1,0 +1,80 @@
+// tarimetr: the connection-cost stopwatch. One copy per user and display; the settings are read
+// before the window and written after it.
+#include <tarimetr/AlertWave.h>
+#include <tarimetr/DefaultFiles.h>
+#include <tarimetr/MainDialog.h>
+#include <tarimetr/PosixHttpClient.h>
+#include <tarimetr/PosixLogFile.h>
+#include <tarimetr/QSettingsStore.h>
+#include <tarimetr/QtPrompts.h>
+#include <tarimetr/QtTrayIconHost.h>
+#include <tarimetr/StartUp.h>
+
+#include <qtgui/AppStart.h>
+#include <qtgui/QtOpenUrl.h>
+#include <qtgui/QtSound.h>
+#include <qtgui/TrayIcon.h>
+
+namespace {
+
+/// The one-copy mark held by the application start for as long as the program runs.
+class AppStartLock final : public tarimetr::InstanceLock
+{
+public:
+    explicit AppStartLock(qtgui::AppStart& start) : m_start(start) {}
+    Claim Acquire() override { return m_start.LockSingleInstance(); }
+
+private:
+    qtgui::AppStart& m_start;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace tarimetr;
+    qtgui::AppStart start(argc, argv, QStringLiteral("tarimetr"));
+    // The strip is a tool window; closing a message box before it exists must not end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SystemClock clock;
+    AppStartLock lock(start);
+    QSettingsStore store;
+    QtPrompts prompts;
+    WaveAlertTone tone;
+    const ProgramStart program = StartProgram(
+        clock, lock, store, [&] { return DefaultFilePaths(start.Folders(), tone); }, prompts);
+    if (program.exitCode)
+        return *program.exitCode;
+
+    TarimetrSettings settings = program.settings;
+    qtgui::TrayIcon trayIcon(QStringLiteral("tarimetr"));
+    QtTrayIconHost trayHost(trayIcon);
+    TrayIcon tray(trayHost);
+    tray.SetLogging(settings.protokolovat != 0);
+
+    {
+        Stopwatch stopwatch(settings, clock, program.programStart);
+        AnalysisPanel analysis(settings, prompts);
+        QtFileChooser files;
+        PosixLogFile log;
+        PosixHttpClient http;
+        qtgui::QtSound sound;
+        qtgui::QtOpenUrl urls;
+        MainDialog window({settings, stopwatch, analysis, tray, clock, prompts, files, log, http, sound, urls});
+        prompts.SetParent(&window);
+        QObject::connect(&trayIcon, &qtgui::TrayIcon::Activated, &window,
+                         [&window](qtgui::TrayIcon::Activation activation) {
+                             if (activation == qtgui::TrayIcon::Activation::Trigger)
+                                 window.BringToTop();
+                         });
+        start.CloseOnSignal(window);
+        window.show();
+        window.exec();
+        prompts.SetParent(nullptr);
+    }
+
+    SaveSettings(store, settings);
+    tray.RemoveIcon();
+    return 0;
+}
