@@ -3,6 +3,7 @@
 #include <rastrel/FormatSampleTime.h>
 #include <rastrel/TfrmMain.h>
 #include <rastrel/TraceView.h>
+#include <testing/TempDir.h>
 
 #include <QAction>
 #include <QFrame>
@@ -13,10 +14,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include <fstream>
 #include <memory>
 #include <random>
 
@@ -129,12 +128,9 @@ void TfrmMainTest::settingsGroupShowsAndHidesWithFullRepaint()
 
 void TfrmMainTest::loadRepaintsInFullEvenWhenCancelled()
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("high.rsq"));
-    std::ofstream(path.toStdString(), std::ios::binary) << std::string(rastrel::TraceSize, '\xFF');
-
+    const testsupport::TempDir dir("rastrel-gui");
     RecordingPrompts dialogs;
-    dialogs.openAnswer = path.toStdString();
+    dialogs.openAnswer = dir.Write("high.rsq", std::string(rastrel::TraceSize, '\xFF')).string();
     TfrmMain window(ClaimedScript(), dialogs);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -158,7 +154,7 @@ void TfrmMainTest::loadRepaintsInFullEvenWhenCancelled()
     QVERIFY(!painted.isEmpty());
     QVERIFY(dialogs.errors.empty());
 
-    dialogs.openAnswer = dir.filePath(QStringLiteral("missing.rsq")).toStdString();
+    dialogs.openAnswer = dir.File("missing.rsq");
     window.findChild<QAction*>(QStringLiteral("Load1"))->trigger();
     QCOMPARE(dialogs.errors.size(), std::size_t{1});
     QVERIFY(dialogs.errors.front().find("missing.rsq") != std::string::npos);
@@ -166,15 +162,15 @@ void TfrmMainTest::loadRepaintsInFullEvenWhenCancelled()
 
 void TfrmMainTest::failedSaveNamesTheFile()
 {
-    QTemporaryDir dir;
+    const testsupport::TempDir dir("rastrel-gui");
     RecordingPrompts dialogs;
     TfrmMain window(ClaimedScript(), dialogs);
-    dialogs.saveAnswer = dir.filePath(QStringLiteral("capture.rsq")).toStdString();
+    dialogs.saveAnswer = dir.File("capture.rsq");
     window.findChild<QAction*>(QStringLiteral("Save1"))->trigger();
     QCOMPARE(QFileInfo(QString::fromStdString(dialogs.saveAnswer)).size(), qint64{rastrel::TraceSize});
     QVERIFY(dialogs.errors.empty());
 
-    dialogs.saveAnswer = dir.filePath(QStringLiteral("gone/capture.rsq")).toStdString();
+    dialogs.saveAnswer = dir.File("gone/capture.rsq");
     window.findChild<QAction*>(QStringLiteral("Save1"))->trigger();
     QCOMPARE(dialogs.errors.size(), std::size_t{1});
     QVERIFY(dialogs.errors.front().find("gone/capture.rsq") != std::string::npos);

@@ -3,10 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <testing/TempDir.h>
+
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
+#include <string>
 
 using namespace rastrel;
 namespace fs = std::filesystem;
@@ -16,29 +17,7 @@ namespace {
 class TraceFilesTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() /
-                ("rastrel-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    std::string Path(const char* name) const { return (m_dir / name).string(); }
-
-    static void WriteBytes(const std::string& path, std::size_t count, std::uint8_t value)
-    {
-        std::ofstream(path, std::ios::binary) << std::string(count, static_cast<char>(value));
-    }
-
-    static std::string ReadAll(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-
-    fs::path m_dir;
+    testsupport::TempDir m_dir{"rastrel-files"};
 };
 
 TraceBufferType RandomBuffer()
@@ -57,11 +36,11 @@ TEST_F(TraceFilesTest, SaveAndLoadRoundTripExactly32767Bytes)
 {
     const TraceBufferType saved = RandomBuffer();
     std::string error;
-    ASSERT_TRUE(SaveTrace(Path("a.rsq"), saved, error)) << error;
-    EXPECT_EQ(fs::file_size(Path("a.rsq")), 32767u);
+    ASSERT_TRUE(SaveTrace(m_dir.File("a.rsq"), saved, error)) << error;
+    EXPECT_EQ(fs::file_size(m_dir.File("a.rsq")), 32767u);
 
     TraceBufferType loaded{};
-    ASSERT_TRUE(LoadTrace(Path("a.rsq"), loaded, error)) << error;
+    ASSERT_TRUE(LoadTrace(m_dir.File("a.rsq"), loaded, error)) << error;
     EXPECT_EQ(loaded, saved);
 }
 
@@ -69,20 +48,20 @@ TEST_F(TraceFilesTest, ShortFileReplacesOnlyItsSamplesLongFileOnlyTheFirst32767)
 {
     TraceBufferType buffer;
     buffer.fill(0x11);
-    WriteBytes(Path("short.rsq"), 100, 0xA5);
+    testsupport::WriteFile(m_dir.File("short.rsq"), std::string(100, static_cast<char>(0xA5)));
     std::string error;
-    ASSERT_TRUE(LoadTrace(Path("short.rsq"), buffer, error)) << error;
+    ASSERT_TRUE(LoadTrace(m_dir.File("short.rsq"), buffer, error)) << error;
     EXPECT_EQ(buffer[0], 0xA5);
     EXPECT_EQ(buffer[99], 0xA5);
     EXPECT_EQ(buffer[100], 0x11);
     EXPECT_EQ(buffer[TraceSize - 1], 0x11);
 
-    WriteBytes(Path("long.rsq"), 40000, 0x3C);
-    ASSERT_TRUE(LoadTrace(Path("long.rsq"), buffer, error)) << error;
+    testsupport::WriteFile(m_dir.File("long.rsq"), std::string(40000, static_cast<char>(0x3C)));
+    ASSERT_TRUE(LoadTrace(m_dir.File("long.rsq"), buffer, error)) << error;
     EXPECT_EQ(buffer[TraceSize - 1], 0x3C);
 
-    WriteBytes(Path("empty.rsq"), 0, 0);
-    ASSERT_TRUE(LoadTrace(Path("empty.rsq"), buffer, error)) << error;
+    testsupport::WriteFile(m_dir.File("empty.rsq"), std::string());
+    ASSERT_TRUE(LoadTrace(m_dir.File("empty.rsq"), buffer, error)) << error;
     EXPECT_EQ(buffer[0], 0x3C);
 }
 
@@ -91,22 +70,22 @@ TEST_F(TraceFilesTest, FailuresNameTheFileAndKeepTheBuffer)
     TraceBufferType buffer;
     buffer.fill(0x42);
     std::string error;
-    EXPECT_FALSE(LoadTrace(Path("missing.rsq"), buffer, error));
+    EXPECT_FALSE(LoadTrace(m_dir.File("missing.rsq"), buffer, error));
     EXPECT_THAT(error, ::testing::HasSubstr("missing.rsq"));
     EXPECT_THAT(error, ::testing::HasSubstr("No such file"));
     EXPECT_EQ(buffer[0], 0x42);
 
     error.clear();
-    EXPECT_FALSE(LoadTrace(m_dir.string(), buffer, error)); // a folder: opens, but reading fails
-    EXPECT_THAT(error, ::testing::HasSubstr(m_dir.string()));
+    EXPECT_FALSE(LoadTrace(m_dir.path().string(), buffer, error)); // a folder: opens, but reading fails
+    EXPECT_THAT(error, ::testing::HasSubstr(m_dir.path().string()));
     EXPECT_EQ(buffer[0], 0x42);
 
     error.clear();
-    EXPECT_FALSE(SaveTrace(Path("no/such/folder/a.rsq"), buffer, error));
+    EXPECT_FALSE(SaveTrace(m_dir.File("no/such/folder/a.rsq"), buffer, error));
     EXPECT_THAT(error, ::testing::HasSubstr("no/such/folder/a.rsq"));
 
     error.clear();
-    EXPECT_FALSE(WriteStats(Path("no/stat.txt"), buffer, 0, 10, error));
+    EXPECT_FALSE(WriteStats(m_dir.File("no/stat.txt"), buffer, 0, 10, error));
     EXPECT_THAT(error, ::testing::HasSubstr("no/stat.txt"));
 }
 
@@ -146,12 +125,13 @@ TEST_F(TraceFilesTest, WriteStatsOverwritesWithEightLines)
     for (std::size_t i = 0; i < buffer.size(); ++i) {
         buffer[i] = static_cast<std::uint8_t>(i & 1);
     }
-    WriteBytes(Path("stat.txt"), 5000, 'x');
+    testsupport::WriteFile(m_dir.File("stat.txt"), std::string(5000, 'x'));
     std::string error;
-    ASSERT_TRUE(WriteStats(Path("stat.txt"), buffer, 10, 20, error)) << error;
-    EXPECT_EQ(ReadAll(Path("stat.txt")), "Ch[0]: 11 Changes\nCh[1]: 0 Changes\nCh[2]: 0 Changes\nCh[3]: 0 Changes\n"
-                                         "Ch[4]: 0 Changes\nCh[5]: 0 Changes\nCh[6]: 0 Changes\nCh[7]: 0 Changes\n");
+    ASSERT_TRUE(WriteStats(m_dir.File("stat.txt"), buffer, 10, 20, error)) << error;
+    EXPECT_EQ(testsupport::ReadFile(m_dir.File("stat.txt")),
+              "Ch[0]: 11 Changes\nCh[1]: 0 Changes\nCh[2]: 0 Changes\nCh[3]: 0 Changes\n"
+              "Ch[4]: 0 Changes\nCh[5]: 0 Changes\nCh[6]: 0 Changes\nCh[7]: 0 Changes\n");
 
-    ASSERT_TRUE(WriteStats(Path("stat.txt"), buffer, 20, 10, error)) << error;
-    EXPECT_EQ(ReadAll(Path("stat.txt")), FormatStats(ChangeCounts{}));
+    ASSERT_TRUE(WriteStats(m_dir.File("stat.txt"), buffer, 20, 10, error)) << error;
+    EXPECT_EQ(testsupport::ReadFile(m_dir.File("stat.txt")), FormatStats(ChangeCounts{}));
 }

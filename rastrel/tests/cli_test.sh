@@ -1,18 +1,10 @@
 #!/usr/bin/env bash
 # rastrel-cli end to end: a scripted capture is byte-exact, stats counts between the marks and
 # writes stat.txt to the current folder, and failures name their cause.
-set -euo pipefail
-: "${BUILD_DIR:?}"
-cli="$BUILD_DIR/bin/rastrel-cli"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-byte_at() { od -An -tx1 -j "$2" -N1 "$1" | tr -d ' '; }
+source "$(dirname "$0")/../../tests/lib/cli.sh"
+set -eo pipefail
+cli=$(cli_path rastrel-cli)
+cd "$WORK"
 
 # Script bytes 00 01 .. FF. No quiet phase (D 0); the trigger wait reads 01 then 02 (bit 0
 # changes), so with P = 1 sample i is the byte 3 + 2i (mod 256).
@@ -40,11 +32,8 @@ cmp -s none.rsq ff.bin || fail "address 500 did not read FF"
 cmp -s cap.rsq lpt2.rsq || fail "capture at 278 differs"
 
 # Failures: exit status and a message naming the cause.
-if "$cli" capture --port bogus -o x.rsq 2>err.txt; then fail "unknown selector accepted"; fi
-grep -qi bogus err.txt || fail "no message for the unknown selector: $(cat err.txt)"
-if "$cli" capture --port sim 2>err.txt; then fail "capture without -o accepted"; fi
-if "$cli" capture --port sim:0 -o x.rsq 2>err.txt; then fail "sim:0 accepted"; fi
-grep -q 'sim:0' err.txt || fail "no message for sim:0: $(cat err.txt)"
+expect_error bogus "$cli" capture --port bogus -o x.rsq
+expect_error sim:0 "$cli" capture --port sim:0 -o x.rsq
 
 # Without a real port the default is the simulated port at the speed of real hardware.
 if [ ! -e /dev/parport0 ]; then
@@ -57,27 +46,38 @@ fi
 # against 1000 checks of 1 us) would keep the capture waiting for ever; the timeout ends it with
 # one line, status 1 and no file. A capture that comes in time is written as usual.
 start=$(date +%s%N)
-if "$cli" capture --port sim:1000 --channel 4 --timeout 0.3 -o hang.rsq >out.txt 2>err.txt; then
-    fail "capture of a restless trigger channel did not time out"
-else
-    [ $? = 1 ] || fail "time-out exit status is not 1"
-fi
+expect_exit 1 "$cli" capture --port sim:1000 --channel 4 --timeout 0.3 -o hang.rsq
 elapsed_ms=$((($(date +%s%N) - start) / 1000000))
 [ "$elapsed_ms" -lt 10000 ] || fail "time-out of 0.3 s took $elapsed_ms ms"
 [ ! -e hang.rsq ] || fail "a timed-out capture wrote its file"
-[ "$(wc -l <err.txt)" = 1 ] && grep -q '0.3 s' err.txt || fail "time-out message: $(cat err.txt)"
+[ "$(wc -l <"$ERR")" = 1 ] || fail "time-out message: $(cat "$ERR")"
+expect_contains "$(cat "$ERR")" "0.3 s"
 "$cli" capture --port script:ramp.bin --delay 0 --period 1 --timeout 5 -o timed.rsq >/dev/null ||
     fail "capture with a timeout failed"
 cmp -s cap.rsq timed.rsq || fail "capture with a timeout differs"
 for bad in 0 -1 nan inf -inf 1e999 abc 2s ""; do
-    status=0
-    "$cli" capture --port script:ramp.bin --timeout "$bad" -o bad.rsq 2>err.txt || status=$?
-    [ "$status" = 2 ] || fail "--timeout '$bad' gave status $status"
-    grep -q -- '--timeout' err.txt || fail "no message for --timeout '$bad': $(cat err.txt)"
+    expect_usage_error --timeout "$cli" capture --port script:ramp.bin --timeout "$bad" -o bad.rsq
 done
 [ ! -e bad.rsq ] || fail "a refused --timeout wrote a file"
 
-if "$cli" stats missing.rsq 2>err.txt; then fail "missing file accepted"; fi
-grep -q missing.rsq err.txt || fail "no file name in: $(cat err.txt)"
-if "$cli" stats cap.rsq --mark1 ten 2>err.txt; then fail "bad mark accepted"; fi
+expect_error missing.rsq "$cli" stats missing.rsq
+expect_usage_error --mark1 "$cli" stats cap.rsq --mark1 ten
+
+# The command line: help and version on standard output with status 0, every mistake one line
+# and status 2.
+expect_exit 0 "$cli" --help
+expect_contains "$(cat "$OUT")" "rastrel-cli capture"
+expect_exit 0 "$cli" capture --help
+expect_contains "$(cat "$OUT")" "--timeout S"
+expect_exit 0 "$cli" --version
+expect_contains "$(cat "$OUT")" "rastrel-cli "
+[ "$(wc -l <"$OUT")" = 1 ] || fail "--version printed: $(cat "$OUT")"
+expect_usage_error "unknown option --bogus" "$cli" capture --bogus -o x.rsq
+expect_usage_error "--delay given twice" "$cli" capture --delay 0 --delay 1 -o x.rsq
+expect_usage_error "--mark1 given twice" "$cli" stats cap.rsq --mark1 1 --mark1 2
+expect_usage_error "-o" "$cli" capture --port sim
+expect_usage_error "unknown command" "$cli" trace
+expect_usage_error "command" "$cli"
+expect_usage_error "unexpected argument" "$cli" stats cap.rsq other.rsq
+[ ! -e x.rsq ] || fail "a refused command line wrote a file"
 echo "rastrel-cli passed"

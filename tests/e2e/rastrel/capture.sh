@@ -37,6 +37,23 @@ close_app() {
     wait "$app_pid" 2>/dev/null || true
     app_pid=""
 }
+# terminate_app WHAT: SIGTERM must run the window's own shut-down and end rastrel with status 0
+# within a few seconds; a watchdog kills it otherwise. A capture thread left running when the
+# program ends would abort it with a complaint on its output.
+terminate_app() {
+    local start status=0 watchdog
+    start=$(date +%s%N)
+    kill -TERM "$app_pid"
+    (sleep 10 && kill -KILL "$app_pid") 2>/dev/null &
+    watchdog=$!
+    wait "$app_pid" || status=$?
+    kill "$watchdog" 2>/dev/null || true
+    wait "$watchdog" 2>/dev/null || true
+    app_pid=""
+    [ "$status" = 0 ] || fail "$1: SIGTERM ended rastrel with status $status"
+    [ $((($(date +%s%N) - start) / 1000000)) -lt 5000 ] || fail "$1: rastrel took more than 5 s to end"
+    ! grep -q 'QThread' "$workdir/rastrel.log" || fail "$1: $(cat "$workdir/rastrel.log")"
+}
 
 # pixel X Y: the colour of one pixel of the window (client coordinates), as "#RRGGBB".
 pixel() {
@@ -154,4 +171,15 @@ settings_field $((276 + 140)) $((413 + 51)) 0
 sample
 wait_until 60 zoomed_out default_lanes || fail "after Esc: only channels '$(lanes_with_signal)' show both levels"
 kill -0 "$app_pid" || fail "rastrel ended"
+terminate_app "idle window"
+
+# 4. SIGTERM during a capture that waits for ever for its trigger stops the capture and ends the
+# program as the close box does.
+open_app
+wait_until 15 about_gone || fail "the about picture did not go within 15 s"
+settings_field $((276 + 56)) $((413 + 51)) 4
+sample
+sleep 1
+kill -0 "$app_pid" || fail "rastrel ended"
+terminate_app "hanging capture"
 echo "rastrel e2e passed"
