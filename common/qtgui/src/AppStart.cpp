@@ -3,6 +3,7 @@
 #include <platform/DisplaySession.h>
 
 #include <QDialog>
+#include <QTimer>
 
 #include <array>
 #include <cerrno>
@@ -102,11 +103,22 @@ std::string AppStart::LockError() const
     return m_instance ? m_instance->Error() : std::string();
 }
 
+void AppStart::CloseOnSignal(QWidget& window)
+{
+    m_mainWindow = &window;
+    if (m_closePending) {
+        m_closePending = false;
+        QTimer::singleShot(0, m_app.get(), [this] { OnSignal(); });
+    }
+}
+
 void AppStart::OnSignal()
 {
     unsigned char drained[16];
     while (::read(m_signalPipe[0], drained, sizeof drained) > 0) {
     }
+    if (!m_mainWindow)
+        m_closePending = true;
     if (QWidget* window = m_mainWindow.data()) {
         if (auto* dialog = qobject_cast<QDialog*>(window)) {
             // reject() is where a dialog keeps its closing work; done() ends one that refuses.

@@ -69,6 +69,21 @@ private slots:
         QCOMPARE(m_start.Folders().Program(), std::string("appstarttest"));
     }
 
+    // Runs before any window is registered: a signal during start-up (say, while a start-up message
+    // is open) must not be lost.
+    void signalBeforeTheWindowClosesItOnceTheLoopRuns()
+    {
+        ::raise(SIGTERM);
+        QCoreApplication::processEvents();
+        RecordingWindow window;
+        window.show();
+        m_start.CloseOnSignal(window);
+        QTimer::singleShot(5000, [] { QCoreApplication::exit(kStuck); });
+        QVERIFY(QCoreApplication::exec() != kStuck);
+        QCoreApplication::processEvents();
+        QCOMPARE(window.closeEvents, 1);
+    }
+
     void signalClosesTheMainWindowAndEndsTheLoop()
     {
         RecordingWindow window;

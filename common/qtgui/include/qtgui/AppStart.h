@@ -44,7 +44,9 @@ public:
 
     /// The window that a termination signal closes (close(), or reject() for a dialog; a dialog
     /// that stays open is ended with done(Rejected)). Not owned; may be destroyed before this.
-    void CloseOnSignal(QWidget& window) { m_mainWindow = &window; }
+    /// A signal that came before the window was registered (say, while a start-up message was
+    /// open) closes it as soon as the event loop runs.
+    void CloseOnSignal(QWidget& window);
 
     /// The arguments the QApplication is made with: argv, plus "-platform xcb" after the program
     /// name when the session calls for X11 (see platform::ShouldSelectX11).
@@ -64,6 +66,7 @@ private:
     std::unique_ptr<QSocketNotifier> m_signalNotifier;
     int m_signalPipe[2] = {-1, -1};
     QPointer<QWidget> m_mainWindow;
+    bool m_closePending = false; ///< a signal came before there was a window to close
 };
 
 } // namespace qtgui
