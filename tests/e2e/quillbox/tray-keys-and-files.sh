@@ -89,8 +89,20 @@ texts=("fish & chips" "second clip" "third clip" "four" "five" "six" "seven" "ei
 worst=0
 for i in $(seq 1 12); do
     before=$(date +%s%N)
-    printf '%s' "${texts[$((i - 1))]}" | xclip -selection clipboard
+    if [ "$i" = 1 ]; then
+        printf '%s' "${texts[0]}" | xclip -quiet -selection clipboard >/dev/null 2>&1 &
+        owner_pid=$!
+    else
+        printf '%s' "${texts[$((i - 1))]}" | xclip -selection clipboard
+    fi
     wait_until 5 grep -q " Quillbox - Slot 0 - $i Clips$" "$out/q.out" || fail "clip $i not captured"
+    if [ "$i" = 1 ]; then
+        # The copying program goes away: the clipboard has no owner and no text, which is no clip.
+        kill "$owner_pid"
+        wait "$owner_pid" 2>/dev/null || true
+        sleep 0.5
+        grep -q " Quillbox - Slot 0 - 2 Clips$" "$out/q.out" && fail "an owner-less clipboard became a clip"
+    fi
     at=$(grep " Quillbox - Slot 0 - $i Clips$" "$out/q.out" | head -n 1 | cut -d' ' -f2)
     ms=$(((at - before) / 1000000))
     [ "$ms" -gt "$worst" ] && worst=$ms
