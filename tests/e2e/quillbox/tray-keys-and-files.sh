@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # quillbox on a real X server: the note about a missing tray and about a key another program
 # owns, a second start refused, twelve copied texts captured (with the time from the copy to the
-# new tip), the paste hotkey into a Qt text field (also with NumLock on), the hotkey clip menu,
-# the tray menus, a slot key, SIGTERM saving the slot and the options byte for byte, and
-# "Close Quillbox" doing the same.
+# new tip) and an owner-less clipboard not, the paste hotkey into a Qt text field (also with
+# NumLock or CapsLock on), the hotkey clip menu, the tray menus, a slot key, SIGTERM saving the
+# slot and the options byte for byte, the about box, and "Close Quillbox" doing the same.
 source "$SOURCE_DIR/tests/e2e/lib.sh"
 out=$(mktemp -d)
 app="$out/app"           # a portable install: the files go beside the program
@@ -120,6 +120,10 @@ xdotool key Num_Lock
 xdotool key ctrl+shift+F2
 xdotool key Num_Lock
 wait_until 5 grep -qx "text: fish & chipssecond clip" "$out/target.out" || fail "F2 with NumLock did not paste"
+xdotool key Caps_Lock
+xdotool key ctrl+shift+F4
+xdotool key Caps_Lock
+wait_until 5 grep -qx "text: fish & chipssecond clipfour" "$out/target.out" || fail "F4 with CapsLock did not paste"
 shot "$target" quillbox-pasted
 [ "$(tip_count "Quillbox - Slot 0 - 12 Clips")" = 1 ] || fail "a paste was captured again"
 
@@ -188,6 +192,14 @@ wait_until 5 balloon || fail "no tray message about the taken key"
 import -window root "$SHOT_DIR/quillbox-tray-message.png"
 echo "screenshot: $SHOT_DIR/quillbox-tray-message.png"
 grep -q "already taken" "$out/q2.err" && fail "the taken key was told on stderr although a tray was there"
+# "About Quillbox", the main menu's first item.
+xdotool mousemove --window "$icon" 8 8 click 3
+sleep 0.5
+xdotool key Down Return
+about=$(wait_window "^Quillbox 1.3$")
+shot "$about" quillbox-about
+xdotool windowfocus --sync "$about" && xdotool key Return
+sleep 0.3
 rm -f "$app"/Clip0_*.TXT "$app/Quillbox.ini"
 xdotool mousemove --window "$icon" 8 8 click 3
 sleep 0.5
