@@ -255,6 +255,15 @@ void QuillboxGuiTest::windowRunsTheProgramOnFakes()
     QCOMPARE(beeps, 1);
     QCOMPARE(window.TrayTip(), QStringLiteral("Quillbox - Slot 0 - 12 Clips"));
 
+    // A session about to end asks for a save: the files are written and the program goes on.
+    window.SaveNow();
+    QCOMPARE(ReadFile(root / "Clip0_12.TXT"), std::string("clip 13"));
+    QCOMPARE(ReadFile(root / "Quillbox.ini"), options);
+    QCOMPARE(hotkeys.registered.size(), std::size_t(22));
+    QVERIFY(clipboard.IsMonitoring());
+    std::filesystem::remove(root / "Clip0_1.TXT");
+    std::filesystem::remove(root / "Quillbox.ini");
+
     // "Close Quillbox" is posted; once the loop runs, the slot and the options are on disk.
     choose = QStringLiteral("Close Quillbox");
     window.OnTrayActivated(qtgui::TrayIcon::Activation::Context);
