@@ -211,4 +211,28 @@ set -e
 q_pid=""
 [ "$status" = 0 ] || fail "quillbox ended with $status after Close Quillbox"
 check_files
+
+# The X server goes away (the end of many X sessions): Qt ends the process, the files are written.
+mkdir -p "$out/app2"
+cp "$BIN/quillbox" "$out/app2/quillbox"
+printf '[options]\rHotkeys=False\rNew Clips=1\rActive Hotkey=5\rSlotkeys=False\rActive Slotkey=5\rCurrent Slot=0\r' \
+    >"$out/app2/Quillbox.ini"
+Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp 5>"$out/display2" 2>/dev/null &
+xvfb2_pid=$!
+wait_until 5 test -s "$out/display2" || fail "second X server did not start"
+DISPLAY=":$(cat "$out/display2")" "$out/app2/quillbox" --log-tips >"$out/q3.out" 2>/dev/null &
+q_pid=$!
+wait_until 10 grep -q " Quillbox - Slot 0 - 0 Clips$" "$out/q3.out" || fail "no start on the second server"
+printf 'kept at the end' | DISPLAY=":$(cat "$out/display2")" xclip -selection clipboard
+wait_until 5 grep -q " Quillbox - Slot 0 - 1 Clips$" "$out/q3.out" || fail "no capture on the second server"
+rm "$out/app2/Quillbox.ini"
+kill "$xvfb2_pid"
+wait "$xvfb2_pid" 2>/dev/null || true
+set +e
+wait "$q_pid"
+set -e
+q_pid=""
+printf 'kept at the end' | cmp -s - "$out/app2/Clip0_1.TXT" || fail "the clip was lost with the X server"
+printf '[options]\rHotkeys=False\rNew Clips=1\rActive Hotkey=5\rSlotkeys=False\rActive Slotkey=5\rCurrent Slot=0\r' \
+    | cmp -s - "$out/app2/Quillbox.ini" || fail "Quillbox.ini not written when the X server went away"
 echo "PASS"
