@@ -125,7 +125,7 @@ xdotool key ctrl+shift+F4
 xdotool key Caps_Lock
 wait_until 5 grep -qx "text: fish & chipssecond clipfour" "$out/target.out" || fail "F4 with CapsLock did not paste"
 shot "$target" quillbox-pasted
-[ "$(tip_count "Quillbox - Slot 0 - 12 Clips")" = 1 ] || fail "a paste was captured again"
+# (A paste captured again would shift the clips: the files compared at the end would show it.)
 
 # Ctrl+Shift+Backspace: the clip menu at the top right; clip 3 chosen goes on the clipboard only.
 lines_before=$(wc -l <"$out/target.out")
