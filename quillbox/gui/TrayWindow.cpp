@@ -184,7 +184,7 @@ void TrayWindow::Act(WindowAction action)
 void TrayWindow::TellUnavailableKeys()
 {
     const std::optional<std::string> notice = m_controller.keys.TakeUnavailableNotice();
-    if (!notice)
+    if (!notice || !m_services.keysPossible)
         return;
     const QString text = QString::fromStdString(*notice);
     if (!m_tray.ShowMessage(QString::fromUtf8(Controller::kWindowTitle), text)) {

@@ -99,7 +99,8 @@ int main(int argc, char** argv)
     if (!hotkeys.Available())
         std::cerr << "quillbox: not on an X11 display; the hotkeys and slot keys are off" << std::endl;
 
-    quillbox::TrayWindow window({clipboard, hotkeys, paste, folder, [] { QApplication::beep(); }, nullptr});
+    quillbox::TrayWindow window(
+        {clipboard, hotkeys, paste, folder, [] { QApplication::beep(); }, nullptr, hotkeys.Available()});
     if (parser.isSet(logTips)) {
         window.tipChanged = [](const std::string& tip) {
             const auto now = std::chrono::system_clock::now().time_since_epoch();

@@ -32,6 +32,9 @@ struct TrayServices
     ClipFolder& folder;
     std::function<void()> beep;
     std::ostream* errors = nullptr; ///< one-line notes for the user (std::cerr when null)
+    /// False when no key can be grabbed at all (not on X11): then no key is "taken by another
+    /// program", and the user has been told why already.
+    bool keysPossible = true;
 };
 
 /// The hidden main window: it is never shown, owns the tray icon, takes the clipboard notices,
