@@ -26,6 +26,16 @@ platform::ClipboardText QtClipboard::ReadText()
     return result;
 }
 
+std::optional<std::string> QtClipboard::ReadFormat(const std::string& mimeType)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard != nullptr ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
+    const QString type = QString::fromStdString(mimeType);
+    if (data == nullptr || !data->hasFormat(type))
+        return std::nullopt;
+    return data->data(type).toStdString();
+}
+
 bool QtClipboard::WriteText(const std::string& utf8)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();

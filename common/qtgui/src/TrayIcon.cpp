@@ -44,6 +44,14 @@ void TrayIcon::SetContextMenu(QMenu* menu)
     m_icon.setContextMenu(menu);
 }
 
+bool TrayIcon::ShowMessage(const QString& title, const QString& text)
+{
+    if (!m_icon.isVisible())
+        return false;
+    m_icon.showMessage(title, text);
+    return true;
+}
+
 void TrayIcon::Show()
 {
     m_wanted = true;
@@ -64,8 +72,8 @@ void TrayIcon::TryShow()
     // Without a tray host Qt shows nothing and says nothing: the user must hear it from us.
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         if (!m_told) {
-            *m_errors << m_program.toStdString()
-                      << ": no system tray is available; the window stays usable without its tray icon" << std::endl;
+            *m_errors << m_program.toStdString() << ": no system tray is available; " << m_note.toStdString()
+                      << std::endl;
             m_told = true;
         }
         m_poll.start();

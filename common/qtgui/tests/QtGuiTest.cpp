@@ -22,6 +22,7 @@ struct ClipboardUnderTest
     std::unique_ptr<platform::Clipboard> clipboard;
     std::function<void(const QString&)> outsideText;
     std::function<void()> outsideNonText;
+    std::function<void(const QString&)> outsideSecret; ///< text marked for clipboard managers
 };
 
 ClipboardUnderTest MakeQtClipboard()
@@ -34,6 +35,12 @@ ClipboardUnderTest MakeQtClipboard()
                 auto* data = new QMimeData;
                 data->setData(QStringLiteral("image/png"), QByteArray("\x89PNG", 4));
                 QGuiApplication::clipboard()->setMimeData(data);
+            },
+            [](const QString& text) {
+                auto* data = new QMimeData;
+                data->setText(text);
+                data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArray("secret"));
+                QGuiApplication::clipboard()->setMimeData(data);
             }};
 }
 
@@ -42,7 +49,10 @@ ClipboardUnderTest MakeFakeClipboard()
     auto fake = std::make_unique<platform::FakeClipboard>();
     platform::FakeClipboard* raw = fake.get();
     return {std::move(fake), [raw](const QString& text) { raw->SimulateOutsideChange(text.toStdString()); },
-            [raw] { raw->SimulateOutsideChange(std::nullopt); }};
+            [raw] { raw->SimulateOutsideChange(std::nullopt); },
+            [raw](const QString& text) {
+                raw->SimulateOutsideChange(text.toStdString(), {{"x-kde-passwordManagerHint", "secret"}});
+            }};
 }
 
 /// A listener that reads the clipboard on every notice, as a clip collector does.
@@ -150,6 +160,15 @@ void QtGuiTest::clipboardKeepsTheNoticeContract()
     QCOMPARE(listener.seen, (QStringList{QStringLiteral("before"), czech, QStringLiteral("from elsewhere\n"),
                                          QStringLiteral("<no text>")}));
 
+    // Other formats are readable beside the text, and an own write drops them.
+    under.outsideSecret(QStringLiteral("hunter2"));
+    QCOMPARE(listener.seen.last(), QStringLiteral("hunter2"));
+    QVERIFY(clipboard.ReadFormat("x-kde-passwordManagerHint") == std::optional<std::string>("secret"));
+    QVERIFY(!clipboard.ReadFormat("image/png"));
+    QVERIFY(clipboard.WriteText("plain"));
+    QVERIFY(!clipboard.ReadFormat("x-kde-passwordManagerHint"));
+    listener.seen.resize(4);
+
     clipboard.StopMonitoring();
     QVERIFY(clipboard.WriteText("quiet"));
     under.outsideText(QStringLiteral("unheard"));
@@ -220,6 +239,14 @@ void QtGuiTest::trayIconWithoutTraySaysSoOnceAndCarriesOn()
              QStringLiteral("quillbox: no system tray is available; the window stays usable without its tray icon\n"));
     tray.Hide();
     QVERIFY(!tray.IsVisible());
+
+    // A windowless program says what goes on without the icon.
+    std::ostringstream other;
+    qtgui::TrayIcon keysOnly(QStringLiteral("keysonly"), nullptr, &other);
+    keysOnly.SetMissingTrayNote(QStringLiteral("its keys go on working"));
+    keysOnly.Show();
+    QCOMPARE(QString::fromStdString(other.str()),
+             QStringLiteral("keysonly: no system tray is available; its keys go on working\n"));
 }
 
 QTEST_MAIN(QtGuiTest)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -28,6 +29,10 @@ public:
     virtual ~Clipboard() = default;
 
     virtual ClipboardText ReadText() = 0;
+
+    /// The bytes the clipboard offers in the format `mimeType` ("x-kde-passwordManagerHint"),
+    /// or nothing when it offers no such format.
+    virtual std::optional<std::string> ReadFormat(const std::string& mimeType) = 0;
 
     /// Replaces the whole content of the clipboard with the UTF-8 text; false (and nothing
     /// changed) when the clipboard cannot be opened.

@@ -2,6 +2,7 @@
 
 #include <platform/Clipboard.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ public:
     std::vector<std::string> writes;
     /// What the clipboard holds: nullopt when it holds no text.
     std::optional<std::string> content;
+    /// Formats offered besides the text (mime type to bytes); a write replaces them all.
+    std::map<std::string, std::string> formats;
     /// While true, ReadText() reports "not opened" and WriteText() fails.
     bool openFails = false;
 
@@ -27,12 +30,21 @@ public:
         return {true, content.has_value(), content.value_or(std::string())};
     }
 
+    std::optional<std::string> ReadFormat(const std::string& mimeType) override
+    {
+        const auto found = formats.find(mimeType);
+        if (openFails || found == formats.end())
+            return std::nullopt;
+        return found->second;
+    }
+
     bool WriteText(const std::string& utf8) override
     {
         if (openFails)
             return false;
         writes.push_back(utf8);
         content = utf8;
+        formats.clear();
         Notify();
         return true;
     }
@@ -47,10 +59,12 @@ public:
 
     bool IsMonitoring() const override { return static_cast<bool>(m_notice); }
 
-    /// Another program puts `text` (or, with nullopt, something that is not text) on the clipboard.
-    void SimulateOutsideChange(std::optional<std::string> text)
+    /// Another program puts `text` (or, with nullopt, something that is not text) on the clipboard,
+    /// with the other formats it offers.
+    void SimulateOutsideChange(std::optional<std::string> text, std::map<std::string, std::string> otherFormats = {})
     {
         content = std::move(text);
+        formats = std::move(otherFormats);
         Notify();
     }
 

@@ -16,6 +16,7 @@ public:
     explicit QtClipboard(QObject* parent = nullptr);
 
     platform::ClipboardText ReadText() override;
+    std::optional<std::string> ReadFormat(const std::string& mimeType) override;
     bool WriteText(const std::string& utf8) override;
     void StartMonitoring(ChangeNotice notice) override;
     void StopMonitoring() override;

@@ -30,10 +30,17 @@ public:
     /// `program` starts the line about a missing tray; `errors` receives it (std::cerr by default).
     explicit TrayIcon(QString program, QObject* parent = nullptr, std::ostream* errors = nullptr);
 
+    /// What the line about a missing tray says after "no system tray is available; " (by default
+    /// that the window stays usable without its tray icon).
+    void SetMissingTrayNote(const QString& note) { m_note = note; }
+
     void SetIcon(const QIcon& icon);
     void SetToolTip(const QString& text);
     /// The menu a right click opens (not owned; nullptr for none).
     void SetContextMenu(QMenu* menu);
+
+    /// A balloon message from the icon; false when there is no tray to show it.
+    bool ShowMessage(const QString& title, const QString& text);
 
     /// Shows the icon now or, without a tray, as soon as one appears.
     void Show();
@@ -52,6 +59,7 @@ private:
     void TryShow();
 
     QString m_program;
+    QString m_note = QStringLiteral("the window stays usable without its tray icon");
     std::ostream* m_errors;
     QSystemTrayIcon m_icon;
     QTimer m_poll;

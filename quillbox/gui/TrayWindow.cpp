@@ -1,0 +1,196 @@
+#include <quillbox/TrayWindow.h>
+
+#include <quillbox/QtMenus.h>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+
+#include <iostream>
+
+namespace quillbox {
+
+namespace {
+
+/// A clipboard board with a sheet on it, drawn so that no image file has to travel with the program.
+QIcon TrayPicture()
+{
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal unit = size / 16.0;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x8a, 0x5a, 0x2b));
+        painter.drawRoundedRect(QRectF(2 * unit, 1.5 * unit, 12 * unit, 14 * unit), unit, unit);
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRectF(3.5 * unit, 3.5 * unit, 9 * unit, 10.5 * unit));
+        painter.setBrush(QColor(0x50, 0x50, 0x50));
+        painter.drawRect(QRectF(5.5 * unit, 0.5 * unit, 5 * unit, 2.5 * unit));
+        painter.setPen(QPen(QColor(0x30, 0x60, 0xb0), unit));
+        for (int line = 0; line < 3; ++line)
+            painter.drawLine(QPointF(5 * unit, (6.5 + 2.5 * line) * unit),
+                             QPointF(11 * unit, (6.5 + 2.5 * line) * unit));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+} // namespace
+
+TrayWindow::TrayWindow(TrayServices services)
+    : m_services(std::move(services)),
+      m_clipboardPort(m_services.clipboard, [this] { m_controller.store.OnClipboardChanged(); }),
+      m_hotkeyPort(m_services.hotkeys),
+      m_desktopPort(
+          m_services.paste, [this] { m_services.beep(); }, [this](const std::string& tip) { SetTip(tip); }),
+      m_controller(m_clipboardPort, m_desktopPort, m_hotkeyPort, m_services.folder),
+      m_tray(QStringLiteral("quillbox"), this, m_services.errors)
+{
+    setWindowTitle(QString::fromUtf8(Controller::kWindowTitle));
+    execMenu = [](QMenu& menu, QPoint at) { return menu.exec(at); };
+    showAbout = [this] {
+        QMessageBox box(QMessageBox::Information, QString::fromUtf8(Controller::kAboutTitle),
+                        QString::fromUtf8(Controller::kAboutText), QMessageBox::Ok);
+        box.exec();
+    };
+    m_tray.SetMissingTrayNote(
+        QStringLiteral("the hotkeys, the slot keys and the clip capture work without the tray icon"));
+    m_tray.SetIcon(TrayPicture());
+    connect(&m_tray, &qtgui::TrayIcon::Activated, this,
+            [this](qtgui::TrayIcon::Activation activation) { OnTrayActivated(activation); });
+    m_services.hotkeys.SetActivated([this](int id) { OnHotkey(id); });
+}
+
+TrayWindow::~TrayWindow()
+{
+    Shutdown();
+    m_services.hotkeys.SetActivated(nullptr);
+}
+
+void TrayWindow::Start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    SetTip(Controller::kWindowTitle);
+    m_tray.Show();
+    m_controller.Start();
+    TellUnavailableKeys();
+}
+
+void TrayWindow::Shutdown()
+{
+    if (!m_started || m_shutDown)
+        return;
+    m_shutDown = true;
+    m_controller.Shutdown();
+    m_tray.Hide();
+}
+
+void TrayWindow::SaveNow()
+{
+    if (!m_started || m_shutDown)
+        return;
+    m_controller.store.SaveSlot(m_controller.store.currentSlot);
+    WriteOptions(m_services.folder, m_controller.CurrentOptions());
+}
+
+void TrayWindow::closeEvent(QCloseEvent* event)
+{
+    Shutdown();
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void TrayWindow::SetTip(const std::string& tip)
+{
+    m_tip = QString::fromStdString(tip);
+    m_tray.SetToolTip(m_tip);
+    if (tipChanged)
+        tipChanged(tip);
+}
+
+void TrayWindow::ShowMenu(const Menu& menu, QPoint at)
+{
+    const std::unique_ptr<QMenu> shown = BuildQMenu(menu);
+    const int command = CommandOf(execMenu(*shown, at));
+    if (command != kCmdNothing)
+        RunCommand(command);
+}
+
+void TrayWindow::OnTrayActivated(qtgui::TrayIcon::Activation activation)
+{
+    if (m_shutDown)
+        return;
+    if (activation == qtgui::TrayIcon::Activation::Trigger) {
+        if (const std::optional<Menu> menu = m_controller.TrayClipMenu())
+            ShowMenu(*menu, QCursor::pos());
+    } else if (activation == qtgui::TrayIcon::Activation::Context) {
+        ShowMenu(m_controller.MainMenu(), QCursor::pos());
+    }
+}
+
+void TrayWindow::OnHotkey(int id)
+{
+    if (!m_shutDown)
+        Act(m_controller.OnHotkey(id));
+}
+
+void TrayWindow::RunCommand(int command)
+{
+    if (m_shutDown)
+        return;
+    Act(m_controller.OnCommand(command));
+    TellUnavailableKeys();
+}
+
+void TrayWindow::Act(WindowAction action)
+{
+    switch (action) {
+    case WindowAction::None:
+        break;
+    case WindowAction::ShowAbout:
+        showAbout();
+        break;
+    case WindowAction::Close:
+        // Posted, not done here: the menu and the tray icon's click are still on the stack, and
+        // the shut-down takes the icon away.
+        QTimer::singleShot(0, this, [this] { close(); });
+        break;
+    case WindowAction::ShowHotkeyClipMenu:
+        if (const std::optional<Menu> menu = m_controller.HotkeyClipMenu()) {
+            const std::unique_ptr<QMenu> shown = BuildQMenu(*menu);
+            const QScreen* screen = QGuiApplication::primaryScreen();
+            const QRect area = screen != nullptr ? screen->geometry() : QRect();
+            const int command = CommandOf(execMenu(*shown, HotkeyMenuPosition(area, shown->sizeHint())));
+            if (command != kCmdNothing)
+                RunCommand(command);
+        }
+        break;
+    }
+}
+
+void TrayWindow::TellUnavailableKeys()
+{
+    const std::optional<std::string> notice = m_controller.keys.TakeUnavailableNotice();
+    if (!notice || !m_services.keysPossible)
+        return;
+    const QString text = QString::fromStdString(*notice);
+    if (!m_tray.ShowMessage(QString::fromUtf8(Controller::kWindowTitle), text)) {
+        std::ostream& errors = m_services.errors != nullptr ? *m_services.errors : std::cerr;
+        errors << "quillbox: " << *notice << std::endl;
+    }
+}
+
+} // namespace quillbox

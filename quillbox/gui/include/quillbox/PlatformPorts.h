@@ -1,0 +1,74 @@
+#pragma once
+
+#include <quillbox/ClipboardPort.h>
+#include <quillbox/DesktopPort.h>
+#include <quillbox/HotkeyPort.h>
+
+#include <platform/Clipboard.h>
+#include <platform/GlobalHotkeys.h>
+#include <platform/PasteToFocusedWindow.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace quillbox {
+
+/// The core's clipboard over the shared desktop clipboard.
+class ClipboardOnPlatform final : public ClipboardPort
+{
+public:
+    /// The clipboard format in which a password manager marks its copies, and the value that means so.
+    static constexpr const char* kPasswordHintType = "x-kde-passwordManagerHint";
+    static constexpr const char* kPasswordHintValue = "secret";
+
+    /// `changed` is called for every notice while joined.
+    ClipboardOnPlatform(platform::Clipboard& clipboard, std::function<void()> changed);
+
+    std::optional<std::string> Text() override;
+    bool HasPasswordHint() override;
+    bool SetText(std::string_view text) override;
+    void Join() override;
+    void Leave() override;
+
+private:
+    platform::Clipboard& m_clipboard;
+    std::function<void()> m_changed;
+};
+
+/// The core's hotkey identifiers (virtual-key codes) on the shared global hotkeys.
+class HotkeysOnPlatform final : public HotkeyPort
+{
+public:
+    explicit HotkeysOnPlatform(platform::GlobalHotkeys& hotkeys) : m_hotkeys(hotkeys) {}
+
+    /// The key of an identifier: F1 to F12 for 112 to 123, Backspace for 8, the digits for 48 to 57.
+    static std::optional<platform::HotkeyKey> KeyOf(int id);
+
+    bool Register(int id, unsigned modifiers) override;
+    void Unregister(int id) override;
+
+private:
+    platform::GlobalHotkeys& m_hotkeys;
+};
+
+/// Beep, paste and tray tip, each handed on.
+class DesktopOnPlatform final : public DesktopPort
+{
+public:
+    DesktopOnPlatform(platform::PasteToFocusedWindow& paste, std::function<void()> beep,
+                      std::function<void(const std::string&)> tip)
+        : m_paste(paste), m_beep(std::move(beep)), m_tip(std::move(tip))
+    {}
+
+    void Beep() override { m_beep(); }
+    void PasteIntoFocusedWindow() override { m_paste.Paste(); }
+    void RefreshTrayTip(const std::string& tip) override { m_tip(tip); }
+
+private:
+    platform::PasteToFocusedWindow& m_paste;
+    std::function<void()> m_beep;
+    std::function<void(const std::string&)> m_tip;
+};
+
+} // namespace quillbox

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <quillbox/ClipFolder.h>
+#include <quillbox/Controller.h>
+#include <quillbox/PlatformPorts.h>
+
+#include <qtgui/TrayIcon.h>
+
+#include <platform/Clipboard.h>
+#include <platform/GlobalHotkeys.h>
+#include <platform/PasteToFocusedWindow.h>
+
+#include <QPoint>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+
+class QAction;
+class QMenu;
+
+namespace quillbox {
+
+/// What the window reaches the desktop through; all must outlive the window.
+struct TrayServices
+{
+    platform::Clipboard& clipboard;
+    platform::GlobalHotkeys& hotkeys;
+    platform::PasteToFocusedWindow& paste;
+    ClipFolder& folder;
+    std::function<void()> beep;
+    std::ostream* errors = nullptr; ///< one-line notes for the user (std::cerr when null)
+    /// False when no key can be grabbed at all (not on X11): then no key is "taken by another
+    /// program", and the user has been told why already.
+    bool keysPossible = true;
+};
+
+/// The hidden main window: it is never shown, owns the tray icon, takes the clipboard notices,
+/// the hotkeys and the tray clicks, shows the menus the core builds and passes the choice back.
+/// Closing it runs the shut-down sequence (the slot saved, the options written, the keys freed).
+class TrayWindow final : public QWidget
+{
+public:
+    explicit TrayWindow(TrayServices services);
+    ~TrayWindow() override;
+
+    /// The options, the keys, the store and the tray icon.
+    void Start();
+    /// The shut-down sequence; runs once, whoever asks first (close, quit, destruction).
+    void Shutdown();
+    /// Writes the slot and the options as they stand, without closing (the session is ending).
+    void SaveNow();
+
+    Controller& controller() { return m_controller; }
+    QString TrayTip() const { return m_tip; }
+
+    void OnTrayActivated(qtgui::TrayIcon::Activation activation);
+    void OnHotkey(int id);
+    void RunCommand(int command);
+
+    /// How a menu is shown and its choice awaited; tests replace it. Default: QMenu::exec(at).
+    std::function<QAction*(QMenu& menu, QPoint at)> execMenu;
+    /// How the about box is shown; tests replace it.
+    std::function<void()> showAbout;
+    /// Called with each new tray tip (a diagnostic trace).
+    std::function<void(const std::string& tip)> tipChanged;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void SetTip(const std::string& tip);
+    void ShowMenu(const Menu& menu, QPoint at);
+    void TellUnavailableKeys();
+    void Act(WindowAction action);
+
+    TrayServices m_services;
+    ClipboardOnPlatform m_clipboardPort;
+    HotkeysOnPlatform m_hotkeyPort;
+    DesktopOnPlatform m_desktopPort;
+    Controller m_controller;
+    qtgui::TrayIcon m_tray;
+    QString m_tip;
+    bool m_started = false;
+    bool m_shutDown = false;
+};
+
+} // namespace quillbox

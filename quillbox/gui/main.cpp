@@ -1,0 +1,122 @@
+// quillbox: ten slots of twelve clipboard texts, in the tray.
+#include <quillbox/Controller.h>
+#include <quillbox/DiskFolder.h>
+#include <quillbox/TrayWindow.h>
+
+#include <qtgui/AppStart.h>
+#include <qtgui/QtClipboard.h>
+#include <qtgui/X11GlobalHotkeys.h>
+#include <qtgui/X11Paste.h>
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QMessageBox>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <unistd.h>
+
+namespace {
+
+/// Beside the program when its folder is writable (a portable install), else the user's data
+/// folder, made (owner only) when missing.
+std::filesystem::path FilesFolder(const platform::AppFolders& folders)
+{
+    const std::filesystem::path& exeDir = folders.ProgramFolder();
+    const bool writable = !exeDir.empty() && ::access(exeDir.c_str(), W_OK) == 0;
+    const std::filesystem::path dir = quillbox::ChooseProgramDir(exeDir, writable, folders.DataFolder().parent_path());
+    if (dir != exeDir) {
+        std::error_code ignored;
+        std::filesystem::create_directories(dir.parent_path(), ignored);
+        std::filesystem::create_directory(dir, ignored);
+        std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ignored);
+    }
+    return dir;
+}
+
+// Qt ends the process with exit() when the X server goes away, which is how many X sessions end:
+// no event loop returns then, so the slot and the options are written from an exit handler. A
+// handler takes no argument, hence this one process-wide pointer, set only while the window runs.
+quillbox::TrayWindow* g_runningWindow = nullptr;
+
+void SaveAtExit()
+{
+    if (g_runningWindow != nullptr)
+        g_runningWindow->SaveNow();
+}
+
+/// Points the exit handler at the window for as long as this lives.
+class SaveAtExitGuard
+{
+public:
+    explicit SaveAtExitGuard(quillbox::TrayWindow& window)
+    {
+        g_runningWindow = &window;
+        std::atexit(SaveAtExit);
+    }
+    ~SaveAtExitGuard() { g_runningWindow = nullptr; }
+    SaveAtExitGuard(const SaveAtExitGuard&) = delete;
+    SaveAtExitGuard& operator=(const SaveAtExitGuard&) = delete;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qtgui::AppStart start(argc, argv, QStringLiteral("quillbox"));
+    QApplication& app = start.App();
+    // The menus and boxes are the only windows ever shown; closing one must not end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Ten slots of twelve clipboard texts, in the tray."));
+    parser.addHelpOption();
+    const QCommandLineOption logTips(QStringLiteral("log-tips"),
+                                     QStringLiteral("Write every tray tip to standard output with the time "
+                                                    "(nanoseconds since 1970) it was set."));
+    parser.addOption(logTips);
+    parser.process(app);
+
+    switch (start.LockSingleInstance()) {
+    case platform::SingleInstance::Result::Acquired:
+        break;
+    case platform::SingleInstance::Result::HeldByAnother:
+        QMessageBox::information(nullptr, QString::fromUtf8(quillbox::Controller::kWindowTitle),
+                                 QString::fromUtf8(quillbox::Controller::kAlreadyRunning));
+        return 0;
+    case platform::SingleInstance::Result::Failed:
+        // Better two copies than none: go on, and say why the guard is off.
+        std::cerr << "quillbox: cannot tell whether another copy runs: " << start.LockError() << std::endl;
+        break;
+    }
+
+    quillbox::DiskFolder folder(FilesFolder(start.Folders()));
+    qtgui::QtClipboard clipboard;
+    qtgui::X11GlobalHotkeys hotkeys;
+    qtgui::X11Paste paste;
+    if (!hotkeys.Available())
+        std::cerr << "quillbox: not on an X11 display; the hotkeys and slot keys are off" << std::endl;
+
+    quillbox::TrayWindow window(
+        {clipboard, hotkeys, paste, folder, [] { QApplication::beep(); }, nullptr, hotkeys.Available()});
+    if (parser.isSet(logTips)) {
+        window.tipChanged = [](const std::string& tip) {
+            const auto now = std::chrono::system_clock::now().time_since_epoch();
+            std::cout << "tip " << std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() << ' ' << tip
+                      << std::endl;
+        };
+    }
+    start.CloseOnSignal(window);
+    // A session that ends quits the application: the same shut-down as "Close Quillbox".
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] { window.Shutdown(); });
+    // Asked to save before a logout that may yet be cancelled: write, but keep running.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window] { window.SaveNow(); });
+    window.Start();
+    const SaveAtExitGuard saveAtExit(window);
+
+    const int code = QApplication::exec();
+    window.Shutdown();
+    return code;
+}

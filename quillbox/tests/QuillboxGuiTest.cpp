@@ -1,0 +1,285 @@
+#include <quillbox/DiskFolder.h>
+#include <quillbox/PlatformPorts.h>
+#include <quillbox/QtMenus.h>
+#include <quillbox/TrayWindow.h>
+
+#include <platform/FakeClipboard.h>
+#include <platform/FakeGlobalHotkeys.h>
+#include <platform/PasteToFocusedWindow.h>
+
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fstream>
+#include <sstream>
+
+using platform::HotkeyKey;
+
+namespace {
+
+/// The action whose text is `text`, looked for in the menu and its sub-menus.
+QAction* FindAction(const QMenu& menu, const QString& text)
+{
+    for (QAction* action : menu.actions()) {
+        if (action->text() == text)
+            return action;
+        if (action->menu() != nullptr) {
+            if (QAction* inner = FindAction(*action->menu(), text))
+                return inner;
+        }
+    }
+    return nullptr;
+}
+
+QStringList Texts(const QMenu& menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu.actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+} // namespace
+
+class QuillboxGuiTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void menusKeepTheCoreData();
+    void hotkeyMenuSitsAtTheTopRight_data();
+    void hotkeyMenuSitsAtTheTopRight();
+    void clipboardPortReadsTextAndHintThroughThePlatform();
+    void hotkeyPortMapsIdentifiersToKeys_data();
+    void hotkeyPortMapsIdentifiersToKeys();
+    void windowRunsTheProgramOnFakes();
+};
+
+void QuillboxGuiTest::menusKeepTheCoreData()
+{
+    using quillbox::MenuItem;
+    MenuItem sub{MenuItem::Kind::Submenu, "Open ...", 0, false, false, {}};
+    sub.items = {{MenuItem::Kind::Command, "Slot 0", 1000, false, true, {}},
+                 {MenuItem::Kind::Command, "Slot 1", 1001, true, false, {}}};
+    const quillbox::Menu data{{MenuItem::Kind::Command, "fish & chips", 112, true, false, {}},
+                              {MenuItem::Kind::Separator, "", 0, false, false, {}},
+                              sub};
+    const std::unique_ptr<QMenu> menu = quillbox::BuildQMenu(data);
+
+    // A lone "&" would vanish as a mnemonic mark.
+    QCOMPARE(Texts(*menu),
+             (QStringList{QStringLiteral("fish && chips"), QStringLiteral("-"), QStringLiteral("Open ...")}));
+    const QAction* clip = menu->actions().at(0);
+    QVERIFY(clip->isCheckable() && clip->isChecked() && clip->isEnabled());
+    QCOMPARE(quillbox::CommandOf(clip), 112);
+
+    const QAction* slot0 = FindAction(*menu, QStringLiteral("Slot 0"));
+    const QAction* slot1 = FindAction(*menu, QStringLiteral("Slot 1"));
+    QVERIFY(slot0 != nullptr && slot1 != nullptr);
+    QVERIFY(!slot0->isEnabled() && !slot0->isChecked());
+    QVERIFY(slot1->isEnabled() && slot1->isChecked());
+    QCOMPARE(quillbox::CommandOf(slot1), 1001);
+    QCOMPARE(quillbox::CommandOf(nullptr), 0);
+}
+
+void QuillboxGuiTest::hotkeyMenuSitsAtTheTopRight_data()
+{
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QSize>("menu");
+    QTest::addColumn<QPoint>("at");
+    QTest::newRow("single screen") << QRect(0, 0, 1024, 768) << QSize(300, 200) << QPoint(724, 0);
+    QTest::newRow("screen right of another") << QRect(1920, 0, 1280, 1024) << QSize(280, 120) << QPoint(2920, 0);
+    QTest::newRow("screen below another") << QRect(0, 1080, 800, 600) << QSize(800, 50) << QPoint(0, 1080);
+}
+
+void QuillboxGuiTest::hotkeyMenuSitsAtTheTopRight()
+{
+    QFETCH(QRect, screen);
+    QFETCH(QSize, menu);
+    QFETCH(QPoint, at);
+    QCOMPARE(quillbox::HotkeyMenuPosition(screen, menu), at);
+}
+
+void QuillboxGuiTest::clipboardPortReadsTextAndHintThroughThePlatform()
+{
+    platform::FakeClipboard clipboard;
+    int notices = 0;
+    quillbox::ClipboardOnPlatform port(clipboard, [&] { ++notices; });
+
+    port.Join();
+    QCOMPARE(notices, 1);
+    clipboard.SimulateOutsideChange(std::nullopt);
+    QVERIFY(!port.Text());
+    clipboard.SimulateOutsideChange(std::string());
+    QVERIFY(port.Text() == std::optional<std::string>(""));
+
+    // Only the exact value marks a password.
+    clipboard.SimulateOutsideChange("pw", {{"x-kde-passwordManagerHint", "secret"}});
+    QVERIFY(port.HasPasswordHint());
+    clipboard.SimulateOutsideChange("pw", {{"x-kde-passwordManagerHint", "public"}});
+    QVERIFY(!port.HasPasswordHint());
+    QVERIFY(port.SetText("mine"));
+    QVERIFY(!port.HasPasswordHint());
+    QCOMPARE(notices, 6);
+
+    // A clipboard that cannot be opened gives no text and takes none.
+    clipboard.openFails = true;
+    QVERIFY(!port.Text());
+    QVERIFY(!port.SetText("lost"));
+    port.Leave();
+    QVERIFY(!clipboard.IsMonitoring());
+}
+
+void QuillboxGuiTest::hotkeyPortMapsIdentifiersToKeys_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<unsigned>("modifiers");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<unsigned>("platformModifiers");
+    QTest::newRow("Ctrl+F1") << 112 << 1U << int(HotkeyKey::F1) << unsigned(platform::kHotkeyCtrl);
+    QTest::newRow("Ctrl+Shift+F12") << 123 << 3U << int(HotkeyKey::F12)
+                                    << unsigned(platform::kHotkeyCtrl | platform::kHotkeyShift);
+    QTest::newRow("Alt+Backspace") << 8 << 4U << int(HotkeyKey::Backspace) << unsigned(platform::kHotkeyAlt);
+    QTest::newRow("Ctrl+Alt+0") << 48 << 5U << int(HotkeyKey::Digit0)
+                                << unsigned(platform::kHotkeyCtrl | platform::kHotkeyAlt);
+    QTest::newRow("Shift+9") << 57 << 2U << int(HotkeyKey::Digit9) << unsigned(platform::kHotkeyShift);
+}
+
+void QuillboxGuiTest::hotkeyPortMapsIdentifiersToKeys()
+{
+    QFETCH(int, id);
+    QFETCH(unsigned, modifiers);
+    QFETCH(int, key);
+    QFETCH(unsigned, platformModifiers);
+    platform::FakeGlobalHotkeys hotkeys;
+    quillbox::HotkeysOnPlatform port(hotkeys);
+    QVERIFY(port.Register(id, modifiers));
+    QCOMPARE(int(hotkeys.registered.at(id).key), key);
+    QCOMPARE(hotkeys.registered.at(id).modifiers, platformModifiers);
+    port.Unregister(id);
+    QVERIFY(hotkeys.registered.empty());
+
+    // Owned by another program: refused and not held.
+    hotkeys.taken.insert({platformModifiers, HotkeyKey(key)});
+    QVERIFY(!port.Register(id, modifiers));
+    QVERIFY(hotkeys.registered.empty());
+}
+
+void QuillboxGuiTest::windowRunsTheProgramOnFakes()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::filesystem::path root = dir.path().toStdString();
+    // Hotkeys Ctrl+Shift, slot keys Ctrl+Alt, capture on for slot 0.
+    const std::string options =
+        "[options]\rHotkeys=True\rNew Clips=1\rActive Hotkey=5\rSlotkeys=True\rActive Slotkey=4\rCurrent Slot=0\r";
+    std::ofstream(root / "Quillbox.ini", std::ios::binary) << options;
+
+    platform::FakeClipboard clipboard;
+    platform::FakeGlobalHotkeys hotkeys;
+    hotkeys.taken.insert({platform::kHotkeyCtrl | platform::kHotkeyAlt, HotkeyKey::Digit9});
+    platform::RecordingPaste paste;
+    quillbox::DiskFolder folder(root);
+    int beeps = 0;
+    std::ostringstream errors;
+
+    quillbox::TrayWindow window({clipboard, hotkeys, paste, folder, [&] { ++beeps; }, &errors});
+    QStringList shown; // the first item of each menu shown
+    QPoint shownAt;
+    QString choose; // the text of the item to choose in the next menu
+    window.execMenu = [&](QMenu& menu, QPoint at) -> QAction* {
+        shown << menu.actions().at(0)->text();
+        shownAt = at;
+        return choose.isEmpty() ? nullptr : FindAction(menu, choose);
+    };
+    int abouts = 0;
+    window.showAbout = [&] { ++abouts; };
+    window.Start();
+
+    // 22 of the 23 keys; the one another program owns is told once, on the error stream as no tray is here.
+    QCOMPARE(hotkeys.registered.size(), std::size_t(22));
+    QVERIFY(errors.str().find("no system tray is available") != std::string::npos);
+    const std::string taken =
+        "quillbox: These keys are already taken by another program and do nothing in Quillbox: Ctrl+Alt+9.\n";
+    QVERIFY(errors.str().find(taken) != std::string::npos);
+
+    // No clip: a left click shows nothing, a right click the main menu.
+    window.OnTrayActivated(qtgui::TrayIcon::Activation::Trigger);
+    QVERIFY(shown.isEmpty());
+    window.OnTrayActivated(qtgui::TrayIcon::Activation::Context);
+    QCOMPARE(shown, QStringList{QStringLiteral("About Quillbox")});
+
+    clipboard.SimulateOutsideChange("fish & chips");
+    QCOMPARE(window.TrayTip(), QStringLiteral("Quillbox - Slot 0 - 1 Clips"));
+    clipboard.SimulateOutsideChange("hunter2", {{"x-kde-passwordManagerHint", "secret"}});
+    QCOMPARE(window.TrayTip(), QStringLiteral("Quillbox - Slot 0 - 1 Clips"));
+
+    // Ctrl+Shift+F1 puts clip 1 on the clipboard and pastes it; the paste is not captured again.
+    QVERIFY(hotkeys.Press(112));
+    QCOMPARE(paste.pastes, 1);
+    QVERIFY(clipboard.content == std::optional<std::string>("fish & chips"));
+    QCOMPARE(window.TrayTip(), QStringLiteral("Quillbox - Slot 0 - 1 Clips"));
+
+    // Backspace: the clip menu at the screen's top right; a clip chosen there is not pasted.
+    clipboard.SimulateOutsideChange("second");
+    choose = QStringLiteral("F1 - fish && chips");
+    QVERIFY(hotkeys.Press(8));
+    QCOMPARE(shown.last(), QStringLiteral("Dismiss menu"));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QCOMPARE(shownAt.y(), screen.top());
+    QVERIFY(shownAt.x() > screen.left() && shownAt.x() < screen.right());
+    QVERIFY(clipboard.content == std::optional<std::string>("fish & chips"));
+    QCOMPARE(paste.pastes, 1);
+
+    // The tray clip menu lists the clips; the main menu opens the about box.
+    choose = QStringLiteral("Ctrl+Shift+F2   second");
+    window.OnTrayActivated(qtgui::TrayIcon::Activation::Trigger);
+    QCOMPARE(shown.last(), QStringLiteral("Slot 0"));
+    QVERIFY(clipboard.content == std::optional<std::string>("second"));
+    choose = QStringLiteral("About Quillbox");
+    window.OnTrayActivated(qtgui::TrayIcon::Activation::Context);
+    QCOMPARE(abouts, 1);
+
+    // The twelfth clip beeps.
+    for (int i = 3; i <= 13; ++i)
+        clipboard.SimulateOutsideChange("clip " + std::to_string(i));
+    QCOMPARE(beeps, 1);
+    QCOMPARE(window.TrayTip(), QStringLiteral("Quillbox - Slot 0 - 12 Clips"));
+
+    // A session about to end asks for a save: the files are written and the program goes on.
+    window.SaveNow();
+    QCOMPARE(ReadFile(root / "Clip0_12.TXT"), std::string("clip 13"));
+    QCOMPARE(ReadFile(root / "Quillbox.ini"), options);
+    QCOMPARE(hotkeys.registered.size(), std::size_t(22));
+    QVERIFY(clipboard.IsMonitoring());
+    std::filesystem::remove(root / "Clip0_1.TXT");
+    std::filesystem::remove(root / "Quillbox.ini");
+
+    // "Close Quillbox" is posted; once the loop runs, the slot and the options are on disk.
+    choose = QStringLiteral("Close Quillbox");
+    window.OnTrayActivated(qtgui::TrayIcon::Activation::Context);
+    QVERIFY(!std::filesystem::exists(root / "Clip0_1.TXT"));
+    QTRY_VERIFY(std::filesystem::exists(root / "Clip0_1.TXT"));
+    QCOMPARE(ReadFile(root / "Clip0_1.TXT"), std::string("second"));
+    QCOMPARE(ReadFile(root / "Clip0_12.TXT"), std::string("clip 13"));
+    QCOMPARE(ReadFile(root / "Quillbox.ini"), options);
+    QVERIFY(hotkeys.registered.empty());
+    QVERIFY(!clipboard.IsMonitoring());
+
+    // Nothing acts after the shut-down.
+    QVERIFY(!hotkeys.Press(112));
+    window.OnTrayActivated(qtgui::TrayIcon::Activation::Context);
+    QCOMPARE(abouts, 1);
+}
+
+QTEST_MAIN(QuillboxGuiTest)
+#include "QuillboxGuiTest.moc"
