@@ -1,0 +1,32 @@
+// pravex: the eight-channel logic analyzer's window.
+#include <pravex/MainUnit.h>
+#include <pravex/PravexForms.h>
+#include <pravex/QtAnalyzerPrompts.h>
+#include <pravex/TMainForm.h>
+
+#include <qtgui/AppStart.h>
+
+int main(int argc, char** argv)
+{
+    qtgui::AppStart start(argc, argv, QStringLiteral("pravex"));
+    pravex::TLoadingForm splash;
+    splash.ShowAndPaint();
+
+    pravex::Analyzer analyzer;
+    pravex::SteadyCounter counter;
+    pravex::PortUnit port(counter);
+    pravex::QtAnalyzerPrompts prompts;
+    pravex::MainUnit main(analyzer, port, prompts);
+    pravex::TMainForm form(analyzer, main, prompts, nullptr);
+
+    pravex::StartUpOptions options;
+    options.WinDir = start.Folders().ConfigFolder();
+    for (const QString& argument : start.App().arguments().mid(1))
+        options.Arguments.push_back(argument.toStdString());
+    if (form.MainFormCreate(options) != pravex::StartUpResult::Run)
+        return 1;
+    start.CloseOnSignal(form);
+    form.show();
+    splash.close();
+    return start.App().exec();
+}
