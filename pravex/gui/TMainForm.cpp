@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QStatusBar>
 
 #include <algorithm>
@@ -218,10 +219,10 @@ StartUpResult TMainForm::MainFormCreate(const StartUpOptions& options)
     if (result != StartUpResult::Run)
         return result;
     const AnalyzerSettings& s = m_analyzer.Settings;
-    const QSize deco = Decoration();
-    resize(std::max(s.WindowWidth, kMinFormWidth) - deco.width(),
-           std::max(s.WindowHeight, kMinFormHeight) - deco.height());
-    move(s.WindowLeft, s.WindowTop);
+    m_wantedFrame = QRect(s.WindowLeft, s.WindowTop, std::max(s.WindowWidth, kMinFormWidth),
+                          std::max(s.WindowHeight, kMinFormHeight));
+    resize(m_wantedFrame.size());
+    move(m_wantedFrame.topLeft());
     if (!options.Arguments.empty()) {
         LeftBt->setEnabled(m_main.View.LeftEnabled);
         RightBt->setEnabled(m_main.View.RightEnabled);
@@ -243,6 +244,18 @@ QSize TMainForm::Decoration() const
 QSize TMainForm::OuterSize() const
 {
     return size() + Decoration();
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The settings hold the outer size; the frame is known only now that the window is shown.
+    if (m_wantedFrame.isValid() && Decoration() != QSize(0, 0)) {
+        setMinimumSize(kMinFormWidth - Decoration().width(), kMinFormHeight - Decoration().height());
+        resize(m_wantedFrame.size() - Decoration());
+        move(m_wantedFrame.topLeft());
+    }
+    m_wantedFrame = QRect();
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)
@@ -493,11 +506,17 @@ void TMainForm::dragEnterEvent(QDragEnterEvent* event)
 
 void TMainForm::dropEvent(QDropEvent* event)
 {
-    const QString path = DroppedCapture(event->mimeData());
+    if (OpenDropped(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+bool TMainForm::OpenDropped(const QMimeData* mime)
+{
+    const QString path = DroppedCapture(mime);
     if (path.isEmpty())
-        return;
-    event->acceptProposedAction();
+        return false;
     OpenFile(path);
+    return true;
 }
 
 } // namespace pravex

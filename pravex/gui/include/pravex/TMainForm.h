@@ -17,6 +17,8 @@
 
 #include <array>
 
+class QMimeData;
+
 namespace pravex {
 
 /// The analyzer's main window: the traces, the view buttons, the cursor read-outs, Go, the status bar
@@ -45,6 +47,8 @@ public:
     void About1Click();
     /// Opens a capture file as "Otevři ..." does after the file was picked.
     void OpenFile(const QString& path);
+    /// A capture file dropped on the window (a local .pvx file) opens as OpenFile does; false for anything else.
+    bool OpenDropped(const QMimeData* mime);
 
     /// Lays the controls out for the window's current outer size (resizeform).
     void resizeform();
@@ -82,6 +86,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -104,7 +109,8 @@ private:
     PlotView m_view;
     QWidget* m_client = nullptr;
     bool m_closed = false;
-    bool m_inResize = false;
+    /// The outer geometry from the settings, applied again once the frame's size is known.
+    QRect m_wantedFrame;
 };
 
 } // namespace pravex
