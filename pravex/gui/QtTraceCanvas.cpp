@@ -14,6 +14,7 @@ QtTraceCanvas::QtTraceCanvas(QPainter& painter, const QFont& plotFont, const QFo
 
 void QtTraceCanvas::SetPen(canvas::Rgb color, int width)
 {
+    m_pen = color;
     m_base.SetPen(color, width);
 }
 
@@ -30,14 +31,47 @@ void QtTraceCanvas::SetFont(const std::string& family, int size)
 
 void QtTraceCanvas::MoveTo(int x, int y)
 {
+    m_current = QPoint(x, y);
     m_base.MoveTo(x, y);
-    m_lineBounds |= QRect(x, y, 1, 1);
+    if (m_mode == PenMode::Xor)
+        m_lineBounds |= QRect(x, y, 1, 1);
 }
 
 void QtTraceCanvas::LineTo(int x, int y)
 {
-    m_base.LineTo(x, y);
+    if (m_mode != PenMode::Xor) {
+        m_current = QPoint(x, y);
+        m_base.LineTo(x, y);
+        return;
+    }
     m_lineBounds |= QRect(x, y, 1, 1);
+    if (XorIntoImage(x, y)) {
+        m_current = QPoint(x, y);
+        m_base.MoveTo(x, y);
+        return;
+    }
+    m_current = QPoint(x, y);
+    m_base.LineTo(x, y);
+}
+
+bool QtTraceCanvas::XorIntoImage(int x, int y)
+{
+    // The raster engine hands long thin fills to worker threads; a cursor line is a few hundred pixels,
+    // cheaper to flip here than to wake them.
+    auto* image = dynamic_cast<QImage*>(m_painter.device());
+    if (image == nullptr || image->depth() != 32 || (x != m_current.x() && y != m_current.y()) ||
+        m_painter.transform().type() != QTransform::TxNone)
+        return false;
+    const int dx = (x > m_current.x()) - (x < m_current.x());
+    const int dy = (y > m_current.y()) - (y < m_current.y());
+    const QRgb flip = m_pen & 0xFFFFFFu;
+    for (QPoint p = m_current; p != QPoint(x, y); p += QPoint(dx, dy)) {
+        if (p.x() < 0 || p.y() < 0 || p.x() >= image->width() || p.y() >= image->height())
+            continue;
+        auto* line = reinterpret_cast<QRgb*>(image->scanLine(p.y()));
+        line[p.x()] ^= flip;
+    }
+    return true;
 }
 
 void QtTraceCanvas::Rectangle(int x1, int y1, int x2, int y2)

@@ -38,16 +38,22 @@ public:
 
     /// Draws what is still collected; the painter is then up to date.
     void Flush() { m_base.Flush(); }
-    /// The pixels that lines may have touched since the canvas was made (for a partial update).
+    /// The pixels that XOR lines may have touched since the canvas was made (for a partial update).
     QRect LineBounds() const { return m_lineBounds; }
 
 private:
+    /// A horizontal or vertical XOR line written straight into the image (the end pixel left out); false
+    /// when the line or the device needs the painter.
+    bool XorIntoImage(int x, int y);
+
     QPainter& m_painter;
     qtgui::QtCanvas m_base;
     QFont m_windowFont;
     std::function<void()> m_invalidate;
     PenMode m_mode = PenMode::Copy;
     canvas::Rgb m_brush = canvas::ColorWhite;
+    canvas::Rgb m_pen = canvas::ColorBlack;
+    QPoint m_current;
     canvas::Rgb m_fontColor = canvas::ColorBlack;
     QRect m_lineBounds;
 };
