@@ -78,6 +78,9 @@ QPushButton* MessageForm::AddButton(const QString& objectName, const QString& te
 {
     auto* button = new QPushButton(text, m_buttonRow);
     button->setObjectName(objectName);
+    // The first button answers Enter.
+    if (m_buttonRow->findChildren<QPushButton*>().size() == 1)
+        button->setDefault(true);
     m_buttonRow->layout()->addWidget(button);
     connect(button, &QPushButton::clicked, this, [this, result] { Finish(result); });
     return button;
