@@ -1,9 +1,9 @@
 // One full paint of the plot through the Qt canvas into an image, for a whole-view capture of
 // 100,000 and of 10,000,000 samples, and one cursor move (erase and draw by XOR) on that image.
 //
-// Counters: x_small = time of the paint over that of the 100,000-sample paint measured in the same
-// run (targets: at most 1.2 for 10,000,000 samples); cursor_pct = a cursor move as a percentage of
-// the 10,000,000-sample paint (target: under 1).
+// Counters: ms_100k and ms_10M per paint, x_small = the 10,000,000-sample paint over the
+// 100,000-sample one, painted in turn in one loop (target: at most 1.2); cursor_pct = a cursor move
+// as a percentage of the 10,000,000-sample paint (target: under 1).
 #include <pravex/QtTraceCanvas.h>
 #include <pravex/TracePaint.h>
 
@@ -15,7 +15,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <map>
 #include <random>
 
 namespace {
@@ -65,9 +64,10 @@ struct Scene
     QFont bold;
 };
 
-std::map<std::int32_t, double>& PaintSeconds()
+/// Seconds of one paint of the 10,000,000-sample view, as last measured.
+double& LargePaintSeconds()
 {
-    static std::map<std::int32_t, double> seconds;
+    static double seconds = 0.0;
     return seconds;
 }
 
@@ -76,22 +76,30 @@ double MeanSeconds(benchmark::State& state, std::chrono::steady_clock::duration 
     return std::chrono::duration<double>(total).count() / static_cast<double>(state.iterations());
 }
 
+// Both sizes are painted in turn inside one loop, so that both see the same load of the machine.
 void BM_FullPaint(benchmark::State& state)
 {
-    const auto samples = static_cast<std::int32_t>(state.range(0));
-    Scene scene(samples);
-    std::chrono::steady_clock::duration total{};
+    Scene small(100'000);
+    Scene large(10'000'000);
+    std::chrono::steady_clock::duration smallTotal{};
+    std::chrono::steady_clock::duration largeTotal{};
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        scene.Paint();
-        total += std::chrono::steady_clock::now() - start;
-        benchmark::DoNotOptimize(scene.image.constBits());
+        auto start = std::chrono::steady_clock::now();
+        small.Paint();
+        auto middle = std::chrono::steady_clock::now();
+        large.Paint();
+        auto end = std::chrono::steady_clock::now();
+        smallTotal += middle - start;
+        largeTotal += end - middle;
+        benchmark::DoNotOptimize(small.image.constBits());
+        benchmark::DoNotOptimize(large.image.constBits());
     }
-    const double seconds = MeanSeconds(state, total);
-    PaintSeconds()[samples] = seconds;
-    state.counters["ms_per_paint"] = seconds * 1e3;
-    if (PaintSeconds().count(100'000) != 0)
-        state.counters["x_small"] = seconds / PaintSeconds()[100'000];
+    const double smallSeconds = MeanSeconds(state, smallTotal);
+    const double largeSeconds = MeanSeconds(state, largeTotal);
+    LargePaintSeconds() = largeSeconds;
+    state.counters["ms_100k"] = smallSeconds * 1e3;
+    state.counters["ms_10M"] = largeSeconds * 1e3;
+    state.counters["x_small"] = largeSeconds / smallSeconds;
 }
 
 void BM_CursorMove(benchmark::State& state)
@@ -118,11 +126,11 @@ void BM_CursorMove(benchmark::State& state)
     }
     const double seconds = MeanSeconds(state, total);
     state.counters["us_per_move"] = seconds * 1e6;
-    if (PaintSeconds().count(10'000'000) != 0)
-        state.counters["cursor_pct"] = 100.0 * seconds / PaintSeconds()[10'000'000];
+    if (LargePaintSeconds() > 0.0)
+        state.counters["cursor_pct"] = 100.0 * seconds / LargePaintSeconds();
 }
 
-BENCHMARK(BM_FullPaint)->Arg(100'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CursorMove)->Unit(benchmark::kMicrosecond);
 
 } // namespace

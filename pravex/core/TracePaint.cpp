@@ -181,12 +181,26 @@ void PaintBox1Paint(Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, int
         view.SubStep = inView / (settings.DrawMultiply * columns);
     if (lowestTrace <= 7 && view.SubStep >= 1.0) {
         const int multiply = settings.DrawMultiply;
-        picks.reserve(static_cast<std::size_t>(state.PlotRight - 30) * static_cast<std::size_t>(multiply));
+        std::vector<std::int64_t> positions;
+        positions.reserve(static_cast<std::size_t>(state.PlotRight - 30) * static_cast<std::size_t>(multiply));
         for (std::int32_t x = 31; x <= state.PlotRight; ++x) {
-            for (int j = 1; j <= multiply; ++j) {
-                const auto sample = LogicalSample(analyzer, PickedSample(analyzer, view, x, j));
-                picks.push_back(sample ? static_cast<std::int16_t>(*sample) : std::int16_t{-1});
+            for (int j = 1; j <= multiply; ++j)
+                positions.push_back(PickedSample(analyzer, view, x, j));
+        }
+        // The picks of a large capture lie far apart; asking for the next ones early hides the misses.
+        constexpr std::size_t kAhead = 16;
+        const std::int64_t size = settings.BufferSize;
+        picks.reserve(positions.size());
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+#if defined(__GNUC__)
+            if (i + kAhead < positions.size()) {
+                const std::int64_t k = positions[i + kAhead];
+                if (k >= 1 && k <= size)
+                    __builtin_prefetch(state.SampleBuffer.data() + PhysicalIndex(k, state.RingStart, size) - 1);
             }
+#endif
+            const auto sample = LogicalSample(analyzer, positions[i]);
+            picks.push_back(sample ? static_cast<std::int16_t>(*sample) : std::int16_t{-1});
         }
     }
     for (int n = 7; n >= lowestTrace; --n) {
