@@ -3,6 +3,7 @@
 #include <pravex/TMainForm.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -17,6 +18,23 @@
 using namespace pravex;
 
 namespace {
+
+/// Counts the openings; the settings dialog runs `onGeneral` and says "O.K." when it returns true.
+struct RecordingDialogs : WorkspaceDialogs
+{
+    bool OpenGeneral() override
+    {
+        ++general;
+        return onGeneral ? onGeneral() : false;
+    }
+    void OpenColors() override { ++colors; }
+    void OpenAbout() override { ++about; }
+
+    std::function<bool()> onGeneral;
+    int general = 0;
+    int colors = 0;
+    int about = 0;
+};
 
 /// Answers the next modal dialog named `name` (after `inspect` looked at it) by clicking `button`.
 void AnswerDialog(const QString& name, const QString& button, std::function<void(QWidget*)> inspect = {})
@@ -73,7 +91,8 @@ class MainFormTest : public QObject
     std::unique_ptr<TMainForm> m_form;
 
     /// A window on the simulated port at a known rate, with a 100,000-sample buffer, shown at 560 x 419.
-    TMainForm& Start(std::function<void(Analyzer&)> adjust = {}, std::vector<std::string> arguments = {})
+    TMainForm& Start(std::function<void(Analyzer&)> adjust = {}, std::vector<std::string> arguments = {},
+                     WorkspaceDialogs* dialogs = nullptr, MainUnit::BufferAllocator allocator = ResizeSampleBuffer)
     {
         m_form.reset();
         m_main.reset();
@@ -82,8 +101,8 @@ class MainFormTest : public QObject
         m_counter = std::make_unique<SteadyCounter>();
         m_port = std::make_unique<PortUnit>(*m_counter);
         m_prompts = std::make_unique<QtAnalyzerPrompts>();
-        m_main = std::make_unique<MainUnit>(*m_analyzer, *m_port, *m_prompts);
-        m_form = std::make_unique<TMainForm>(*m_analyzer, *m_main, *m_prompts, nullptr);
+        m_main = std::make_unique<MainUnit>(*m_analyzer, *m_port, *m_prompts, std::move(allocator));
+        m_form = std::make_unique<TMainForm>(*m_analyzer, *m_main, *m_prompts, dialogs);
         StartUpOptions options;
         options.WinDir = m_folder->path().toStdString();
         options.KnownRate = 1000000.0;
@@ -291,6 +310,72 @@ private slots:
         QCOMPARE(m_analyzer->State.ViewLast, 100000);
         QVERIFY(f.MinusBt->isEnabled()); // a capture leaves the zoom buttons alone
         QVERIFY(m_analyzer->State.SampleRate != 1000000.0);
+    }
+
+    void aTriggerThatNeverComesShowsTheWaitAndTheTimeOutNotice()
+    {
+        const QString zeros = QDir::temp().filePath(QStringLiteral("pravex-gui-test-zeros.bin"));
+        std::ofstream(zeros.toStdString()) << std::string(64, '\0');
+        TMainForm& f = Start([&](Analyzer& a) {
+            a.Settings.PortDevice = "script:" + zeros.toStdString();
+            a.Settings.TriggerEnabled = true;
+            a.Settings.TriggerSource = 3;
+            a.Settings.TriggerFall = false;
+            a.Settings.TriggerRise = true;
+            a.Settings.TimeOut = 1;
+        });
+        QStringList shown;
+        auto inner = m_prompts->onRefresh;
+        m_prompts->onRefresh = [&] {
+            inner();
+            shown << Panel(0);
+            QVERIFY(!f.GoBt->isEnabled());
+        };
+        QStringList notice;
+        AnswerDialog(QStringLiteral("FTimeOut"), QStringLiteral("OkBt"), [&](QWidget* dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Info"));
+            notice = LinesOf(dialog);
+        });
+        f.GoBt->click();
+        QCOMPARE(shown, QStringList{QStringLiteral("Čekám na VZESTUPNOU hranu na \"Err\"... (max. 1s)")});
+        QCOMPARE(notice, QStringList({QStringLiteral("Vzorkování přerušeno nastaveným"),
+                                      QStringLiteral("časovým omezením 1s.")}));
+        QCOMPARE(Panel(0), QStringLiteral("Zoom = 1"));
+        QVERIFY(f.GoBt->isEnabled());
+        QFile::remove(zeros);
+    }
+
+    void aFailedAllocationOpensTheSettingsAndTheMenusReachTheDialogs()
+    {
+        RecordingDialogs dialogs;
+        dialogs.onGeneral = [&] {
+            m_analyzer->Settings.BufferSize = 200000;
+            return true;
+        };
+        QString message;
+        AnswerDialog(QStringLiteral("MessageBox"), QString(),
+                     [&](QWidget* box) { message = static_cast<QMessageBox*>(box)->text(); });
+        // Nothing above 500,000 samples can be had.
+        auto allocator = [](Analyzer& a) {
+            if (a.Settings.BufferSize <= 500000)
+                return ResizeSampleBuffer(a);
+            a.Settings.BufferSize = static_cast<std::int32_t>(a.State.SampleBuffer.size() -
+                                                              std::min(a.State.SampleBuffer.size(), kBufferMargin));
+            return false;
+        };
+        TMainForm& f = Start([](Analyzer& a) { a.Settings.BufferSize = 1000000; }, {}, &dialogs, allocator);
+        QCOMPARE(message, QStringLiteral("Málo paměti pro alokaci bufferu!"));
+        QCOMPARE(dialogs.general, 1);
+        QCOMPARE(m_analyzer->Settings.BufferSize, 200000);
+        QCOMPARE(m_analyzer->State.ViewLast, 200000);
+
+        f.Options1->trigger();
+        f.colors1->trigger();
+        QTest::mouseDClick(f.PaintBox1, Qt::LeftButton, {}, PlotPoint(200));
+        f.About1->trigger();
+        QCOMPARE(dialogs.general, 2);
+        QCOMPARE(dialogs.colors, 2);
+        QCOMPARE(dialogs.about, 1);
     }
 
     void aPortThatCannotBeClaimedAsksUntilTheUserGivesUp()
