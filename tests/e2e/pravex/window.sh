@@ -69,7 +69,9 @@ close_app() {
 }
 
 raw_pixel() {
-    import -window "$wid" -crop "1x1+$1+$2" +repage -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -n 1
+    local text
+    text=$(import -window "$wid" -crop "1x1+$1+$2" +repage -depth 8 txt:- 2>/dev/null || true)
+    grep -o '#[0-9A-F]\{6\}' <<<"$text" | head -n 1 || true
 }
 # pixel X Y: colour of a pixel of the plot (paint-box coordinates).
 pixel() { raw_pixel "$1" $(($2 + mb + 8)); }
@@ -114,7 +116,7 @@ expect_pixel 132 60 "$white" "right of cursor 1"
 # The read-out label (times at client 29, 268; DeltaTime at 56, 17 inside it).
 readout_has() {
     local text
-    text=$(import -window "$wid" -crop "77x17+$((29 + 56))+$((mb + 268 + 17))" +repage -depth 8 txt:- 2>/dev/null)
+    text=$(import -window "$wid" -crop "77x17+$((29 + 56))+$((mb + 268 + 17))" +repage -depth 8 txt:- 2>/dev/null || true)
     grep -q "$1" <<<"$text"
 }
 shot "$wid" pravex-cursors
@@ -129,7 +131,7 @@ click_at "$wid" $((560 - 101 - 30 + 50)) $((mb + 286 + 27))
 # levels_in_band N: both level rows of band N carry trace pixels.
 row_has_trace() {
     local text
-    text=$(import -window "$wid" -crop "503x1+31+$(($1 + mb + 8))" +repage -depth 8 txt:- 2>/dev/null)
+    text=$(import -window "$wid" -crop "503x1+31+$(($1 + mb + 8))" +repage -depth 8 txt:- 2>/dev/null || true)
     grep -q "$blue" <<<"$text"
 }
 both_levels() { row_has_trace "$(high "$1")" && row_has_trace "$(low "$1")"; }
@@ -138,7 +140,37 @@ wait_until 30 captured || fail "no status line shows both levels after Go"
 sleep 0.5
 shot "$wid" pravex-status-lines
 
-# 4. Save through the dialog, save again (the overwrite question, "Ano"), open it again.
+# 4. A trigger that never comes (status lines watch bit 1, which the simulated port keeps still):
+# the status bar shows the wait while the capture runs, then the time-out notice; the axis
+# carries the red wedge at 5 % of the buffer (column 56).
+keep_ini=$(cat "$ini")
+close_app
+write_ini "status links" 0
+printf '[trigger]\nenabled=1\nsource=1\nfall=0\nrise=1\ntimeout=2\n' >>"$ini"
+open_app
+expect_pixel 56 $((222 + 10)) "#FF0000" "trigger wedge"
+panel0() { import -window "$wid" -crop "240x14+2+$((419 - 16))" +repage "$workdir/$1.png" 2>/dev/null || true; }
+panel0 panel-idle
+click_at "$wid" $((560 - 101 - 30 + 50)) $((mb + 286 + 27))
+sleep 0.8
+panel0 panel-waiting
+shot "$wid" pravex-waiting-for-trigger
+changed=$(compare -metric AE "$workdir/panel-idle.png" "$workdir/panel-waiting.png" null: 2>&1 || true)
+[ "$changed" != "0" ] || fail "the status bar did not change while waiting for the trigger"
+notice=$(wait_window '^Info$' 10)
+shot "$notice" pravex-timeout-notice
+keys "$notice" Return
+sleep 0.5
+panel0 panel-after
+back=$(compare -metric AE "$workdir/panel-idle.png" "$workdir/panel-after.png" null: 2>&1 || true)
+[ "$back" = "0" ] || fail "the status bar does not show the zoom after the capture ($back pixels differ)"
+close_app
+printf '%s\n' "$keep_ini" >"$ini"
+open_app
+click_at "$wid" $((560 - 101 - 30 + 50)) $((mb + 286 + 27))
+wait_until 30 captured || fail "no status line shows both levels after the second Go"
+
+# 5. Save through the dialog, save again (the overwrite question, "Ano"), open it again.
 target="$workdir/capture"
 save_as() {
     keys "$wid" ctrl+s
@@ -174,7 +206,7 @@ import -window "$wid" -crop "535x259+0+$((mb + 8))" +repage "$workdir/plot-after
 diff_pixels=$(compare -metric AE "$workdir/plot-before.png" "$workdir/plot-after.png" null: 2>&1 || true)
 [ "$diff_pixels" = "0" ] || fail "the reopened capture is drawn differently ($diff_pixels pixels)"
 
-# 5. "Konec" (the last item of "Soubor") closes the window and writes the settings, not the colours.
+# 6. "Konec" (the last item of "Soubor") closes the window and writes the settings, not the colours.
 click_at "$wid" 20 $((mb / 2))
 sleep 0.3
 xdotool key Up Return
