@@ -140,6 +140,28 @@ wait_until 30 captured || fail "no status line shows both levels after Go"
 sleep 0.5
 shot "$wid" pravex-status-lines
 
+# The keys + and - and the mouse wheel over the traces zoom as the buttons do: the zoom text in
+# the status bar changes and comes back.
+panel0() { import -window "$wid" -crop "240x14+2+$((419 - 16))" +repage "$workdir/$1.png" 2>/dev/null || true; }
+same_panel() { [ "$(compare -metric AE "$workdir/$1.png" "$workdir/$2.png" null: 2>&1 || true)" = "0" ]; }
+panel0 zoom-1
+keys "$wid" plus
+sleep 0.3
+panel0 zoom-key
+same_panel zoom-1 zoom-key && fail "the key + did not zoom in"
+keys "$wid" minus
+sleep 0.3
+panel0 zoom-back
+same_panel zoom-1 zoom-back || fail "the key - did not zoom back out"
+xdotool mousemove --window "$wid" 200 $((mb + 100)) click 4
+sleep 0.3
+panel0 zoom-wheel
+same_panel zoom-key zoom-wheel || fail "the wheel did not zoom in as + does"
+keys "$wid" Home
+sleep 0.3
+panel0 zoom-home
+same_panel zoom-1 zoom-home || fail "Home did not reset the view"
+
 # 4. A trigger that never comes (status lines watch bit 1, which the simulated port keeps still):
 # the status bar shows the wait while the capture runs, then the time-out notice; the axis
 # carries the red wedge at 5 % of the buffer (column 56).
@@ -149,7 +171,6 @@ write_ini "status links" 0
 printf '[trigger]\nenabled=1\nsource=1\nfall=0\nrise=1\ntimeout=2\n' >>"$ini"
 open_app
 expect_pixel 56 $((222 + 10)) "#FF0000" "trigger wedge"
-panel0() { import -window "$wid" -crop "240x14+2+$((419 - 16))" +repage "$workdir/$1.png" 2>/dev/null || true; }
 panel0 panel-idle
 click_at "$wid" $((560 - 101 - 30 + 50)) $((mb + 286 + 27))
 sleep 0.8
