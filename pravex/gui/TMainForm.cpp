@@ -12,6 +12,7 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -249,18 +250,34 @@ QSize TMainForm::OuterSize() const
 void TMainForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    // The settings hold the outer size; the frame is known only now that the window is shown.
-    if (m_wantedFrame.isValid() && Decoration() != QSize(0, 0)) {
-        setMinimumSize(kMinFormWidth - Decoration().width(), kMinFormHeight - Decoration().height());
-        resize(m_wantedFrame.size() - Decoration());
-        move(m_wantedFrame.topLeft());
-    }
+    ApplyWantedFrame();
+    // A window manager may tell the frame's size only after the window is on the screen; the settings'
+    // size is applied when it does, or not at all once the user had time to move the window.
+    QTimer::singleShot(2000, this, [this] { m_wantedFrame = QRect(); });
+}
+
+void TMainForm::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    ApplyWantedFrame();
+}
+
+void TMainForm::ApplyWantedFrame()
+{
+    // The settings hold the outer size, frame included.
+    if (!m_wantedFrame.isValid() || Decoration() == QSize(0, 0))
+        return;
+    const QRect wanted = m_wantedFrame;
     m_wantedFrame = QRect();
+    setMinimumSize(kMinFormWidth - Decoration().width(), kMinFormHeight - Decoration().height());
+    resize(wanted.size() - Decoration());
+    move(wanted.topLeft());
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    ApplyWantedFrame();
     resizeform();
 }
 

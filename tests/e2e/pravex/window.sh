@@ -120,7 +120,20 @@ readout_has() {
     grep -q "$1" <<<"$text"
 }
 shot "$wid" pravex-cursors
-readout_has '#[D-F][0-9A-F][0-5][0-9A-F][0-5][0-9A-F]' || fail "the time read-out is not red for cursors 7 samples apart"
+red_text='#[D-F][0-9A-F][0-5][0-9A-F][0-5][0-9A-F]'
+readout_has "$red_text" || fail "the time read-out is not red for cursors 7 samples apart"
+readout() { import -window "$wid" -crop "77x34+$((29 + 56))+$((mb + 268 + 17))" +repage "$workdir/$1.png" 2>/dev/null || true; }
+readout near
+# Cursor 2 dragged to column 503 (sample 16): 12 samples from cursor 1, black text, other values.
+xdotool mousemove --window "$wid" 331 $((mb + 48)) mousedown 3 mousemove --window "$wid" 500 $((mb + 48)) \
+    mousemove --window "$wid" 503 $((mb + 48)) mouseup 3
+sleep 0.3
+expect_pixel 503 60 "#FF0000" "cursor 2 dragged"
+expect_pixel 331 60 "$white" "cursor 2's old column, restored"
+readout far
+readout_has "$red_text" && fail "the time read-out is red for cursors 12 samples apart"
+[ "$(compare -metric AE "$workdir/near.png" "$workdir/far.png" null: 2>&1 || true)" != "0" ] ||
+    fail "the read-outs did not change when cursor 2 moved"
 close_app
 
 # 3. Go on the simulated port, status lines, slowed so that the capture spans about a second.

@@ -87,6 +87,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -95,6 +96,8 @@ private:
     void BuildControls();
     void BuildMenu();
     void BuildKeys();
+    /// Gives the window the outer size and place of the settings once its frame is known.
+    void ApplyWantedFrame();
     ZoomButtons Buttons() const;
     void ApplyZoom(const ZoomView& view);
     void SetPanel0(const std::string& text);
