@@ -251,6 +251,7 @@ void TMainForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     ApplyWantedFrame();
+    resizeform(); // the menu bar has its height only now
     // A window manager may tell the frame's size only after the window is on the screen; the settings'
     // size is applied when it does, or not at all once the user had time to move the window.
     QTimer::singleShot(2000, this, [this] { m_wantedFrame = QRect(); });
@@ -307,7 +308,7 @@ void TMainForm::resizeform()
     PaintBox1->setGeometry(ToQRect(l.PaintBox1));
     times->setGeometry(ToQRect(l.times));
     // The progress bar lies in the client area below the menu, like the other controls.
-    const int menu = menuBar()->isVisible() ? menuBar()->height() : 0;
+    const int menu = m_client->y();
     ProgressBar1->setGeometry(ToQRect(l.ProgressBar1).translated(0, menu));
     for (std::size_t i = 0; i < 3; ++i)
         StatusPanels[i]->setFixedWidth(std::max(0, l.StatusPanelWidths[i] - 6));

@@ -37,6 +37,8 @@ open_app() {
     [ -n "$wid" ] || fail "no main window"
     t1=$(date +%s%N)
     echo "start-up to the main window: $(((t1 - t0) / 1000000)) ms"
+    splash_gone() { [ -z "$(xdotool search --onlyvisible --name '^loading$' 2>/dev/null || true)" ]; }
+    wait_until 5 splash_gone || fail "the splash is still on the screen"
     sleep 0.5
     # The plot starts at client row 8; the client begins below the menu bar. Find the top frame of
     # the d7 band in column 100.
@@ -137,10 +139,19 @@ readout_has "$red_text" && fail "the time read-out is red for cursors 12 samples
 close_app
 
 # 3. Go on the simulated port, status lines, slowed so that the capture spans about a second.
-write_ini "status links" 1000
+write_ini "status links" 3000
+printf '[view]\nprogress bar show=1\n' >>"$ini"
 open_app
 shot "$wid" pravex-start-status-lines
+# The progress bar lies over the status bar while the capture runs (client row 354, 16 high).
+bar() { import -window "$wid" -crop "300x10+0+$((mb + 357))" +repage "$workdir/$1.png" 2>/dev/null || true; }
+bar bar-idle
 click_at "$wid" $((560 - 101 - 30 + 50)) $((mb + 286 + 27))
+sleep 0.6
+bar bar-running
+shot "$wid" pravex-capture-progress
+[ "$(compare -metric AE "$workdir/bar-idle.png" "$workdir/bar-running.png" null: 2>&1 || true)" != "0" ] ||
+    fail "no progress bar during the capture"
 # levels_in_band N: both level rows of band N carry trace pixels.
 row_has_trace() {
     local text
@@ -251,7 +262,7 @@ done
 kill -0 "$app_pid" 2>/dev/null && fail "Konec did not end the program"
 app_pid=""
 grep -q '^width=560$' "$ini" || fail "the window width was not written: $(cat "$ini")"
-grep -q '^delay=1000$' "$ini" || fail "the delay was not kept"
+grep -q '^delay=3000$' "$ini" || fail "the delay was not kept"
 grep -q '^input=status links$' "$ini" || fail "the input was not written"
 grep -q '^\[colors\]' "$ini" && fail "colours were written at shut-down"
 echo "pravex e2e passed"
