@@ -252,9 +252,12 @@ diff_pixels=$(compare -metric AE "$workdir/plot-before.png" "$workdir/plot-after
 [ "$diff_pixels" = "0" ] || fail "the reopened capture is drawn differently ($diff_pixels pixels)"
 
 # 6. "Konec" (the last item of "Soubor") closes the window and writes the settings, not the colours.
+xdotool windowfocus "$wid" 2>/dev/null || true
 click_at "$wid" 20 $((mb / 2))
 sleep 0.3
-xdotool key Up Return
+xdotool key Up
+sleep 0.2
+xdotool key Return
 for _ in $(seq 50); do
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.1
