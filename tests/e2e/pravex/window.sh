@@ -87,6 +87,20 @@ expect_pixel() {
 high() { echo $((28 * (7 - $1) + 5)); }
 low() { echo $((28 * (7 - $1) + 21)); }
 
+# 0. A port that cannot be claimed: "Chyba!" before the main window; Escape gives up, and the
+# window comes up with Go disabled.
+printf '[port]\ndevice=ppdev:%s/no-such-port\n' "$workdir" >"$ini"
+"$BIN/pravex" >>"$workdir/pravex.log" 2>&1 &
+app_pid=$!
+err=$(wait_window '^Chyba!$' 20)
+sleep 0.3
+shot "$err" pravex-port-error
+keys "$err" Escape
+wid=$(wait_window '^Pravex v2.0beta$' 10)
+sleep 0.5
+shot "$wid" pravex-no-port
+close_app
+
 # 1. The 16-sample triggered capture (logical bytes 80 81 ff 7f 00 55 aa aa aa 10 10 11 00 01 03 02)
 # on the data lines: fewer samples than columns, so every sample k is a point at column
 # round((k - 1) x 31.5) + 31, joined to the next by a straight line.
@@ -99,6 +113,8 @@ expect_pixel 50 "$(low 7)" "$white" "d7 is 1 for samples 1..3"
 expect_pixel 250 "$(high 7)" "$blue" "d7 is 1 for samples 7..9 (columns 220..283)"
 expect_pixel 400 "$(low 7)" "$blue" "d7 is 0 for samples 10..16 (columns 315..503)"
 expect_pixel 400 "$(high 7)" "$white" "d7 is 0 for samples 10..16"
+expect_pixel 502 "$(low 7)" "$blue" "the line to the last sample (column 503)"
+expect_pixel 503 "$(low 7)" "$white" "a line leaves out its end pixel"
 expect_pixel 520 "$(low 7)" "$white" "nothing right of the last sample"
 expect_pixel 100 "$(high 0)" "$blue" "d0 is 1 for samples 2..4 (columns 63..125)"
 expect_pixel 280 "$(low 0)" "$blue" "d0 is 0 for samples 7..11 (columns 220..346)"
