@@ -156,6 +156,10 @@ private slots:
         };
         for (const auto& [widget, hint] : hints)
             QCOMPARE(widget->toolTip(), QString::fromUtf8(hint));
+        for (const char* name : {"PaintBox1", "GoBt", "LeftBt", "RightBt", "PlusBt", "MinusBt", "ZoomSelBt", "ResetBt",
+                                 "Bevel1", "times", "Label3", "Label6", "DeltaTime", "Label7", "Label8", "DeltaFreqz",
+                                 "xlabel", "StatusBar1", "ProgressBar1"})
+            QVERIFY2(f.findChild<QWidget*>(QLatin1String(name)), name);
         QCOMPARE(f.ResetBt->palette().color(QPalette::ButtonText), QColor(Qt::red));
         QCOMPARE(f.Open1->text(), QStringLiteral("Otevři ..."));
         QCOMPARE(f.Open1->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
