@@ -3,7 +3,7 @@
 #   make test
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
-APP        ?= huestep
+APP        ?= pravex
 ARGS       ?=
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN  := -G Ninja

@@ -2,6 +2,7 @@
 #include <pravex/TracePaint.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace pravex {
 
@@ -50,6 +51,13 @@ void DrawPoint(PlotView& view, TraceCanvas& canvas, int x, int y)
         canvas.MoveTo(x, y);
     canvas.LineTo(x, y);
     view.FirstPoint = false;
+}
+
+// The logical sample that pick j (1..DrawMultiply) of column x looks at.
+std::int64_t PickedSample(const Analyzer& analyzer, const PlotView& view, std::int32_t x, int j)
+{
+    const double columnStart = view.SubStep * analyzer.Settings.DrawMultiply * (x - 31.0) + analyzer.State.ViewFirst;
+    return RoundHalfEven(view.SubStep * (j - 1) + columnStart);
 }
 
 } // namespace
@@ -166,13 +174,48 @@ void PaintBox1Paint(Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, int
     // Without trace columns (a paint before the first layout) there is nothing to draw the samples on,
     // and walking them one by one would cost the whole buffer.
     const int lowestTrace = columns >= 1.0 && settings.DrawMultiply >= 1 ? lowest : 8;
+    // Every trace picks the same samples: they are read once, so a paint costs the same memory traffic
+    // whether the capture holds a hundred thousand samples or ten million.
+    std::vector<std::int16_t> picks;
+    if (lowestTrace <= 7)
+        view.SubStep = inView / (settings.DrawMultiply * columns);
+    if (lowestTrace <= 7 && view.SubStep >= 1.0) {
+        const int multiply = settings.DrawMultiply;
+        std::vector<std::int64_t> positions;
+        positions.reserve(static_cast<std::size_t>(state.PlotRight - 30) * static_cast<std::size_t>(multiply));
+        for (std::int32_t x = 31; x <= state.PlotRight; ++x) {
+            for (int j = 1; j <= multiply; ++j)
+                positions.push_back(PickedSample(analyzer, view, x, j));
+        }
+        // The picks of a large capture lie far apart; asking for the next ones early hides the misses.
+        constexpr std::size_t kAhead = 16;
+        const std::int64_t size = settings.BufferSize;
+        picks.reserve(positions.size());
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+#if defined(__GNUC__)
+            if (i + kAhead < positions.size()) {
+                const std::int64_t k = positions[i + kAhead];
+                if (k >= 1 && k <= size)
+                    __builtin_prefetch(state.SampleBuffer.data() + PhysicalIndex(k, state.RingStart, size) - 1);
+            }
+#endif
+            const auto sample = LogicalSample(analyzer, positions[i]);
+            picks.push_back(sample ? static_cast<std::int16_t>(*sample) : std::int16_t{-1});
+        }
+    }
     for (int n = 7; n >= lowestTrace; --n) {
         canvas.SetPen(ToRgb(graph.Lines[static_cast<std::size_t>(n)].Color), 1);
-        view.SubStep = inView / (settings.DrawMultiply * columns);
         view.FirstPoint = true;
         if (view.SubStep >= 1.0) {
-            for (std::int32_t x = 31; x <= state.PlotRight; ++x)
-                KresliXin1(analyzer, view, canvas, x, n);
+            const TChannel& line = graph.Lines[static_cast<std::size_t>(n)];
+            const std::int16_t* pick = picks.data();
+            for (std::int32_t x = 31; x <= state.PlotRight; ++x) {
+                for (int j = 1; j <= settings.DrawMultiply; ++j, ++pick) {
+                    if (*pick >= 0)
+                        DrawPoint(view, canvas, x,
+                                  BitSet(static_cast<std::uint8_t>(*pick), n) ? line.HighY : line.LowY);
+                }
+            }
         } else {
             KresliVse(analyzer, view, canvas, n);
         }
@@ -185,10 +228,8 @@ void PaintBox1Paint(Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, int
 void KresliXin1(const Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, std::int32_t x, int n)
 {
     const int multiply = analyzer.Settings.DrawMultiply;
-    const double columnStart = view.SubStep * multiply * (x - 31.0) + analyzer.State.ViewFirst;
     for (int j = 1; j <= multiply; ++j) {
-        const std::int64_t k = RoundHalfEven(view.SubStep * (j - 1) + columnStart);
-        const auto sample = LogicalSample(analyzer, k);
+        const auto sample = LogicalSample(analyzer, PickedSample(analyzer, view, x, j));
         if (!sample)
             continue;
         DrawPoint(view, canvas, x, LevelRow(analyzer, n, *sample));

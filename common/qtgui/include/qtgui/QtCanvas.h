@@ -24,10 +24,10 @@ public:
     void LineTo(int x, int y) override;
     void Rectangle(int x1, int y1, int x2, int y2) override;
     void TextOut(int x, int y, const std::string& text) override;
-
-private:
+    /// Draws the lines collected so far (before the painter's state is changed from outside).
     void Flush();
 
+private:
     QPainter& m_painter;
     canvas::Rgb m_brush = canvas::ColorWhite;
     QPoint m_current;

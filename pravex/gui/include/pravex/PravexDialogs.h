@@ -1,5 +1,7 @@
 #pragma once
 
+#include <pravex/WorkspaceDialogs.h>
+
 #include <pravex/TAboutForm.h>
 #include <pravex/TColorsForm.h>
 #include <pravex/TGeneralForm.h>
@@ -11,7 +13,7 @@ namespace pravex {
 /// The main window's three dialogs, made once at start-up and kept. Make it before the start-up
 /// allocation (a failed one opens the settings dialog) and keep it no longer than `parent`, e.g. as
 /// a member of the main window.
-class PravexDialogs
+class PravexDialogs final : public WorkspaceDialogs
 {
 public:
     /// `effects` redoes the port, buffer and view after the settings dialog; `repaint` redraws the
@@ -20,13 +22,13 @@ public:
                   QWidget* parent = nullptr);
 
     /// "Nastavení" → "Obecné...".
-    bool OpenGeneral() { return General.Open(); }
+    bool OpenGeneral() override { return General.Open(); }
     /// AnalyzerPrompts::ShowSettingsDialog: the new size is stored, its caller allocates.
-    bool OpenGeneralAfterFailedAllocation() { return General.OpenAfterFailedAllocation(); }
+    bool OpenGeneralAfterFailedAllocation() override { return General.OpenAfterFailedAllocation(); }
     /// "Nastavení" → "Barvy a názvy..." and a double click on the traces.
-    bool OpenColors() { return Colors.Open(); }
+    bool OpenColors() override { return Colors.Open(); }
     /// "O aplikaci...".
-    void OpenAbout() { About.Open(); }
+    void OpenAbout() override { About.Open(); }
 
     TGeneralForm General;
     TColorsForm Colors;

@@ -1,0 +1,540 @@
+#include <pravex/ButtonPictures.h>
+#include <pravex/CursorMouse.h>
+#include <pravex/TimeAxis.h>
+#include <pravex/TMainForm.h>
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace pravex {
+
+namespace {
+
+QRect ToQRect(const Rect& r)
+{
+    return QRect(r.Left, r.Top, r.Width, r.Height);
+}
+
+void SetTextColor(QWidget* widget, const QColor& color)
+{
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Active, QPalette::WindowText, color);
+    p.setColor(QPalette::Inactive, QPalette::WindowText, color);
+    p.setColor(QPalette::Active, QPalette::ButtonText, color);
+    p.setColor(QPalette::Inactive, QPalette::ButtonText, color);
+    widget->setPalette(p);
+}
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+const QString kPvxFilter = QStringLiteral("pravex files (*.pvx)");
+
+} // namespace
+
+TMainForm::TMainForm(Analyzer& analyzer, MainUnit& main, QtAnalyzerPrompts& prompts, WorkspaceDialogs* dialogs)
+    : m_analyzer(analyzer), m_main(main), m_prompts(prompts), m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Pravex v2.0beta"));
+    QFont f = font();
+    f.setPointSize(8);
+    setFont(f);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor::fromRgb(ToRgb(clBtnFace)));
+    setPalette(p);
+    setAcceptDrops(true);
+
+    BuildMenu();
+    BuildControls();
+    BuildKeys();
+
+    m_prompts.SetParentWidget(this);
+    m_prompts.onRefresh = [this] {
+        SyncFromCore();
+        statusBar()->repaint();
+        GoBt->repaint();
+    };
+    m_prompts.onRepaint = [this] { PaintBox1->Invalidate(); };
+    m_prompts.onProgress = [this](bool visible, int position) {
+        ProgressBar1->setValue(std::clamp(position, 0, 100));
+        ProgressBar1->setVisible(visible);
+        if (visible) {
+            ProgressBar1->raise();
+            ProgressBar1->repaint();
+        }
+    };
+    m_prompts.onSettingsDialog = [this] { return m_dialogs && m_dialogs->OpenGeneralAfterFailedAllocation(); };
+}
+
+void TMainForm::BuildMenu()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("Soubor"));
+    file->setObjectName(QStringLiteral("Soubor"));
+    Open1 = file->addAction(QStringLiteral("Otevři ..."), this, [this] { Open1Click(); });
+    Open1->setObjectName(QStringLiteral("Open1"));
+    Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    Saveas1 = file->addAction(QStringLiteral("Ulož jako..."), this, [this] { Saveas1Click(); });
+    Saveas1->setObjectName(QStringLiteral("Saveas1"));
+    Saveas1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    file->addSeparator();
+    Exit1 = file->addAction(QStringLiteral("Konec"), this, [this] { close(); });
+    Exit1->setObjectName(QStringLiteral("Exit1"));
+
+    QMenu* settings = menuBar()->addMenu(QStringLiteral("Nastavení"));
+    settings->setObjectName(QStringLiteral("Nastaveni"));
+    Options1 = settings->addAction(QStringLiteral("Obecné..."), this, [this] { Options1Click(); });
+    Options1->setObjectName(QStringLiteral("Options1"));
+    colors1 = settings->addAction(QStringLiteral("Barvy a názvy..."), this, [this] { colors1Click(); });
+    colors1->setObjectName(QStringLiteral("colors1"));
+    About1 = menuBar()->addAction(QStringLiteral("O aplikaci..."), this, [this] { About1Click(); });
+    About1->setObjectName(QStringLiteral("About1"));
+    // Without the dialogs there is nothing these items could show.
+    Options1->setEnabled(m_dialogs != nullptr);
+    colors1->setEnabled(m_dialogs != nullptr);
+    About1->setEnabled(m_dialogs != nullptr);
+}
+
+void TMainForm::BuildControls()
+{
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(m_client);
+
+    PaintBox1 = new TracePlot(m_analyzer, m_view, m_client);
+    PaintBox1->onPainted = [this] { SyncFromCore(); };
+    PaintBox1->onMouseDown = [this](MouseButton button, int x) {
+        PaintBox1->DrawOver([&](TraceCanvas& c) { PaintBox1MouseDown(m_analyzer, m_view, c, button, x); });
+        SyncFromCore();
+    };
+    PaintBox1->onMouseMove = [this](int x) {
+        if (!m_view.Cursors.Dragging)
+            return;
+        PaintBox1->DrawOver([&](TraceCanvas& c) { PaintBox1MouseMove(m_analyzer, m_view, c, x); });
+        SyncFromCore();
+    };
+    PaintBox1->onMouseUp = [this](MouseButton button) { PaintBox1MouseUp(m_view, button); };
+    PaintBox1->onDoubleClick = [this] { colors1Click(); };
+    PaintBox1->onWheel = [this](int notches) {
+        for (int i = 0; i < std::abs(notches); ++i)
+            (notches > 0 ? PlusBt : MinusBt)->click();
+    };
+
+    auto button = [this](const char* name, const QString& hint, ButtonPicture picture, void (TMainForm::*handler)()) {
+        auto* b = new QPushButton(m_client);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(hint);
+        b->setIcon(PictureIcon(picture));
+        b->setIconSize(picture == ButtonPicture::Go ? QSize(48, 40) : QSize(20, 18));
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+        return b;
+    };
+    Bevel1 = new QFrame(m_client);
+    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    GoBt = button("GoBt", QStringLiteral("Začne vzorkovat"), ButtonPicture::Go, &TMainForm::GoBtClick);
+    LeftBt = button("LeftBt", QStringLiteral("Posun doleva"), ButtonPicture::Left, &TMainForm::LeftBtClick);
+    RightBt = button("RightBt", QStringLiteral("Posun doprava"), ButtonPicture::Right, &TMainForm::RightBtClick);
+    PlusBt = button("PlusBt", QStringLiteral("Zvětšení"), ButtonPicture::Plus, &TMainForm::PlusBtClick);
+    MinusBt = button("MinusBt", QStringLiteral("Zmenšení"), ButtonPicture::Minus, &TMainForm::MinusBtClick);
+    ZoomSelBt = button("ZoomSelBt", QStringLiteral("Zvětšení vybrané části"), ButtonPicture::ZoomSel,
+                       &TMainForm::ZoomSelBtClick);
+    ResetBt = new QPushButton(QStringLiteral("Reset"), m_client);
+    ResetBt->setObjectName(QStringLiteral("ResetBt"));
+    ResetBt->setToolTip(QStringLiteral("Zruší posuv a zoom"));
+    ResetBt->setFocusPolicy(Qt::NoFocus);
+    SetTextColor(ResetBt, Qt::red);
+    connect(ResetBt, &QPushButton::clicked, this, [this] { ResetBtClick(); });
+    MinusBt->setEnabled(false);
+    ZoomSelBt->setEnabled(false);
+    GoBt->setEnabled(false);
+
+    times = new QGroupBox(QStringLiteral("kurzory"), m_client);
+    times->setObjectName(QStringLiteral("times"));
+    times->setToolTip(QStringLiteral("Časy definované kurzory"));
+    auto label = [this](const char* name, const QString& text, QRect where) {
+        auto* l = new QLabel(text, times);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setGeometry(where);
+        l->installEventFilter(this);
+        return l;
+    };
+    Label3 = label("Label3", QStringLiteral("čas"), QRect(8, 17, 30, 17));
+    Label6 = label("Label6", QStringLiteral("="), QRect(40, 17, 10, 17));
+    DeltaTime = label("DeltaTime", Q(kUnknownText), QRect(56, 17, 77, 17));
+    Label7 = label("Label7", QStringLiteral("frek."), QRect(8, 35, 30, 16));
+    Label8 = label("Label8", QStringLiteral("="), QRect(40, 35, 10, 16));
+    DeltaFreqz = label("DeltaFreqz", Q(kUnknownText), QRect(56, 35, 77, 16));
+    times->installEventFilter(this);
+
+    xlabel = new QLabel(Q(m_view.XLabel), m_client);
+    xlabel->setObjectName(QStringLiteral("xlabel"));
+
+    for (int i = 0; i < 3; ++i) {
+        auto* panel = new QLabel(statusBar());
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        statusBar()->addWidget(panel);
+        StatusPanels[static_cast<std::size_t>(i)] = panel;
+    }
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->setSizeGripEnabled(false);
+    // Over the status bar while a capture shows its progress.
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->hide();
+}
+
+void TMainForm::BuildKeys()
+{
+    auto key = [this](QKeySequence sequence, QPushButton* target) {
+        auto* shortcut = new QShortcut(sequence, this);
+        connect(shortcut, &QShortcut::activated, target, [target] { target->click(); });
+    };
+    key(QKeySequence(Qt::Key_Plus), PlusBt);
+    key(QKeySequence(Qt::KeypadModifier | Qt::Key_Plus), PlusBt);
+    key(QKeySequence(Qt::Key_Minus), MinusBt);
+    key(QKeySequence(Qt::KeypadModifier | Qt::Key_Minus), MinusBt);
+    key(QKeySequence(Qt::Key_Left), LeftBt);
+    key(QKeySequence(Qt::Key_Right), RightBt);
+    key(QKeySequence(Qt::Key_Home), ResetBt);
+}
+
+StartUpResult TMainForm::MainFormCreate(const StartUpOptions& options)
+{
+    const StartUpResult result = m_main.StartUp(options);
+    if (result != StartUpResult::Run)
+        return result;
+    const AnalyzerSettings& s = m_analyzer.Settings;
+    m_wantedFrame = QRect(s.WindowLeft, s.WindowTop, std::max(s.WindowWidth, kMinFormWidth),
+                          std::max(s.WindowHeight, kMinFormHeight));
+    resize(m_wantedFrame.size());
+    move(m_wantedFrame.topLeft());
+    if (!options.Arguments.empty()) {
+        LeftBt->setEnabled(m_main.View.LeftEnabled);
+        RightBt->setEnabled(m_main.View.RightEnabled);
+        PlusBt->setEnabled(m_main.View.PlusEnabled);
+        MinusBt->setEnabled(m_main.View.MinusEnabled);
+    }
+    resizeform();
+    SyncFromCore();
+    return result;
+}
+
+QSize TMainForm::Decoration() const
+{
+    if (!isVisible())
+        return QSize(0, 0);
+    return frameGeometry().size() - size();
+}
+
+QSize TMainForm::OuterSize() const
+{
+    return size() + Decoration();
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    ApplyWantedFrame();
+    resizeform(); // the menu bar has its height only now
+    // A window manager may tell the frame's size only after the window is on the screen; the settings'
+    // size is applied when it does, or not at all once the user had time to move the window.
+    QTimer::singleShot(2000, this, [this] { m_wantedFrame = QRect(); });
+}
+
+void TMainForm::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    ApplyWantedFrame();
+}
+
+void TMainForm::ApplyWantedFrame()
+{
+    // The settings hold the outer size, frame included.
+    if (!m_wantedFrame.isValid() || Decoration() == QSize(0, 0))
+        return;
+    const QRect wanted = m_wantedFrame;
+    m_wantedFrame = QRect();
+    setMinimumSize(kMinFormWidth - Decoration().width(), kMinFormHeight - Decoration().height());
+    resize(wanted.size() - Decoration());
+    move(wanted.topLeft());
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    ApplyWantedFrame();
+    resizeform();
+}
+
+void TMainForm::resizeform()
+{
+    const QSize outer = OuterSize();
+    const QSize deco = Decoration();
+    setMinimumSize(kMinFormWidth - deco.width(), kMinFormHeight - deco.height());
+    if (outer.width() < kMinFormWidth || outer.height() < kMinFormHeight)
+        resize(std::max(outer.width(), kMinFormWidth) - deco.width(),
+               std::max(outer.height(), kMinFormHeight) - deco.height());
+
+    FormLayout l;
+    PaintBox1->DrawOver(
+        [&](TraceCanvas& c) { l = pravex::resizeform(m_analyzer, m_view, c, outer.width(), outer.height()); }, false);
+    // The label sizes itself to its text, as the unit changes between seconds and milliseconds.
+    xlabel->move(l.xlabel.Left, l.xlabel.Top);
+    xlabel->adjustSize();
+    GoBt->setGeometry(ToQRect(l.GoBt));
+    Bevel1->setGeometry(ToQRect(l.Bevel1));
+    LeftBt->setGeometry(ToQRect(l.LeftBt));
+    RightBt->setGeometry(ToQRect(l.RightBt));
+    ResetBt->setGeometry(ToQRect(l.ResetBt));
+    PlusBt->setGeometry(ToQRect(l.PlusBt));
+    MinusBt->setGeometry(ToQRect(l.MinusBt));
+    ZoomSelBt->setGeometry(ToQRect(l.ZoomSelBt));
+    PaintBox1->setGeometry(ToQRect(l.PaintBox1));
+    times->setGeometry(ToQRect(l.times));
+    // The progress bar lies in the client area below the menu, like the other controls.
+    const int menu = m_client->y();
+    ProgressBar1->setGeometry(ToQRect(l.ProgressBar1).translated(0, menu));
+    for (std::size_t i = 0; i < 3; ++i)
+        StatusPanels[i]->setFixedWidth(std::max(0, l.StatusPanelWidths[i] - 6));
+    Bevel1->lower();
+    xlabel->raise();
+    SyncFromCore();
+}
+
+void TMainForm::SyncFromCore()
+{
+    const MainView& v = m_main.View;
+    for (std::size_t i = 0; i < 3; ++i)
+        StatusPanels[i]->setText(Q(v.StatusPanels[i]));
+    GoBt->setEnabled(v.GoEnabled);
+    ZoomSelBt->setEnabled(m_view.ZoomSelEnabled);
+    const ReadOuts& t = m_view.Times;
+    for (QLabel* l : {Label3, Label6, Label7, Label8, DeltaTime, DeltaFreqz})
+        l->setEnabled(t.Enabled);
+    DeltaTime->setText(Q(t.DeltaTime));
+    SetTextColor(DeltaTime, QColor::fromRgb(ToRgb(t.DeltaTimeColor)));
+    DeltaFreqz->setText(Q(t.DeltaFreqz));
+    if (xlabel->text() != Q(m_view.XLabel)) {
+        xlabel->setText(Q(m_view.XLabel));
+        xlabel->adjustSize();
+    }
+}
+
+ZoomButtons TMainForm::Buttons() const
+{
+    ZoomButtons b;
+    b.Plus = PlusBt->isEnabled();
+    b.Minus = MinusBt->isEnabled();
+    b.Left = LeftBt->isEnabled();
+    b.Right = RightBt->isEnabled();
+    b.ZoomSel = ZoomSelBt->isEnabled();
+    return b;
+}
+
+void TMainForm::ApplyZoom(const ZoomView& view)
+{
+    ApplyView(m_analyzer.State, view);
+    PlusBt->setEnabled(view.Buttons.Plus);
+    MinusBt->setEnabled(view.Buttons.Minus);
+    LeftBt->setEnabled(view.Buttons.Left);
+    RightBt->setEnabled(view.Buttons.Right);
+    if (view.ZoomText)
+        SetPanel0(*view.ZoomText);
+    PaintBox1->Invalidate();
+    SyncFromCore();
+}
+
+void TMainForm::SetPanel0(const std::string& text)
+{
+    m_main.View.StatusPanels[0] = text;
+    StatusPanels[0]->setText(Q(text));
+}
+
+void TMainForm::PlusBtClick()
+{
+    ApplyZoom(ZoomIn(ViewOf(m_analyzer.State, Buttons())));
+}
+
+void TMainForm::MinusBtClick()
+{
+    ApplyZoom(ZoomOut(ViewOf(m_analyzer.State, Buttons())));
+}
+
+void TMainForm::LeftBtClick()
+{
+    ApplyZoom(ShiftLeft(ViewOf(m_analyzer.State, Buttons()), m_analyzer.Settings.ShiftStep));
+}
+
+void TMainForm::RightBtClick()
+{
+    ApplyZoom(
+        ShiftRight(ViewOf(m_analyzer.State, Buttons()), m_analyzer.Settings.ShiftStep, m_analyzer.Settings.BufferSize));
+}
+
+void TMainForm::ResetBtClick()
+{
+    ApplyZoom(ResetView(ViewOf(m_analyzer.State, Buttons()), m_analyzer.Settings.BufferSize));
+}
+
+void TMainForm::ZoomSelBtClick()
+{
+    const CursorState& c = m_view.Cursors;
+    const CursorPair cursors{c.Cursor1X, c.Cursor2X, c.Cursor1Shown, c.Cursor2Shown};
+    ApplyZoom(pravex::ZoomSelBtClick(ViewOf(m_analyzer.State, Buttons()), cursors, m_analyzer.State.PlotRight,
+                                     m_analyzer.Settings.BufferSize));
+}
+
+void TMainForm::timesClick()
+{
+    PaintBox1->DrawOver([this](TraceCanvas& c) { pravex::timesClick(m_view, c); }, false);
+    SyncFromCore();
+}
+
+void TMainForm::GoBtClick()
+{
+    if (!GoBt->isEnabled())
+        return;
+    m_main.GoBtClick();
+    LeftBt->setEnabled(m_main.View.LeftEnabled);
+    RightBt->setEnabled(m_main.View.RightEnabled);
+    ProgressBar1->hide();
+    PaintBox1->Invalidate();
+    SyncFromCore();
+}
+
+void TMainForm::OpenFile(const QString& path)
+{
+    m_main.OpenCapture(path.toStdString());
+    LeftBt->setEnabled(m_main.View.LeftEnabled);
+    RightBt->setEnabled(m_main.View.RightEnabled);
+    PlusBt->setEnabled(m_main.View.PlusEnabled);
+    MinusBt->setEnabled(m_main.View.MinusEnabled);
+    PaintBox1->Invalidate();
+    SyncFromCore();
+}
+
+void TMainForm::Open1Click()
+{
+    QFileDialog dialog(this, QStringLiteral("Otevřít soubor *.pvx"), QString(), kPvxFilter);
+    dialog.setObjectName(QStringLiteral("OpenDialog1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    OpenFile(dialog.selectedFiles().constFirst());
+}
+
+void TMainForm::Saveas1Click()
+{
+    QFileDialog dialog(this, QStringLiteral("Uložit soubor jako *.pvx"), QString(), kPvxFilter);
+    dialog.setObjectName(QStringLiteral("SaveDialog1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The overwrite question is the program's own.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pvx"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    m_main.Saveas1Click(dialog.selectedFiles().constFirst().toStdString());
+}
+
+void TMainForm::Options1Click()
+{
+    if (!m_dialogs)
+        return;
+    m_dialogs->OpenGeneral();
+    PaintBox1->Invalidate();
+    SyncFromCore();
+}
+
+void TMainForm::colors1Click()
+{
+    if (!m_dialogs)
+        return;
+    m_dialogs->OpenColors();
+    PaintBox1->Invalidate();
+}
+
+void TMainForm::About1Click()
+{
+    if (m_dialogs)
+        m_dialogs->OpenAbout();
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress && (watched == times || watched->parent() == times)) {
+        timesClick();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (!m_closed) {
+        m_closed = true;
+        AnalyzerSettings& s = m_analyzer.Settings;
+        const QRect frame = frameGeometry();
+        s.WindowLeft = frame.x();
+        s.WindowTop = frame.y();
+        s.WindowWidth = frame.width();
+        s.WindowHeight = frame.height();
+        m_main.ShutDown();
+    }
+    event->accept();
+}
+
+namespace {
+
+QString DroppedCapture(const QMimeData* mime)
+{
+    if (!mime || !mime->hasUrls() || mime->urls().isEmpty())
+        return {};
+    const QUrl url = mime->urls().constFirst();
+    if (!url.isLocalFile() || !url.toLocalFile().endsWith(QStringLiteral(".pvx"), Qt::CaseInsensitive))
+        return {};
+    return url.toLocalFile();
+}
+
+} // namespace
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedCapture(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event)
+{
+    if (OpenDropped(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+bool TMainForm::OpenDropped(const QMimeData* mime)
+{
+    const QString path = DroppedCapture(mime);
+    if (path.isEmpty())
+        return false;
+    OpenFile(path);
+    return true;
+}
+
+} // namespace pravex

@@ -1,0 +1,140 @@
+#include <pravex/QtTraceCanvas.h>
+#include <pravex/TracePlot.h>
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+namespace pravex {
+
+namespace {
+
+MouseButton ButtonOf(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton:
+        return MouseButton::Left;
+    case Qt::RightButton:
+        return MouseButton::Right;
+    default:
+        return MouseButton::Other;
+    }
+}
+
+} // namespace
+
+TracePlot::TracePlot(Analyzer& analyzer, PlotView& view, QWidget* parent)
+    : QWidget(parent), m_analyzer(analyzer), m_view(view)
+{
+    setObjectName(QStringLiteral("PaintBox1"));
+    // The image covers the whole widget, so nothing needs erasing before a paint.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(false);
+    setContextMenuPolicy(Qt::PreventContextMenu);
+}
+
+QFont TracePlot::PlotFont() const
+{
+    QFont f = font();
+    f.setBold(true);
+    return f;
+}
+
+void TracePlot::Invalidate()
+{
+    m_dirty = true;
+    update();
+}
+
+bool TracePlot::EnsurePainted()
+{
+    if (!m_dirty)
+        return false;
+    Render();
+    return true;
+}
+
+void TracePlot::Render()
+{
+    m_dirty = false;
+    if (m_image.size() != size())
+        m_image = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    m_image.fill(palette().color(QPalette::Window));
+    {
+        QPainter painter(&m_image);
+        QtTraceCanvas canvas(painter, PlotFont(), font(), [this] { Invalidate(); });
+        PaintBox1Paint(m_analyzer, m_view, canvas, height());
+    }
+    // The paint may have asked for another one (it does not); what it drew is current.
+    m_dirty = false;
+    update();
+    if (onPainted)
+        onPainted();
+}
+
+void TracePlot::DrawOver(const std::function<void(TraceCanvas&)>& draw, bool paintFirst)
+{
+    if (paintFirst)
+        EnsurePainted();
+    if (m_image.isNull())
+        m_image = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    QRect touched;
+    {
+        QPainter painter(&m_image);
+        QtTraceCanvas canvas(painter, PlotFont(), font(), [this] { Invalidate(); });
+        draw(canvas);
+        canvas.Flush();
+        touched = canvas.LineBounds();
+    }
+    if (!touched.isEmpty())
+        update(touched);
+}
+
+void TracePlot::paintEvent(QPaintEvent* event)
+{
+    EnsurePainted();
+    QPainter painter(this);
+    painter.drawImage(event->rect(), m_image, event->rect());
+}
+
+void TracePlot::resizeEvent(QResizeEvent* /*event*/)
+{
+    m_dirty = true;
+}
+
+void TracePlot::mousePressEvent(QMouseEvent* event)
+{
+    EnsurePainted();
+    if (onMouseDown)
+        onMouseDown(ButtonOf(event->button()), qRound(event->position().x()));
+}
+
+void TracePlot::mouseMoveEvent(QMouseEvent* event)
+{
+    if (onMouseMove)
+        onMouseMove(qRound(event->position().x()));
+}
+
+void TracePlot::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (onMouseUp)
+        onMouseUp(ButtonOf(event->button()));
+}
+
+void TracePlot::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && onDoubleClick)
+        onDoubleClick();
+}
+
+void TracePlot::wheelEvent(QWheelEvent* event)
+{
+    m_wheelAngle += event->angleDelta().y();
+    const int notches = m_wheelAngle / 120;
+    m_wheelAngle -= notches * 120;
+    if (notches != 0 && onWheel)
+        onWheel(notches);
+    event->accept();
+}
+
+} // namespace pravex

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <pravex/MainUnit.h>
+#include <pravex/QtAnalyzerPrompts.h>
+#include <pravex/TracePaint.h>
+#include <pravex/TracePlot.h>
+#include <pravex/WorkspaceDialogs.h>
+#include <pravex/ZoomAndShift.h>
+
+#include <QAction>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <array>
+
+class QMimeData;
+
+namespace pravex {
+
+/// The analyzer's main window: the traces, the view buttons, the cursor read-outs, Go, the status bar
+/// and the menu. The core (MainUnit and the paint functions) decides; the window shows and forwards.
+class TMainForm final : public QMainWindow
+{
+public:
+    /// `dialogs` may be null: the settings, colours and about items are then disabled.
+    TMainForm(Analyzer& analyzer, MainUnit& main, QtAnalyzerPrompts& prompts, WorkspaceDialogs* dialogs);
+
+    /// The creation of the window: the core's start-up, then the window's size and position from the settings.
+    StartUpResult MainFormCreate(const StartUpOptions& options);
+
+    void GoBtClick();
+    void PlusBtClick();
+    void MinusBtClick();
+    void LeftBtClick();
+    void RightBtClick();
+    void ResetBtClick();
+    void ZoomSelBtClick();
+    void timesClick();
+    void Open1Click();
+    void Saveas1Click();
+    void Options1Click();
+    void colors1Click();
+    void About1Click();
+    /// Opens a capture file as "Otevři ..." does after the file was picked.
+    void OpenFile(const QString& path);
+    /// A capture file dropped on the window (a local .pvx file) opens as OpenFile does; false for anything else.
+    bool OpenDropped(const QMimeData* mime);
+
+    /// Lays the controls out for the window's current outer size (resizeform).
+    void resizeform();
+    /// Shows what the core holds (status panels, Go, read-outs, zoom-to-cursors).
+    void SyncFromCore();
+
+    TracePlot* PaintBox1;
+    QPushButton* GoBt;
+    QPushButton* LeftBt;
+    QPushButton* RightBt;
+    QPushButton* PlusBt;
+    QPushButton* MinusBt;
+    QPushButton* ZoomSelBt;
+    QPushButton* ResetBt;
+    QFrame* Bevel1;
+    QGroupBox* times;
+    QLabel* Label3;
+    QLabel* Label6;
+    QLabel* DeltaTime;
+    QLabel* Label7;
+    QLabel* Label8;
+    QLabel* DeltaFreqz;
+    QLabel* xlabel;
+    std::array<QLabel*, 3> StatusPanels{};
+    QProgressBar* ProgressBar1;
+    QAction* Open1;
+    QAction* Saveas1;
+    QAction* Exit1;
+    QAction* Options1;
+    QAction* colors1;
+    QAction* About1;
+
+    PlotView& Plot() { return m_view; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildMenu();
+    void BuildKeys();
+    /// Gives the window the outer size and place of the settings once its frame is known.
+    void ApplyWantedFrame();
+    ZoomButtons Buttons() const;
+    void ApplyZoom(const ZoomView& view);
+    void SetPanel0(const std::string& text);
+    /// The outer size of the window (frame and menu included) and what it adds to the client size.
+    QSize OuterSize() const;
+    QSize Decoration() const;
+
+    Analyzer& m_analyzer;
+    MainUnit& m_main;
+    QtAnalyzerPrompts& m_prompts;
+    WorkspaceDialogs* m_dialogs;
+    PlotView m_view;
+    QWidget* m_client = nullptr;
+    bool m_closed = false;
+    /// The outer geometry from the settings, applied again once the frame's size is known.
+    QRect m_wantedFrame;
+};
+
+} // namespace pravex

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <pravex/CursorMouse.h>
+#include <pravex/TraceCanvas.h>
+#include <pravex/TracePaint.h>
+#include <pravex/unit4all.h>
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+
+namespace pravex {
+
+/// PaintBox1: the traces and the time axis. A requested paint draws the whole plot once into an image;
+/// the cursors are XORed into that image column by column, so moving one costs the same whatever the
+/// capture holds. The window system's own paints only show the image.
+class TracePlot final : public QWidget
+{
+public:
+    TracePlot(Analyzer& analyzer, PlotView& view, QWidget* parent = nullptr);
+
+    /// Asks for a full paint; several requests before it give one paint.
+    void Invalidate();
+    /// Runs a requested paint now. True when one ran.
+    bool EnsurePainted();
+    /// Draws the plot into the image (PaintBox1Paint) and reports it through onPainted.
+    void Render();
+    /// Runs `draw` on a canvas over the image and shows the lines it drew (used for the XOR cursors);
+    /// a requested paint runs first unless `paintFirst` is false.
+    void DrawOver(const std::function<void(TraceCanvas&)>& draw, bool paintFirst = true);
+
+    const QImage& Image() const { return m_image; }
+    /// The font the plot writes with: the window's face in bold.
+    QFont PlotFont() const;
+
+    /// After every full paint (the cursors and read-outs were reset).
+    std::function<void()> onPainted;
+    std::function<void(MouseButton, int)> onMouseDown;
+    std::function<void(int)> onMouseMove;
+    std::function<void(MouseButton)> onMouseUp;
+    std::function<void()> onDoubleClick;
+    /// Whole wheel notches: positive away from the user.
+    std::function<void(int)> onWheel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    Analyzer& m_analyzer;
+    PlotView& m_view;
+    QImage m_image;
+    bool m_dirty = true;
+    int m_wheelAngle = 0;
+};
+
+} // namespace pravex

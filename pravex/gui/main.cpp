@@ -1,0 +1,43 @@
+// pravex: the eight-channel logic analyzer's window.
+#include <pravex/GeneralUnit.h>
+#include <pravex/MainUnit.h>
+#include <pravex/PravexDialogs.h>
+#include <pravex/PravexForms.h>
+#include <pravex/QtAnalyzerPrompts.h>
+#include <pravex/TMainForm.h>
+#include <pravex/TracePlot.h>
+
+#include <qtgui/AppStart.h>
+
+int main(int argc, char** argv)
+{
+    qtgui::AppStart start(argc, argv, QStringLiteral("pravex"));
+    pravex::TLoadingForm splash;
+    splash.ShowAndPaint();
+
+    pravex::Analyzer analyzer;
+    pravex::SteadyCounter counter;
+    pravex::PortUnit port(counter);
+    pravex::QtAnalyzerPrompts prompts;
+    pravex::MainUnit main(analyzer, port, prompts);
+
+    // The dialogs exist before the start-up (a failed allocation there opens the settings); what
+    // they do to the window afterwards reaches it through `window`.
+    pravex::TMainForm* window = nullptr;
+    const auto repaint = [&window] { window->PaintBox1->Invalidate(); };
+    pravex::MainUnitCloseEffects effects(main, port, [&window] { window->ResetBtClick(); }, repaint);
+    pravex::PravexDialogs dialogs(analyzer, effects, repaint);
+    pravex::TMainForm form(analyzer, main, prompts, &dialogs);
+    window = &form;
+
+    pravex::StartUpOptions options;
+    options.WinDir = start.Folders().ConfigFolder();
+    for (const QString& argument : start.App().arguments().mid(1))
+        options.Arguments.push_back(argument.toStdString());
+    if (form.MainFormCreate(options) != pravex::StartUpResult::Run)
+        return 1;
+    start.CloseOnSignal(form);
+    form.show();
+    splash.close();
+    return start.App().exec();
+}

@@ -1,0 +1,505 @@
+#include <pravex/MainUnit.h>
+#include <pravex/QtAnalyzerPrompts.h>
+#include <pravex/TMainForm.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+
+using namespace pravex;
+
+namespace {
+
+/// Counts the openings; the settings dialog runs `onGeneral` and says "O.K." when it returns true.
+struct RecordingDialogs : WorkspaceDialogs
+{
+    bool OpenGeneral() override
+    {
+        ++general;
+        return onGeneral ? onGeneral() : false;
+    }
+    bool OpenGeneralAfterFailedAllocation() override
+    {
+        ++afterFailedAllocation;
+        return onGeneral ? onGeneral() : false;
+    }
+    bool OpenColors() override
+    {
+        ++colors;
+        return false;
+    }
+    void OpenAbout() override { ++about; }
+
+    std::function<bool()> onGeneral;
+    int general = 0;
+    int afterFailedAllocation = 0;
+    int colors = 0;
+    int about = 0;
+};
+
+/// Answers the next modal dialog named `name` (after `inspect` looked at it) by clicking `button`.
+void AnswerDialog(const QString& name, const QString& button, std::function<void(QWidget*)> inspect = {})
+{
+    auto tries = std::make_shared<int>(0);
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [=] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != name) {
+            if (++*tries < 200)
+                QTimer::singleShot(10, *poll);
+            return;
+        }
+        if (inspect)
+            inspect(modal);
+        auto* b = modal->findChild<QAbstractButton*>(button);
+        if (!b) { // a message box: its only button
+            const auto all = modal->findChildren<QAbstractButton*>();
+            b = all.isEmpty() ? nullptr : all.constFirst();
+        }
+        QVERIFY(b);
+        b->click();
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+QStringList LinesOf(QWidget* dialog)
+{
+    QStringList lines;
+    for (int i = 1; i <= 3; ++i) {
+        if (auto* l = dialog->findChild<QLabel*>(QStringLiteral("Line%1").arg(i)))
+            lines << l->text();
+    }
+    return lines;
+}
+
+QString DataFile(const char* name)
+{
+    return qEnvironmentVariable("TEST_DATA_DIR") + QStringLiteral("/data/") + QLatin1String(name);
+}
+
+} // namespace
+
+class MainFormTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<Analyzer> m_analyzer;
+    std::unique_ptr<SteadyCounter> m_counter;
+    std::unique_ptr<PortUnit> m_port;
+    std::unique_ptr<QtAnalyzerPrompts> m_prompts;
+    std::unique_ptr<MainUnit> m_main;
+    std::unique_ptr<TMainForm> m_form;
+
+    /// A window on the simulated port at a known rate, with a 100,000-sample buffer, shown at 560 x 419.
+    TMainForm& Start(std::function<void(Analyzer&)> adjust = {}, std::vector<std::string> arguments = {},
+                     WorkspaceDialogs* dialogs = nullptr, MainUnit::BufferAllocator allocator = ResizeSampleBuffer)
+    {
+        m_form.reset();
+        m_main.reset();
+        m_folder = std::make_unique<QTemporaryDir>();
+        m_analyzer = std::make_unique<Analyzer>();
+        m_counter = std::make_unique<SteadyCounter>();
+        m_port = std::make_unique<PortUnit>(*m_counter);
+        m_prompts = std::make_unique<QtAnalyzerPrompts>();
+        m_main = std::make_unique<MainUnit>(*m_analyzer, *m_port, *m_prompts, std::move(allocator));
+        m_form = std::make_unique<TMainForm>(*m_analyzer, *m_main, *m_prompts, dialogs);
+        StartUpOptions options;
+        options.WinDir = m_folder->path().toStdString();
+        options.KnownRate = 1000000.0;
+        options.Arguments = std::move(arguments);
+        options.AdjustSettings = [adjust](Analyzer& a) {
+            a.Settings.PortDevice = "sim";
+            a.Settings.BufferSize = 100000;
+            if (adjust)
+                adjust(a);
+        };
+        if (m_form->MainFormCreate(options) != StartUpResult::Run)
+            qFatal("start-up refused");
+        m_form->show();
+        m_form->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_form.get()))
+            qFatal("the window did not become active");
+        m_form->PaintBox1->EnsurePainted();
+        return *m_form;
+    }
+
+    QString Panel(int i) const { return m_form->StatusPanels[static_cast<std::size_t>(i)]->text(); }
+
+    QPoint PlotPoint(int x) const { return QPoint(x, 100); }
+
+    /// Resizes the window to an outer size (frame included), as the settings and the layout count it.
+    void ResizeOuter(int width, int height)
+    {
+        m_form->resize(QSize(width, height) - (m_form->frameGeometry().size() - m_form->size()));
+    }
+
+private slots:
+    void startsWithTheDesignedStateAndHints()
+    {
+        TMainForm& f = Start();
+        QCOMPARE(f.windowTitle(), QStringLiteral("Pravex v2.0beta"));
+        QCOMPARE(f.frameGeometry().size(), QSize(560, 419)); // 500 x 300 raised to the minimum
+        QVERIFY(f.GoBt->isEnabled() && f.LeftBt->isEnabled() && f.RightBt->isEnabled() && f.PlusBt->isEnabled());
+        QVERIFY(!f.MinusBt->isEnabled() && !f.ZoomSelBt->isEnabled());
+        QVERIFY(f.ProgressBar1->isHidden());
+        QCOMPARE(Panel(0), QStringLiteral("Zoom = 1"));
+        QCOMPARE(Panel(1), QStringLiteral("Doba vzorkování: cca 0.1s"));
+        QCOMPARE(Panel(2), QStringLiteral("fvz = 1000kHz"));
+        QCOMPARE(f.DeltaTime->text(), QStringLiteral("unknown"));
+        QCOMPARE(f.DeltaFreqz->text(), QStringLiteral("unknown"));
+        QCOMPARE(f.times->title(), QStringLiteral("kurzory"));
+        const std::pair<QWidget*, const char*> hints[] = {
+            {f.GoBt, "Začne vzorkovat"},       {f.LeftBt, "Posun doleva"},
+            {f.RightBt, "Posun doprava"},      {f.PlusBt, "Zvětšení"},
+            {f.MinusBt, "Zmenšení"},           {f.ZoomSelBt, "Zvětšení vybrané části"},
+            {f.ResetBt, "Zruší posuv a zoom"}, {f.times, "Časy definované kurzory"},
+        };
+        for (const auto& [widget, hint] : hints)
+            QCOMPARE(widget->toolTip(), QString::fromUtf8(hint));
+        for (const char* name : {"PaintBox1", "GoBt", "LeftBt", "RightBt", "PlusBt", "MinusBt", "ZoomSelBt", "ResetBt",
+                                 "Bevel1", "times", "Label3", "Label6", "DeltaTime", "Label7", "Label8", "DeltaFreqz",
+                                 "xlabel", "StatusBar1", "ProgressBar1"})
+            QVERIFY2(f.findChild<QWidget*>(QLatin1String(name)), name);
+        QCOMPARE(f.ResetBt->palette().color(QPalette::ButtonText), QColor(Qt::red));
+        QCOMPARE(f.Open1->text(), QStringLiteral("Otevři ..."));
+        QCOMPARE(f.Open1->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+        QCOMPARE(f.Saveas1->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    }
+
+    void layoutFollowsTheOuterSizeAndKeepsTheMinimum()
+    {
+        TMainForm& f = Start();
+        ResizeOuter(800, 600);
+        QCOMPARE(f.PaintBox1->geometry(), QRect(0, 8, 775, 440));
+        QCOMPARE(f.GoBt->geometry(), QRect(800 - 144 - 30, 467, 144, 55));
+        QCOMPARE(f.ResetBt->geometry().topLeft(), QPoint(264 + 10, 498));
+        QCOMPARE(m_analyzer->State.PlotRight, 774);
+        ResizeOuter(300, 200);
+        QCOMPARE(f.frameGeometry().size(), QSize(560, 419));
+        QCOMPARE(m_analyzer->State.PlotRight, 534);
+    }
+
+    void tracesAreDrawnPixelForPixel()
+    {
+        // Data lines, the start-up buffer of 255s: every trace on its 1 row.
+        TMainForm& f = Start([](Analyzer& a) { a.Settings.Input = InputMode::DataLines; });
+        const QImage& image = f.PaintBox1->Image();
+        const TGraph& g = m_analyzer->State.Graph;
+        const int plotRight = m_analyzer->State.PlotRight;
+        auto at = [&](int x, int y) { return image.pixel(x, y) & 0xFFFFFFu; };
+        for (int n : {7, 0}) {
+            const TChannel& line = g.Lines[static_cast<std::size_t>(n)];
+            QCOMPARE(at(31, line.HighY), 0x0000FFu); // blue trace, first column
+            QCOMPARE(at(plotRight - 1, line.HighY), 0x0000FFu);
+            QCOMPARE(at(100, line.LowY), 0xFFFFFFu);          // nothing on the 0 row
+            QCOMPARE(at(30, line.Top), 0x000000u);            // band frame
+            QCOMPARE(at(plotRight, line.Top + 1), 0x000000u); // right edge of the frame
+        }
+        // The row between two bands shows the window.
+        const TChannel& d7 = g.Lines[7];
+        const int bandEnd = d7.Top + 2 * f.Plot().LineGap + f.Plot().LineHeight;
+        QCOMPARE(at(100, bandEnd), 0x000000u);
+        QCOMPARE(at(100, bandEnd + 1), ToRgb(clBtnFace));
+    }
+
+    void viewButtonsKeysAndWheelShareTheArithmetic()
+    {
+        TMainForm& f = Start();
+        f.PlusBt->click();
+        QCOMPARE(Panel(0), QStringLiteral("Zoom = 2"));
+        QCOMPARE(m_analyzer->State.ViewFirst, 25001);
+        QVERIFY(f.MinusBt->isEnabled());
+        QTest::keyClick(&f, Qt::Key_Minus);
+        QCOMPARE(Panel(0), QStringLiteral("Zoom = 1"));
+        QVERIFY(!f.MinusBt->isEnabled());
+        QTest::keyClick(&f, Qt::Key_Plus);
+        QCOMPARE(m_analyzer->State.ViewLast, 75000);
+
+        QTest::keyClick(&f, Qt::Key_Left); // 10 % of 50,000
+        QCOMPARE(m_analyzer->State.ViewFirst, 20001);
+        QTest::keyClick(&f, Qt::Key_Right);
+        QTest::keyClick(&f, Qt::Key_Right);
+        QCOMPARE(m_analyzer->State.ViewFirst, 30001);
+        QTest::keyClick(&f, Qt::Key_Home);
+        QCOMPARE(m_analyzer->State.ViewFirst, 1);
+        QCOMPARE(m_analyzer->State.ViewLast, 100000);
+
+        auto wheel = [&](int delta) {
+            QWheelEvent event(QPointF(200, 100), f.PaintBox1->mapToGlobal(QPointF(200, 100)), QPoint(),
+                              QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(f.PaintBox1, &event);
+        };
+        wheel(240);
+        QCOMPARE(Panel(0), QStringLiteral("Zoom = 4"));
+        wheel(-120);
+        QCOMPARE(Panel(0), QStringLiteral("Zoom = 2"));
+    }
+
+    void cursorsFillTheReadOutsAndZoomToTheirSpan()
+    {
+        TMainForm& f = Start();
+        QTest::mouseClick(f.PaintBox1, Qt::LeftButton, {}, PlotPoint(131));
+        QVERIFY(!f.ZoomSelBt->isEnabled());
+        QTest::mouseClick(f.PaintBox1, Qt::RightButton, {}, PlotPoint(331));
+        // 504 columns for 100,000 samples: columns 131 and 331 are samples 19,842 and 59,525.
+        QCOMPARE(f.DeltaTime->text(), QStringLiteral("39.683 ms"));
+        QCOMPARE(f.DeltaFreqz->text(), QStringLiteral("25.2 Hz"));
+        QCOMPARE(f.DeltaTime->palette().color(QPalette::WindowText), QColor(Qt::black));
+        QVERIFY(f.ZoomSelBt->isEnabled());
+
+        f.ZoomSelBt->click();
+        QCOMPARE(Panel(0), QStringLiteral("Zoom = 2.52"));
+        QCOMPARE(m_analyzer->State.ViewFirst, 19842);
+        QVERIFY(f.MinusBt->isEnabled());
+        f.PaintBox1->EnsurePainted(); // the repaint ends the measurement
+        QCOMPARE(f.DeltaTime->text(), QStringLiteral("unknown"));
+        QVERIFY(!f.ZoomSelBt->isEnabled());
+
+        // Cursors on one column: 0 us in red, no frequency.
+        QTest::mouseClick(f.PaintBox1, Qt::LeftButton, {}, PlotPoint(200));
+        QTest::mouseClick(f.PaintBox1, Qt::RightButton, {}, PlotPoint(200));
+        QCOMPARE(f.DeltaTime->text(), QStringLiteral("0 us"));
+        QCOMPARE(f.DeltaTime->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QCOMPARE(f.DeltaFreqz->text(), QStringLiteral("nedef."));
+    }
+
+    void aCursorIsXoredOntoTheImageAndItsMoveRestoresThePixels()
+    {
+        TMainForm& f = Start([](Analyzer& a) { a.State.CursorColor = 0x00FF00; });
+        const QImage before = f.PaintBox1->Image().copy();
+        const int row = m_analyzer->State.Graph.Lines[5].Top + 2; // band background
+        QTest::mousePress(f.PaintBox1, Qt::LeftButton, {}, PlotPoint(150));
+        QCOMPARE(f.PaintBox1->Image().pixel(150, row) & 0xFFFFFFu, 0x00FF00u);
+        QTest::mouseMove(f.PaintBox1, PlotPoint(250));
+        QTest::mouseRelease(f.PaintBox1, Qt::LeftButton, {}, PlotPoint(250));
+        QCOMPARE(f.PaintBox1->Image().pixel(250, row) & 0xFFFFFFu, 0x00FF00u);
+        for (int y = 0; y < before.height(); ++y)
+            QCOMPARE(f.PaintBox1->Image().pixel(150, y), before.pixel(150, y));
+        QCOMPARE(f.PaintBox1->Image().copy(0, 0, 250, before.height()), before.copy(0, 0, 250, before.height()));
+    }
+
+    void theReadOutGroupSwitchesTheCursorsOff()
+    {
+        TMainForm& f = Start();
+        QTest::mouseClick(f.Label7, Qt::LeftButton);
+        QVERIFY(!f.DeltaTime->isEnabled() && !f.Label3->isEnabled());
+        QTest::mouseClick(f.PaintBox1, Qt::LeftButton, {}, PlotPoint(200));
+        QCOMPARE(f.DeltaTime->text(), QStringLiteral("unknown"));
+        QVERIFY(!f.Plot().Cursors.Cursor1Shown);
+        QTest::mouseClick(f.times, Qt::LeftButton, {}, QPoint(150, 5));
+        QVERIFY(f.DeltaTime->isEnabled());
+        QTest::mouseClick(f.PaintBox1, Qt::LeftButton, {}, PlotPoint(200));
+        QVERIFY(f.Plot().Cursors.Cursor1Shown);
+    }
+
+    void goCapturesShowsItsProgressAndResetsTheView()
+    {
+        TMainForm& f = Start([](Analyzer& a) { a.Settings.ShowProgress = true; });
+        f.PlusBt->click();
+        QList<int> positions;
+        bool barShown = false;
+        auto inner = m_prompts->onProgress;
+        m_prompts->onProgress = [&](bool visible, int position) {
+            inner(visible, position);
+            positions << f.ProgressBar1->value();
+            barShown = barShown || f.ProgressBar1->isVisible();
+        };
+        f.GoBt->click();
+        QVERIFY(barShown);
+        QCOMPARE(positions.constLast(), 0);
+        QVERIFY(*std::max_element(positions.begin(), positions.end()) == 100);
+        QVERIFY(f.ProgressBar1->isHidden());
+        QCOMPARE(Panel(0), QStringLiteral("Zoom = 1"));
+        QVERIFY(f.GoBt->isEnabled());
+        QCOMPARE(m_analyzer->State.ViewLast, 100000);
+        QVERIFY(f.MinusBt->isEnabled()); // a capture leaves the zoom buttons alone
+        QVERIFY(m_analyzer->State.SampleRate != 1000000.0);
+    }
+
+    void aTriggerThatNeverComesShowsTheWaitAndTheTimeOutNotice()
+    {
+        const QString zeros = QDir::temp().filePath(QStringLiteral("pravex-gui-test-zeros.bin"));
+        std::ofstream(zeros.toStdString()) << std::string(64, '\0');
+        TMainForm& f = Start([&](Analyzer& a) {
+            a.Settings.PortDevice = "script:" + zeros.toStdString();
+            a.Settings.TriggerEnabled = true;
+            a.Settings.TriggerSource = 3;
+            a.Settings.TriggerFall = false;
+            a.Settings.TriggerRise = true;
+            a.Settings.TimeOut = 1;
+        });
+        QStringList shown;
+        auto inner = m_prompts->onRefresh;
+        m_prompts->onRefresh = [&] {
+            inner();
+            shown << Panel(0);
+            QVERIFY(!f.GoBt->isEnabled());
+        };
+        QStringList notice;
+        AnswerDialog(QStringLiteral("FTimeOut"), QStringLiteral("OkBt"), [&](QWidget* dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Info"));
+            notice = LinesOf(dialog);
+        });
+        f.GoBt->click();
+        QCOMPARE(shown, QStringList{QStringLiteral("Čekám na VZESTUPNOU hranu na \"Err\"... (max. 1s)")});
+        QCOMPARE(notice, QStringList({QStringLiteral("Vzorkování přerušeno nastaveným"),
+                                      QStringLiteral("časovým omezením 1s.")}));
+        QCOMPARE(Panel(0), QStringLiteral("Zoom = 1"));
+        QVERIFY(f.GoBt->isEnabled());
+        QFile::remove(zeros);
+    }
+
+    void aFailedAllocationOpensTheSettingsAndTheMenusReachTheDialogs()
+    {
+        RecordingDialogs dialogs;
+        dialogs.onGeneral = [&] {
+            m_analyzer->Settings.BufferSize = 200000;
+            return true;
+        };
+        QString message;
+        AnswerDialog(QStringLiteral("MessageBox"), QString(),
+                     [&](QWidget* box) { message = static_cast<QMessageBox*>(box)->text(); });
+        // Nothing above 500,000 samples can be had.
+        auto allocator = [](Analyzer& a) {
+            if (a.Settings.BufferSize <= 500000)
+                return ResizeSampleBuffer(a);
+            a.Settings.BufferSize = static_cast<std::int32_t>(a.State.SampleBuffer.size() -
+                                                              std::min(a.State.SampleBuffer.size(), kBufferMargin));
+            return false;
+        };
+        TMainForm& f = Start([](Analyzer& a) { a.Settings.BufferSize = 1000000; }, {}, &dialogs, allocator);
+        QCOMPARE(message, QStringLiteral("Málo paměti pro alokaci bufferu!"));
+        QCOMPARE(dialogs.afterFailedAllocation, 1);
+        QCOMPARE(dialogs.general, 0);
+        QCOMPARE(m_analyzer->Settings.BufferSize, 200000);
+        QCOMPARE(m_analyzer->State.ViewLast, 200000);
+
+        f.Options1->trigger();
+        f.colors1->trigger();
+        QTest::mouseDClick(f.PaintBox1, Qt::LeftButton, {}, PlotPoint(200));
+        f.About1->trigger();
+        QCOMPARE(dialogs.general, 1);
+        QCOMPARE(dialogs.colors, 2);
+        QCOMPARE(dialogs.about, 1);
+    }
+
+    void aPortThatCannotBeClaimedAsksUntilTheUserGivesUp()
+    {
+        int rounds = 0;
+        std::function<void(QWidget*)> inspect = [&](QWidget* dialog) {
+            ++rounds;
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Chyba!"));
+            QCOMPARE(LinesOf(dialog), QStringList({QStringLiteral("Port LPT2 není přístupný!"),
+                                                   QStringLiteral("Zřejmě jej používá jiná aplikace"),
+                                                   QStringLiteral("nebo není nainstalovaný.")}));
+            QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("Line1"))->font().bold());
+            QVERIFY(dialog->findChild<QWidget*>(QStringLiteral("RetryBt"))->isVisible());
+            QVERIFY(dialog->findChild<QWidget*>(QStringLiteral("CancelBt"))->isVisible());
+            QVERIFY(!dialog->findChild<QWidget*>(QStringLiteral("OkBt"))->isVisible());
+            AnswerDialog(QStringLiteral("PortErrorForm"), QStringLiteral("CancelBt"), [&](QWidget*) { ++rounds; });
+        };
+        AnswerDialog(QStringLiteral("PortErrorForm"), QStringLiteral("RetryBt"), inspect);
+        TMainForm& f = Start([](Analyzer& a) {
+            a.Settings.PortDevice = "ppdev:/nonexistent/parport";
+            a.Settings.PortBase = kLpt2Base;
+        });
+        QCOMPARE(rounds, 2);
+        QVERIFY(!f.GoBt->isEnabled());
+    }
+
+    void filesAskBeforeOverwritingAndBeforeTakingColours()
+    {
+        TMainForm& f = Start();
+        const QString path = m_folder->filePath(QStringLiteral("c.pvx"));
+        QVERIFY(m_main->SaveCapture(path.toStdString()));
+        const auto size = QFileInfo(path).size();
+
+        f.PlusBt->click();
+        AnswerDialog(QStringLiteral("AnotherEnvForm"), QStringLiteral("YesBt"), [](QWidget* dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Pozor!"));
+            QCOMPARE(LinesOf(dialog).constLast(), QStringLiteral("Mám načíst barvy z tohoto souboru?"));
+        });
+        f.OpenFile(DataFile("triggered.pvx"));
+        QCOMPARE(m_analyzer->State.Graph.Lines[7].Name, std::string("DATA7"));
+        QCOMPARE(m_analyzer->Settings.BufferSize, 16);
+        QCOMPARE(Panel(0), QStringLiteral("Zoom = 1"));
+        QVERIFY(!f.MinusBt->isEnabled() && f.PlusBt->isEnabled());
+
+        AnswerDialog(QStringLiteral("InfoForm"), QStringLiteral("NoBt"), [&](QWidget* dialog) {
+            QCOMPARE(LinesOf(dialog),
+                     QStringList({path, QStringLiteral("Soubor již existuje!"), QStringLiteral("Přepsat soubor?")}));
+        });
+        QVERIFY(!m_main->Saveas1Click(path.toStdString()));
+        QCOMPARE(QFileInfo(path).size(), size);
+        AnswerDialog(QStringLiteral("InfoForm"), QStringLiteral("YesBt"));
+        QVERIFY(m_main->Saveas1Click(path.toStdString()));
+        QVERIFY(QFileInfo(path).size() != size);
+    }
+
+    void damagedAndForeignFilesAreReported()
+    {
+        TMainForm& f = Start();
+        const QString damaged = m_folder->filePath(QStringLiteral("short.pvx"));
+        std::ofstream(damaged.toStdString()) << std::string(204, 'x');
+        QString text;
+        AnswerDialog(QStringLiteral("ErrorBox"), QString(),
+                     [&](QWidget* box) { text = static_cast<QMessageBox*>(box)->text(); });
+        f.OpenFile(damaged);
+        QCOMPARE(text, QStringLiteral("Soubor \"%1\" je poškozen!").arg(damaged));
+
+        const QString foreign = m_folder->filePath(QStringLiteral("foreign.pvx"));
+        std::ofstream(foreign.toStdString()) << std::string(205, 'x');
+        AnswerDialog(QStringLiteral("MessageBox"), QString(),
+                     [&](QWidget* box) { text = static_cast<QMessageBox*>(box)->text(); });
+        f.OpenFile(foreign);
+        QCOMPARE(text, QStringLiteral("Soubor \"%1\" není souborem programu Pravex!!!").arg(foreign));
+        QCOMPARE(m_analyzer->Settings.BufferSize, 100000);
+    }
+
+    void aCaptureNamedAtStartOrDroppedOpensWithoutAQuestion()
+    {
+        TMainForm& f = Start({}, {DataFile("triggered.pvx").toStdString()});
+        QCOMPARE(m_analyzer->Settings.BufferSize, 16);
+        QCOMPARE(m_analyzer->State.Graph.Lines[0].Name, std::string("CLK"));
+        QVERIFY(!f.MinusBt->isEnabled());
+
+        m_analyzer->State.Graph.Lines[0].Name = "other";
+        QMimeData other;
+        other.setUrls({QUrl::fromLocalFile(m_folder->filePath(QStringLiteral("notes.txt")))});
+        QVERIFY(!f.OpenDropped(&other));
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(DataFile("triggered.pvx"))});
+        QVERIFY(f.OpenDropped(&mime));
+        QCOMPARE(m_analyzer->State.Graph.Lines[0].Name, std::string("CLK")); // started with a file: no question
+    }
+
+    void closingWritesTheSettingsButNotTheColours()
+    {
+        TMainForm& f = Start([](Analyzer& a) { a.Settings.DrawMultiply = 7; });
+        m_analyzer->State.Graph.Background = 0x123456;
+        ResizeOuter(700, 500);
+        f.Exit1->trigger();
+        QVERIFY(!f.isVisible());
+        const QString ini = m_folder->filePath(QStringLiteral("pravex.ini"));
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY(text.contains(QStringLiteral("multiply=7")));
+        QVERIFY(text.contains(QStringLiteral("width=700")));
+        QVERIFY(text.contains(QStringLiteral("height=500")));
+        QVERIFY(!text.contains(QStringLiteral("background")));
+    }
+};
+
+QTEST_MAIN(MainFormTest)
+#include "MainFormTest.moc"

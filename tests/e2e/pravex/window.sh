@@ -1,0 +1,287 @@
+#!/usr/bin/env bash
+# pravex under Xvfb: a capture named on the command line is drawn by the picking rule; the two
+# cursors are placed with the mouse; Go captures the simulated port; a capture is saved and opened
+# again through the file dialogs (with the overwrite question); "Konec" writes the settings.
+source "$SOURCE_DIR/tests/e2e/lib.sh"
+
+workdir=$(mktemp -d)
+app_pid=""
+cleanup() {
+    if [ -n "$app_pid" ]; then
+        kill "$app_pid" 2>/dev/null || true
+        wait "$app_pid" 2>/dev/null || true
+    fi
+    rm -rf "$workdir"
+}
+trap cleanup EXIT
+export XDG_CONFIG_HOME="$workdir/config"
+ini="$XDG_CONFIG_HOME/pravex/pravex.ini"
+mkdir -p "$(dirname "$ini")"
+
+# write_ini INPUT DELAY: the simulated port, data or status lines, a delay count.
+write_ini() {
+    printf '[port]\ndevice=sim\ninput=%s\n[sampling]\ndelay=%s\n' "$1" "$2" >"$ini"
+}
+
+# open_app [ARGS]: starts pravex and prints how long it took until its window was on the screen.
+open_app() {
+    local t0 t1
+    t0=$(date +%s%N)
+    "$BIN/pravex" "$@" >>"$workdir/pravex.log" 2>&1 &
+    app_pid=$!
+    for _ in $(seq 1000); do
+        wid=$(xdotool search --onlyvisible --name '^Pravex v2.0beta$' 2>/dev/null | head -n 1 || true)
+        [ -n "$wid" ] && break
+        sleep 0.01
+    done
+    [ -n "$wid" ] || fail "no main window"
+    t1=$(date +%s%N)
+    echo "start-up to the main window: $(((t1 - t0) / 1000000)) ms"
+    splash_gone() { [ -z "$(xdotool search --onlyvisible --name '^loading$' 2>/dev/null || true)" ]; }
+    wait_until 5 splash_gone || fail "the splash is still on the screen"
+    sleep 0.5
+    # The plot starts at client row 8; the client begins below the menu bar. Find the top frame of
+    # the d7 band in column 100.
+    mb=""
+    for y in $(seq 0 60); do
+        if [ "$(raw_pixel 100 "$y")" = "#000000" ]; then
+            mb=$((y - 8))
+            break
+        fi
+    done
+    [ -n "$mb" ] || fail "no band frame found"
+}
+# keys WID KEY...: keys to a window (given the focus first: there is no window manager).
+keys() {
+    local w=$1
+    shift
+    xdotool windowfocus "$w" 2>/dev/null || true
+    sleep 0.1
+    xdotool key "$@"
+}
+type_into() {
+    xdotool windowfocus "$1" 2>/dev/null || true
+    sleep 0.1
+    xdotool type "$2"
+}
+close_app() {
+    kill "$app_pid" 2>/dev/null || true
+    wait "$app_pid" 2>/dev/null || true
+    app_pid=""
+}
+
+raw_pixel() {
+    local text
+    text=$(import -window "$wid" -crop "1x1+$1+$2" +repage -depth 8 txt:- 2>/dev/null || true)
+    grep -o '#[0-9A-F]\{6\}' <<<"$text" | head -n 1 || true
+}
+# pixel X Y: colour of a pixel of the plot (paint-box coordinates).
+pixel() { raw_pixel "$1" $(($2 + mb + 8)); }
+expect_pixel() {
+    local got
+    got=$(pixel "$1" "$2")
+    [ "$got" = "$3" ] || fail "$4: pixel ($1,$2) of the plot is $got, not $3"
+}
+# The 560 x 419 window: a paint box of 535 x 259, bands of pitch 28 (d7 at 0, d0 at 196), 1 rows at
+# Top + 5, 0 rows at Top + 21; trace columns 31..534.
+high() { echo $((28 * (7 - $1) + 5)); }
+low() { echo $((28 * (7 - $1) + 21)); }
+
+# 0. A port that cannot be claimed: "Chyba!" before the main window; Escape gives up, and the
+# window comes up with Go disabled.
+printf '[port]\ndevice=ppdev:%s/no-such-port\n' "$workdir" >"$ini"
+"$BIN/pravex" >>"$workdir/pravex.log" 2>&1 &
+app_pid=$!
+err=$(wait_window '^Chyba!$' 20)
+sleep 0.3
+shot "$err" pravex-port-error
+keys "$err" Escape
+wid=$(wait_window '^Pravex v2.0beta$' 10)
+sleep 0.5
+shot "$wid" pravex-no-port
+close_app
+
+# 1. The 16-sample triggered capture (logical bytes 80 81 ff 7f 00 55 aa aa aa 10 10 11 00 01 03 02)
+# on the data lines: fewer samples than columns, so every sample k is a point at column
+# round((k - 1) x 31.5) + 31, joined to the next by a straight line.
+write_ini "data links" 0
+open_app "$SOURCE_DIR/pravex/tests/data/triggered.pvx"
+blue="#0000FF"
+white="#FFFFFF"
+expect_pixel 50 "$(high 7)" "$blue" "d7 is 1 for samples 1..3"
+expect_pixel 50 "$(low 7)" "$white" "d7 is 1 for samples 1..3"
+expect_pixel 250 "$(high 7)" "$blue" "d7 is 1 for samples 7..9 (columns 220..283)"
+expect_pixel 400 "$(low 7)" "$blue" "d7 is 0 for samples 10..16 (columns 315..503)"
+expect_pixel 400 "$(high 7)" "$white" "d7 is 0 for samples 10..16"
+expect_pixel 502 "$(low 7)" "$blue" "the line to the last sample (column 503)"
+expect_pixel 503 "$(low 7)" "$white" "a line leaves out its end pixel"
+expect_pixel 520 "$(low 7)" "$white" "nothing right of the last sample"
+expect_pixel 100 "$(high 0)" "$blue" "d0 is 1 for samples 2..4 (columns 63..125)"
+expect_pixel 280 "$(low 0)" "$blue" "d0 is 0 for samples 7..11 (columns 220..346)"
+expect_pixel 280 "$(high 0)" "$white" "d0 is 0 for samples 7..11"
+expect_pixel 300 $((196 + 26 + 5)) "#000000" "time axis bar"
+expect_pixel 30 0 "#000000" "left frame of the d7 band"
+shot "$wid" pravex-data-lines
+
+# 2. Cursors: left button at column 131 (sample 4), right at 331 (sample 11): red lines over the
+# band background, 7 samples apart, so the time read-out turns red.
+click_at "$wid" 131 $((mb + 8 + 40)) 1
+click_at "$wid" 331 $((mb + 8 + 40)) 3
+sleep 0.3
+expect_pixel 131 60 "#FF0000" "cursor 1"
+expect_pixel 331 60 "#FF0000" "cursor 2"
+expect_pixel 132 60 "$white" "right of cursor 1"
+# The read-out label (times at client 29, 268; DeltaTime at 56, 17 inside it).
+readout_has() {
+    local text
+    text=$(import -window "$wid" -crop "77x17+$((29 + 56))+$((mb + 268 + 17))" +repage -depth 8 txt:- 2>/dev/null || true)
+    grep -q "$1" <<<"$text"
+}
+shot "$wid" pravex-cursors
+red_text='#[D-F][0-9A-F][0-5][0-9A-F][0-5][0-9A-F]'
+readout_has "$red_text" || fail "the time read-out is not red for cursors 7 samples apart"
+readout() { import -window "$wid" -crop "77x34+$((29 + 56))+$((mb + 268 + 17))" +repage "$workdir/$1.png" 2>/dev/null || true; }
+readout near
+# Cursor 2 dragged to column 503 (sample 16): 12 samples from cursor 1, black text, other values.
+xdotool mousemove --window "$wid" 331 $((mb + 48)) mousedown 3 mousemove --window "$wid" 500 $((mb + 48)) \
+    mousemove --window "$wid" 503 $((mb + 48)) mouseup 3
+sleep 0.3
+expect_pixel 503 60 "#FF0000" "cursor 2 dragged"
+expect_pixel 331 60 "$white" "cursor 2's old column, restored"
+readout far
+readout_has "$red_text" && fail "the time read-out is red for cursors 12 samples apart"
+[ "$(compare -metric AE "$workdir/near.png" "$workdir/far.png" null: 2>&1 || true)" != "0" ] ||
+    fail "the read-outs did not change when cursor 2 moved"
+close_app
+
+# 3. Go on the simulated port, status lines, slowed so that the capture spans about a second.
+write_ini "status links" 3000
+printf '[view]\nprogress bar show=1\n' >>"$ini"
+open_app
+shot "$wid" pravex-start-status-lines
+# The progress bar lies over the status bar while the capture runs (client row 354, 16 high).
+bar() { import -window "$wid" -crop "300x10+0+$((mb + 357))" +repage "$workdir/$1.png" 2>/dev/null || true; }
+bar bar-idle
+click_at "$wid" $((560 - 101 - 30 + 50)) $((mb + 286 + 27))
+sleep 0.6
+bar bar-running
+shot "$wid" pravex-capture-progress
+[ "$(compare -metric AE "$workdir/bar-idle.png" "$workdir/bar-running.png" null: 2>&1 || true)" != "0" ] ||
+    fail "no progress bar during the capture"
+# levels_in_band N: both level rows of band N carry trace pixels.
+row_has_trace() {
+    local text
+    text=$(import -window "$wid" -crop "503x1+31+$(($1 + mb + 8))" +repage -depth 8 txt:- 2>/dev/null || true)
+    grep -q "$blue" <<<"$text"
+}
+both_levels() { row_has_trace "$(high "$1")" && row_has_trace "$(low "$1")"; }
+captured() { both_levels 5 || both_levels 6 || both_levels 4; }
+wait_until 30 captured || fail "no status line shows both levels after Go"
+sleep 0.5
+shot "$wid" pravex-status-lines
+
+# The keys + and - and the mouse wheel over the traces zoom as the buttons do: the zoom text in
+# the status bar changes and comes back.
+panel0() { import -window "$wid" -crop "240x14+2+$((419 - 16))" +repage "$workdir/$1.png" 2>/dev/null || true; }
+same_panel() { [ "$(compare -metric AE "$workdir/$1.png" "$workdir/$2.png" null: 2>&1 || true)" = "0" ]; }
+panel0 zoom-1
+keys "$wid" plus
+sleep 0.3
+panel0 zoom-key
+same_panel zoom-1 zoom-key && fail "the key + did not zoom in"
+keys "$wid" minus
+sleep 0.3
+panel0 zoom-back
+same_panel zoom-1 zoom-back || fail "the key - did not zoom back out"
+xdotool mousemove --window "$wid" 200 $((mb + 100)) click 4
+sleep 0.3
+panel0 zoom-wheel
+same_panel zoom-key zoom-wheel || fail "the wheel did not zoom in as + does"
+keys "$wid" Home
+sleep 0.3
+panel0 zoom-home
+same_panel zoom-1 zoom-home || fail "Home did not reset the view"
+
+# 4. A trigger that never comes (status lines watch bit 1, which the simulated port keeps still):
+# the status bar shows the wait while the capture runs, then the time-out notice; the axis
+# carries the red wedge at 5 % of the buffer (column 56).
+keep_ini=$(cat "$ini")
+close_app
+write_ini "status links" 0
+printf '[trigger]\nenabled=1\nsource=1\nfall=0\nrise=1\ntimeout=2\n' >>"$ini"
+open_app
+expect_pixel 56 $((222 + 10)) "#FF0000" "trigger wedge"
+panel0 panel-idle
+click_at "$wid" $((560 - 101 - 30 + 50)) $((mb + 286 + 27))
+sleep 0.8
+panel0 panel-waiting
+shot "$wid" pravex-waiting-for-trigger
+changed=$(compare -metric AE "$workdir/panel-idle.png" "$workdir/panel-waiting.png" null: 2>&1 || true)
+[ "$changed" != "0" ] || fail "the status bar did not change while waiting for the trigger"
+notice=$(wait_window '^Info$' 10)
+shot "$notice" pravex-timeout-notice
+keys "$notice" Return
+sleep 0.5
+panel0 panel-after
+back=$(compare -metric AE "$workdir/panel-idle.png" "$workdir/panel-after.png" null: 2>&1 || true)
+[ "$back" = "0" ] || fail "the status bar does not show the zoom after the capture ($back pixels differ)"
+close_app
+printf '%s\n' "$keep_ini" >"$ini"
+open_app
+click_at "$wid" $((560 - 101 - 30 + 50)) $((mb + 286 + 27))
+wait_until 30 captured || fail "no status line shows both levels after the second Go"
+
+# 5. Save through the dialog, save again (the overwrite question, "Ano"), open it again.
+target="$workdir/capture"
+save_as() {
+    keys "$wid" ctrl+s
+    local dlg
+    dlg=$(wait_window '^Uložit soubor jako \*\.pvx$' 10)
+    sleep 0.3
+    keys "$dlg" ctrl+a
+    type_into "$dlg" "$target"
+    keys "$dlg" Return
+}
+save_as
+wait_until 10 test -s "$target.pvx" || fail "Ulož jako... wrote no $target.pvx (the extension is added)"
+[ "$(head -c 6 "$target.pvx")" = "pravex" ] || fail "the saved file has no signature"
+before=$(stat -c %Y%N "$target.pvx")
+touch -d '2000-01-01' "$target.pvx"
+save_as
+info=$(wait_window '^Info$' 10)
+shot "$info" pravex-overwrite
+keys "$info" Return
+newer() { [ "$(stat -c %Y "$target.pvx")" -gt 946771200 ]; }
+wait_until 10 newer || fail "Ano did not overwrite the file"
+: "$before"
+
+import -window "$wid" -crop "535x259+0+$((mb + 8))" +repage "$workdir/plot-before.png"
+keys "$wid" ctrl+o
+dlg=$(wait_window '^Otevřít soubor \*\.pvx$' 10)
+sleep 0.3
+keys "$dlg" ctrl+a
+type_into "$dlg" "$target.pvx"
+keys "$dlg" Return
+sleep 1
+import -window "$wid" -crop "535x259+0+$((mb + 8))" +repage "$workdir/plot-after.png"
+diff_pixels=$(compare -metric AE "$workdir/plot-before.png" "$workdir/plot-after.png" null: 2>&1 || true)
+[ "$diff_pixels" = "0" ] || fail "the reopened capture is drawn differently ($diff_pixels pixels)"
+
+# 6. "Konec" (the last item of "Soubor") closes the window and writes the settings, not the colours.
+xdotool windowfocus "$wid" 2>/dev/null || true
+click_at "$wid" 20 $((mb / 2))
+sleep 0.3
+xdotool key Up
+sleep 0.2
+xdotool key Return
+for _ in $(seq 50); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "Konec did not end the program"
+app_pid=""
+grep -q '^width=560$' "$ini" || fail "the window width was not written: $(cat "$ini")"
+grep -q '^delay=3000$' "$ini" || fail "the delay was not kept"
+grep -q '^input=status links$' "$ini" || fail "the input was not written"
+grep -q '^\[colors\]' "$ini" && fail "colours were written at shut-down"
+echo "pravex e2e passed"
