@@ -161,11 +161,11 @@ bool ParseLogRecord(const unsigned char* rec, LogBook& book)
     const CalendarDate date{year, month, day, weekday};
     const auto duration = static_cast<std::uint32_t>(durH * 3600 + durM * 60 + durS);
     // One record gives a few segments per day it spans (at most four days), handed on at once.
-    std::vector<ConnectionSegment> segments;
-    PriceLoggedConnection(date, startH * 3600 + startM * 60 + startS, duration, program, iProgram, segments,
+    book.recordSegments.clear();
+    PriceLoggedConnection(date, startH * 3600 + startM * 60 + startS, duration, program, iProgram, book.recordSegments,
                           &book.years);
     if (book.onSegment) {
-        for (const ConnectionSegment& s : segments) {
+        for (const ConnectionSegment& s : book.recordSegments) {
             book.onSegment(s);
         }
     }

@@ -42,6 +42,8 @@ struct LogBook
     YearList years;
     bool oldRecordSeen = false; ///< sticks for the whole run
     std::function<void(const ConnectionSegment&)> onSegment;
+    /// The segments of the record being read, reused from record to record.
+    std::vector<ConnectionSegment> recordSegments;
 };
 
 enum class LogLoadResult { Loaded = 1, Failed = 2, Empty = 3 };
