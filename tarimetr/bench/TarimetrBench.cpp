@@ -83,12 +83,14 @@ const std::string& CraftedLog()
 
 void Analyse(benchmark::State& state, const std::string& path)
 {
-    std::uint64_t price = 0;
+    tarimetr::AnalysisTotals totals;
     for (auto _ : state) {
-        price = tarimetr::AnalyseLog(path, tarimetr::AnalysisFilters{}).price;
-        benchmark::DoNotOptimize(price);
+        totals = tarimetr::AnalyseLog(path, tarimetr::AnalysisFilters{});
+        // The address, with its memory clobber: given the value itself, GCC 12 here read 0 back after
+        // the loop.
+        benchmark::DoNotOptimize(&totals);
     }
-    if (price == 0) {
+    if (totals.price == 0) {
         state.SkipWithError("the log gave no price: it was not read");
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
@@ -116,7 +118,7 @@ void BM_ReadLinesOnly(benchmark::State& state)
         while (in.getline(line, sizeof line)) {
             ++lines;
         }
-        benchmark::DoNotOptimize(lines);
+        benchmark::DoNotOptimize(&lines);
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
