@@ -277,6 +277,8 @@ int Report(const cli::Arguments& o)
     f.uctStartNext = static_cast<int>(o.Integer("--next-day", 1, 31).value_or(1));
 
     LogBook book;
+    AnalysisTally tally(f);
+    book.onSegment = [&tally](const ConnectionSegment& s) { tally.Add(s); };
     TarimetrSettings settings;
     CliPrompts prompts;
     const LogLoadResult loaded = LoadLog(*o.Value("--log"), book, settings, prompts);
@@ -284,7 +286,7 @@ int Report(const cli::Arguments& o)
         prompts.ShowMessage(msg::kLogLoadFailed, msg::kTitleError, MessageIcon::Error);
         return kFailure;
     }
-    const AnalysisTotals t = Analyse(book.segments, f);
+    const AnalysisTotals t = tally.Totals();
     if (o.Has("--json")) {
         std::cout << "{\"total_price_hal\":" << t.price << ",\"total_seconds\":" << t.seconds
                   << ",\"charged_seconds\":" << t.charged

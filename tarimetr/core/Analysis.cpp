@@ -51,22 +51,33 @@ bool Counts(const ConnectionSegment& s, const AnalysisFilters& f)
 
 } // namespace
 
-AnalysisTotals Analyse(const std::vector<ConnectionSegment>& segments, const AnalysisFilters& filters)
+void AnalysisTally::Add(const ConnectionSegment& s)
 {
-    AnalysisTotals t;
-    for (auto it = segments.rbegin(); it != segments.rend(); ++it) {
-        const ConnectionSegment& s = *it;
-        if (!Counts(s, filters)) {
-            continue;
-        }
-        t.price += s.price;
-        t.seconds += s.seconds;
-        t.charged += s.seconds == 0 ? 60 : (static_cast<std::uint64_t>(s.seconds - 1) / 60 + 1) * 60;
-        if (s.first && t.charged < 120) {
-            t.charged = 120;
-        }
+    if (!Counts(s, m_filters)) {
+        return;
+    }
+    m_totals.price += s.price;
+    m_totals.seconds += s.seconds;
+    m_totals.charged += s.seconds == 0 ? 60 : (static_cast<std::uint64_t>(s.seconds - 1) / 60 + 1) * 60;
+    m_newestIsShortFirst = s.first && s.seconds <= 60;
+}
+
+AnalysisTotals AnalysisTally::Totals() const
+{
+    AnalysisTotals t = m_totals;
+    if (m_newestIsShortFirst) {
+        t.charged += 60; // its one charged minute counts as two
     }
     return t;
+}
+
+AnalysisTotals Analyse(const std::vector<ConnectionSegment>& segments, const AnalysisFilters& filters)
+{
+    AnalysisTally tally(filters);
+    for (const ConnectionSegment& s : segments) {
+        tally.Add(s);
+    }
+    return tally.Totals();
 }
 
 MonthSelection SelectThisMonth(const LocalDateTime& now)

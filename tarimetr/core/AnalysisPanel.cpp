@@ -45,7 +45,8 @@ AnalysisTotals AnalysisPanel::Analyse()
     f.filtrAnalyzaPasmo = static_cast<int>(m_settings.filtrAnalyzaPasmo);
     f.uctStart = static_cast<int>(m_settings.uctStart);
     f.uctStartNext = static_cast<int>(m_settings.uctStartNext);
-    const AnalysisTotals t = tarimetr::Analyse(book.segments, f);
+    // The log is read afresh rather than held: its size has no bound.
+    const AnalysisTotals t = AnalyseLog(m_settings.soubor, f);
     totalTimeText = AnalysisTimeText(t.seconds);
     chargedTimeText = AnalysisTimeText(t.charged);
     totalPriceText = AnalysisPriceText(t.price);

@@ -160,46 +160,75 @@ bool ParseLogRecord(const unsigned char* rec, LogBook& book)
     }
     const CalendarDate date{year, month, day, weekday};
     const auto duration = static_cast<std::uint32_t>(durH * 3600 + durM * 60 + durS);
-    PriceLoggedConnection(date, startH * 3600 + startM * 60 + startS, duration, program, iProgram, book.segments,
+    // One record gives a few segments per day it spans (at most four days), handed on at once.
+    book.recordSegments.clear();
+    PriceLoggedConnection(date, startH * 3600 + startM * 60 + startS, duration, program, iProgram, book.recordSegments,
                           &book.years);
+    if (book.onSegment) {
+        for (const ConnectionSegment& s : book.recordSegments) {
+            book.onSegment(s);
+        }
+    }
     return true;
 }
 
 LogLoadResult ParseLogStream(std::istream& in, LogBook& book, const char** error)
 {
-    unsigned char record[kLogRecordSize];
+    // Room for one byte more than a record, so that a longer line is seen as such.
+    char line[kLogRecordSize + 2];
     bool any = false;
     for (;;) {
-        in.read(reinterpret_cast<char*>(record), 13);
+        in.getline(line, sizeof line, '\n');
         const auto got = static_cast<std::size_t>(in.gcount());
-        any = any || got > 0;
-        if (got < 13) {
+        if (got == 0) {
             break;
         }
-        if (record[12] == '-') {
-            in.read(reinterpret_cast<char*>(record + 13), kLogRecordSize - 13);
-            if (static_cast<std::size_t>(in.gcount()) != kLogRecordSize - 13) {
-                *error = msg::kLogReadRecord;
-                return LogLoadResult::Failed;
+        any = true;
+        if (in.fail()) {
+            *error = msg::kLogParseRecord; // no line end within a record's length
+            return LogLoadResult::Failed;
+        }
+        if (in.eof()) {
+            // The last bytes of the file, without a line end.
+            if (got < 13) {
+                break;
             }
+            *error = line[12] == '-' && got < kLogRecordSize ? msg::kLogReadRecord : msg::kLogParseRecord;
+            return LogLoadResult::Failed;
+        }
+        line[got - 1] = '\n'; // getline took the line end and left a terminator in its place
+        const auto* record = reinterpret_cast<const unsigned char*>(line);
+        if (got == kLogRecordSize && line[12] == '-') {
             if (!ParseLogRecord(record, book)) {
                 *error = msg::kLogParseRecord;
                 return LogLoadResult::Failed;
             }
-        } else {
+        } else if (got == kOldLogRecordSize && line[12] != '-' && line[got - 2] == '\r') {
             book.oldRecordSeen = true;
-            in.ignore(kOldLogRecordSize - 13);
+        } else {
+            // A blank line, a byte-order mark or a hand-edited line of another length: taking it for
+            // an old record would shift every record after it out of the totals.
+            *error = msg::kLogParseRecord;
+            return LogLoadResult::Failed;
         }
     }
     return any ? LogLoadResult::Loaded : LogLoadResult::Empty;
 }
 
+namespace {
+
+bool IsRegularFile(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+} // namespace
+
 LogLoadResult LoadLog(const std::string& path, LogBook& book, TarimetrSettings& settings, TarimetrPrompts& prompts)
 {
-    book.segments.clear();
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        return LogLoadResult::Failed; // a folder opens as a stream but is no log
+    if (!IsRegularFile(path)) {
+        return LogLoadResult::Failed; // a folder, a FIFO or a device opens but is no log
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -219,6 +248,23 @@ LogLoadResult LoadLog(const std::string& path, LogBook& book, TarimetrSettings& 
         prompts.ShowMessage(msg::kOldRecords, msg::kTitleWarning, MessageIcon::Information);
     }
     return LogLoadResult::Loaded;
+}
+
+AnalysisTotals AnalyseLog(const std::string& path, const AnalysisFilters& filters)
+{
+    AnalysisTally tally(filters);
+    if (!IsRegularFile(path)) {
+        return tally.Totals();
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return tally.Totals();
+    }
+    LogBook book;
+    book.onSegment = [&tally](const ConnectionSegment& s) { tally.Add(s); };
+    const char* error = nullptr;
+    ParseLogStream(in, book, &error);
+    return tally.Totals();
 }
 
 bool CreateLogIfMissing(LogFile& files, const std::string& path)

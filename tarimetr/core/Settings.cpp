@@ -54,6 +54,13 @@ private:
     bool& m_settingsError;
 };
 
+void KeepInRange(std::uint32_t& value, std::uint32_t low, std::uint32_t high, std::uint32_t fallback)
+{
+    if (value < low || value > high) {
+        value = fallback;
+    }
+}
+
 // Values added on this platform; they follow no pair rule and never raise the settings message.
 void ReadExtras(SettingsStore& store, TarimetrSettings& s)
 {
@@ -116,11 +123,12 @@ TarimetrSettings LoadSettings(SettingsStore& store, std::int64_t programStart, c
                 settingsError = true;
             }
         }
+        // A hand-edited value outside its range takes the default: a programme of 256 would be logged
+        // as '0', which the reader takes for the header, and 0 is the old stored form of "Standard".
         read.Number("cenovyProgram", s.cenovyProgram);
-        if (s.cenovyProgram == 0) {
-            s.cenovyProgram = 2;
-        }
+        KeepInRange(s.cenovyProgram, 1, 5, 2);
         read.Number("internetovyCenovyProgram", s.internetovyCenovyProgram);
+        KeepInRange(s.internetovyCenovyProgram, 0, 5, 0);
         read.Flag("oznamenaStaraPolozkaVProtokolu", s.oznamenaStaraPolozkaVProtokolu);
         std::uint32_t lastCheck = 0;
         if (read.Number("casPosledniKontrolyNoveVerze", lastCheck) == StoreResult::Read) {
@@ -130,8 +138,9 @@ TarimetrSettings LoadSettings(SettingsStore& store, std::int64_t programStart, c
 
         const StoreResult start = read.Number("uctStart", s.uctStart);
         const StoreResult startNext = read.Number("uctStartNext", s.uctStartNext);
-        const bool startMissing = start != StoreResult::Read;
-        const bool nextMissing = startNext != StoreResult::Read;
+        // A day outside the month counts as a value not read, with the pair rule.
+        const bool startMissing = start != StoreResult::Read || s.uctStart < 1 || s.uctStart > 31;
+        const bool nextMissing = startNext != StoreResult::Read || s.uctStartNext < 1 || s.uctStartNext > 31;
         if (startMissing || nextMissing) {
             s.uctStart = 1;
             s.uctStartNext = 1;
@@ -142,7 +151,9 @@ TarimetrSettings LoadSettings(SettingsStore& store, std::int64_t programStart, c
         }
         read.Flag("dodrzovatMesic", s.dodrzovatMesic);
         read.Number("filtrDenVTydnu", s.filtrDenVTydnu);
+        KeepInRange(s.filtrDenVTydnu, 0, 9, 0);
         read.Number("filtrAnalyzaPasmo", s.filtrAnalyzaPasmo);
+        KeepInRange(s.filtrAnalyzaPasmo, 0, 3, 0);
         ReadExtras(store, s);
     }
     store.Close();

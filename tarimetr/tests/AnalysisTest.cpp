@@ -82,6 +82,16 @@ TEST(Analyse, TwoMinuteRuleRaisesOnlyTheStartOfTheSum)
     const std::vector<ConnectionSegment> tail = {Seg(2002, 3, 4, 1, 120, 280),
                                                  Seg(2002, 3, 4, 1, 0, 55, TariffBand::OffPeak, false)};
     EXPECT_EQ(Analyse(tail, AnalysisFilters{}).charged, 180u);
+
+    // Summed as they come, oldest first: only the newest segment that counts may be raised.
+    const ConnectionSegment shortMonday = Seg(2002, 3, 4, 1, 30, 280);
+    const ConnectionSegment longTuesday = Seg(2002, 3, 5, 2, 300, 700);
+    AnalysisFilters mondays;
+    mondays.filtrDenVTydnu = 1;
+    EXPECT_EQ(Analyse({shortMonday, longTuesday}, AnalysisFilters{}).charged, 360u);
+    EXPECT_EQ(Analyse({longTuesday, shortMonday}, AnalysisFilters{}).charged, 420u);
+    EXPECT_EQ(Analyse({shortMonday, longTuesday}, mondays).charged, 120u);
+    EXPECT_EQ(Analyse({}, AnalysisFilters{}).charged, 0u);
 }
 
 TEST(SelectMonth, ThisAndLast)

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarimetr {
@@ -26,6 +27,7 @@ protected:
     {
         test::UsePragueTime();
         path = m_dir.File("protokol.txt");
+        book.onSegment = [this](const ConnectionSegment& s) { segments.push_back(s); };
     }
 
     void Write(const std::string& bytes) { testsupport::WriteFile(path, bytes); }
@@ -40,6 +42,7 @@ protected:
     TarimetrSettings settings;
     RecordingPrompts prompts;
     LogBook book;
+    std::vector<ConnectionSegment> segments;
 
 private:
     testsupport::TempDir m_dir{"tarimetr-log"};
@@ -73,7 +76,7 @@ TEST_F(ConnectionLogTest, NewLogHoldsTheHeaderAndLoadsToZero)
     EXPECT_EQ(Read(), std::string(kLogHeaderRecord));
 
     EXPECT_EQ(LoadLog(path, book, settings, prompts), LogLoadResult::Loaded);
-    EXPECT_TRUE(book.segments.empty());
+    EXPECT_TRUE(segments.empty());
     EXPECT_FALSE(book.oldRecordSeen);
     EXPECT_TRUE(prompts.shown.empty());
 }
@@ -85,8 +88,10 @@ TEST_F(ConnectionLogTest, AppendedRecordReadsBackAndLoadsTheSameTwice)
     EXPECT_EQ(Read(), std::string(kLogHeaderRecord) + kMondayRecord);
 
     for (int load = 0; load < 2; ++load) {
+        segments.clear();
         ASSERT_EQ(LoadLog(path, book, settings, prompts), LogLoadResult::Loaded);
-        const AnalysisTotals t = Analyse(book.segments, AnalysisFilters{});
+        const AnalysisTotals t = Analyse(segments, AnalysisFilters{});
+        EXPECT_EQ(AnalyseLog(path, AnalysisFilters{}).charged, t.charged);
         EXPECT_EQ(AnalysisTimeText(t.seconds), "   0:00:30");
         EXPECT_EQ(AnalysisTimeText(t.charged), "   0:02:00");
         EXPECT_EQ(AnalysisPriceText(t.price), "   2,80 Kč");
@@ -107,7 +112,7 @@ TEST_F(ConnectionLogTest, LongAndExpensiveConnectionsKeepTheRecordSize)
     Write(std::string(kLogHeaderRecord) + bytes + kMondayRecord);
     ASSERT_EQ(LoadLog(path, book, settings, prompts), LogLoadResult::Loaded);
     std::uint64_t seconds = 0;
-    for (const ConnectionSegment& s : book.segments) {
+    for (const ConnectionSegment& s : segments) {
         seconds += s.seconds;
     }
     EXPECT_EQ(seconds, 12u * 3600 + 180 + 30);
@@ -162,6 +167,60 @@ TEST_F(ConnectionLogTest, DamagedRecordsStopTheLoadWithTheirMessage)
     }
 }
 
+// A path that is no regular file would block (a FIFO without a writer) or never end (the zero
+// device); it is refused like a log that cannot be opened.
+TEST_F(ConnectionLogTest, PathsThatAreNoRegularFileAreRefused)
+{
+    const std::string fifo = path + ".fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& p : {fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(LoadLog(p, book, settings, prompts), LogLoadResult::Failed);
+        EXPECT_EQ(AnalyseLog(p, AnalysisFilters{}).seconds, 0u);
+    }
+    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(segments.empty());
+
+    // A link to a log is still a log.
+    Write(std::string(kLogHeaderRecord) + kMondayRecord);
+    const std::string link = path + ".link";
+    ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
+    EXPECT_EQ(LoadLog(link, book, settings, prompts), LogLoadResult::Loaded);
+    EXPECT_EQ(Analyse(segments, AnalysisFilters{}).seconds, 30u);
+}
+
+// A stray line is damage, never an old record: taken for one it would shift every later record out
+// of the totals without a word.
+TEST_F(ConnectionLogTest, StrayLinesAreDamageNotOldRecords)
+{
+    const std::string header = kLogHeaderRecord;
+    std::string noCr = kMondayRecord;
+    noCr.erase(60, 1);
+    const struct
+    {
+        const char* name;
+        std::string log;
+    } cases[] = {
+        {"blank line", header + "\r\n" + kMondayRecord},
+        {"byte-order mark", "\xEF\xBB\xBF" + header + kMondayRecord},
+        {"line one byte short", header + kMondayRecord.substr(1) + kMondayRecord},
+        {"line one byte long", header + " " + kMondayRecord + kMondayRecord},
+        {"line end without CR", header + noCr + kMondayRecord},
+        {"old length with a dash", header + kMondayRecord.substr(0, 56) + "\r\n" + kMondayRecord},
+        {"no line end at all", std::string(5000, 'x')},
+        {"tail that is no record", header + kMondayRecord + std::string(20, 'x')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.shown.clear();
+        Write(c.log);
+        EXPECT_EQ(LoadLog(path, book, settings, prompts), LogLoadResult::Failed);
+        ASSERT_EQ(prompts.shown.size(), 1u);
+        EXPECT_EQ(prompts.shown[0].text, msg::kLogParseRecord);
+    }
+    EXPECT_FALSE(book.oldRecordSeen);
+}
+
 TEST_F(ConnectionLogTest, OldRecordsAreSkippedAndReportedOncePerInstallation)
 {
     const std::string oldRecord = "2001.12.24 2 Po + 09:00:00 -> 09:10:00 = 0:10:00   14,00\r\n";
@@ -171,7 +230,7 @@ TEST_F(ConnectionLogTest, OldRecordsAreSkippedAndReportedOncePerInstallation)
 
     ASSERT_EQ(LoadLog(path, book, settings, prompts), LogLoadResult::Loaded);
     EXPECT_TRUE(book.oldRecordSeen);
-    EXPECT_EQ(Analyse(book.segments, AnalysisFilters{}).price, 280u); // only the March record counts
+    EXPECT_EQ(Analyse(segments, AnalysisFilters{}).price, 280u); // only the March record counts
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text, msg::kOldRecords);
     EXPECT_EQ(prompts.shown[0].icon, MessageIcon::Information);

@@ -246,5 +246,55 @@ TEST_F(LoadSaveSettingsTest, StoredZeroProgrammeMeansStandard)
     EXPECT_EQ(Load().cenovyProgram, 2u);
 }
 
+// Hand-edited values outside their ranges take their defaults; the largest value in range stays.
+TEST_F(LoadSaveSettingsTest, ValuesOutOfRangeTakeTheirDefaults)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint32_t stored;
+        std::uint32_t expected;
+        std::uint32_t TarimetrSettings::*field;
+    };
+    const Case cases[] = {
+        {"cenovyProgram", 256, 2, &TarimetrSettings::cenovyProgram},
+        {"cenovyProgram", 6, 2, &TarimetrSettings::cenovyProgram},
+        {"cenovyProgram", 5, 5, &TarimetrSettings::cenovyProgram},
+        {"internetovyCenovyProgram", 6, 0, &TarimetrSettings::internetovyCenovyProgram},
+        {"internetovyCenovyProgram", 5, 5, &TarimetrSettings::internetovyCenovyProgram},
+        {"filtrDenVTydnu", 10, 0, &TarimetrSettings::filtrDenVTydnu},
+        {"filtrDenVTydnu", 9, 9, &TarimetrSettings::filtrDenVTydnu},
+        {"filtrAnalyzaPasmo", 4, 0, &TarimetrSettings::filtrAnalyzaPasmo},
+        {"filtrAnalyzaPasmo", 3, 3, &TarimetrSettings::filtrAnalyzaPasmo},
+        {"kratka", 7, 1, &TarimetrSettings::kratka},
+        {"dodrzovatMesic", 0xFFFFFFFF, 1, &TarimetrSettings::dodrzovatMesic},
+    };
+    store.openResult = StoreResult::Read;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " = " + std::to_string(c.stored));
+        store.values = {{"soubor", kLog}, {"zvuk", kWav}, {"delka", 50u}, {c.name, c.stored}};
+        EXPECT_EQ(Load().*c.field, c.expected);
+    }
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+// A billing day outside 1..31 counts as not read: both days become 1, with the billing-period message.
+TEST_F(LoadSaveSettingsTest, BillingDayOutOfRangeResetsThePeriod)
+{
+    for (const std::uint32_t bad : {0u, 32u, 99u}) {
+        for (const char* name : {"uctStart", "uctStartNext"}) {
+            SCOPED_TRACE(std::string(name) + " = " + std::to_string(bad));
+            store.openResult = StoreResult::Read;
+            store.values = {{"soubor", kLog}, {"zvuk", kWav}, {"uctStart", 31u}, {"uctStartNext", 31u}};
+            store.values[name] = bad;
+            prompts.shown.clear();
+            const TarimetrSettings s = Load();
+            EXPECT_EQ(s.uctStart, 1u);
+            EXPECT_EQ(s.uctStartNext, 1u);
+            EXPECT_EQ(Texts(), std::vector<std::string>{msg::kSettingsBillingPeriod});
+        }
+    }
+}
+
 } // namespace
 } // namespace tarimetr

@@ -34,6 +34,15 @@ expect_exit 1 "$cli" report --log "$WORK/cut.txt"
 expect_file_contains "$ERR" 'Chyba v protokolovacím souboru (načtení řádku)'
 expect_file_contains "$ERR" 'Nepodařilo se načíst protokol!'
 
+# A blank line after the header is damage, not the start of "old" records left out of the totals.
+{ head -c 62 "$WORK/p.txt"; printf '\r\n'; tail -c 124 "$WORK/p.txt"; } >"$WORK/blank.txt"
+expect_exit 1 "$cli" report --log "$WORK/blank.txt"
+expect_file_contains "$ERR" 'Chyba v protokolovacím souboru (zpracování řádku)'
+
+# A log path that is no regular file is refused at once instead of read for ever.
+expect_exit 1 timeout 10 "$cli" report --log /dev/zero
+expect_file_contains "$ERR" 'Nepodařilo se načíst protokol!'
+
 out=$("$cli" holidays 2002 | tr '\n' ' ')
 expect_eq "holidays 2002" "$out" \
     '2002-01-01 2002-03-31 2002-04-01 2002-05-01 2002-05-08 2002-07-05 2002-07-06 2002-09-28 2002-10-28 2002-11-17 2002-12-24 2002-12-25 2002-12-26 '

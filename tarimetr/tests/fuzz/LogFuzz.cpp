@@ -9,14 +9,18 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    tarimetr::AnalysisTally tally(tarimetr::AnalysisFilters{});
     tarimetr::LogBook book;
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    book.onSegment = [&tally](const tarimetr::ConnectionSegment& s) { tally.Add(s); };
+    // libFuzzer hands an empty input as a null pointer, which neither std::string nor memcpy may take.
+    const std::string bytes = size > 0 ? std::string(reinterpret_cast<const char*>(data), size) : std::string();
+    std::istringstream in(bytes);
     const char* error = nullptr;
     tarimetr::ParseLogStream(in, book, &error);
-    tarimetr::Analyse(book.segments, tarimetr::AnalysisFilters{});
+    tally.Totals();
 
     unsigned char record[tarimetr::kLogRecordSize] = {};
-    std::memcpy(record, data, size < sizeof record ? size : sizeof record);
+    std::memcpy(record, bytes.data(), bytes.size() < sizeof record ? bytes.size() : sizeof record);
     tarimetr::LogBook single;
     tarimetr::ParseLogRecord(record, single);
     return 0;

@@ -28,8 +28,25 @@ struct AnalysisTotals
     std::uint64_t charged = 0; ///< time rounded to charged minutes
 };
 
-/// Totals of the segments that pass the filters. `segments` are in time order; they are walked
-/// newest first, which matters for the two-minute rule of a first segment.
+/// Sums the segments that pass the filters as they come, in time order, keeping nothing of them.
+/// The two-minute rule of a first segment applies while the charged time, summed newest first, is
+/// below 120 seconds; every counted segment adds at least 60, so only the newest counted segment can
+/// meet it, and it is settled when the totals are asked for.
+class AnalysisTally
+{
+public:
+    explicit AnalysisTally(const AnalysisFilters& filters) : m_filters(filters) {}
+
+    void Add(const ConnectionSegment& segment);
+    AnalysisTotals Totals() const;
+
+private:
+    AnalysisFilters m_filters;
+    AnalysisTotals m_totals;
+    bool m_newestIsShortFirst = false;
+};
+
+/// Totals of the segments that pass the filters; `segments` are in time order.
 AnalysisTotals Analyse(const std::vector<ConnectionSegment>& segments, const AnalysisFilters& filters);
 
 struct MonthSelection

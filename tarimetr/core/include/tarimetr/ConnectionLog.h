@@ -1,5 +1,6 @@
 #pragma once
 
+#include <tarimetr/Analysis.h>
 #include <tarimetr/LogFile.h>
 #include <tarimetr/Pricing.h>
 #include <tarimetr/Settings.h>
@@ -7,6 +8,7 @@
 #include <tarimetr/YearList.h>
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <string>
 #include <vector>
@@ -32,13 +34,16 @@ struct ConnectionRecord
     std::uint32_t livePrice = 0; ///< haléř, as the live read-out showed it
 };
 
-/// What one load of the log gives: the priced segments in time order (the analysis walks them
-/// newest first), the years seen, and whether an old record was met.
+/// What one load of the log gives: the years seen and whether an old record was met. The priced
+/// segments go, in time order, to `onSegment` and are not kept, so a log of any size is read in the
+/// same memory.
 struct LogBook
 {
-    std::vector<ConnectionSegment> segments;
     YearList years;
     bool oldRecordSeen = false; ///< sticks for the whole run
+    std::function<void(const ConnectionSegment&)> onSegment;
+    /// The segments of the record being read, reused from record to record.
+    std::vector<ConnectionSegment> recordSegments;
 };
 
 enum class LogLoadResult { Loaded = 1, Failed = 2, Empty = 3 };
@@ -53,12 +58,19 @@ std::string BuildLogRecord(const ConnectionRecord& record);
 /// an unknown weekday, or an impossible date or time.
 bool ParseLogRecord(const unsigned char* record, LogBook& book);
 
-/// Reads a whole log from `in`. On Failed, `error` names the message to show.
+/// Reads a whole log from `in`, one CR LF line at a time: a line is a current record (62 bytes,
+/// "-" at offset 12) or an old one (58 bytes, no "-" there); any other line is damage. On Failed,
+/// `error` names the message to show; the segments of the records before it have been handed on.
 LogLoadResult ParseLogStream(std::istream& in, LogBook& book, const char** error);
 
-/// Loads the log at `path` into `book` (emptied first), shows the record messages and, once per
-/// installation, the old-record notice. Failed when the file cannot be opened (no message then).
+/// Loads the log at `path` through `book`, shows the record messages and, once per installation,
+/// the old-record notice. Failed when the path is no regular file or cannot be opened (no message
+/// then): a FIFO or a device would block or never end.
 LogLoadResult LoadLog(const std::string& path, LogBook& book, TarimetrSettings& settings, TarimetrPrompts& prompts);
+
+/// Totals of the log at `path` under `filters`, read afresh without any message; records after
+/// damage are not counted, and a log that cannot be read gives zeros.
+AnalysisTotals AnalyseLog(const std::string& path, const AnalysisFilters& filters);
 
 /// Creates the log with its header record when it does not exist yet; an existing log is left as
 /// it is. False when it can neither be opened nor created.

@@ -1,0 +1,144 @@
+// Reading and analysing a log of a million records from disk, as "report" and the analysis panel do:
+// a typical log (connections of a few minutes to an hour over twenty years, every programme) and a
+// crafted one (every record 78:59:59 on NONSTOP, the most segments a record can give). The analysis
+// keeps nothing of the segments, so memory does not grow with either.
+#include <tarimetr/Analysis.h>
+#include <tarimetr/ConnectionLog.h>
+#include <tarimetr/LocalTime.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr int kRecords = 1'000'000;
+
+std::filesystem::path Folder()
+{
+    static const std::filesystem::path folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tarimetr-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        return std::filesystem::path(pattern);
+    }();
+    return folder;
+}
+
+// Writes the log once per run; `make` gives record i.
+template <typename Make>
+std::string WriteLog(const char* name, Make make)
+{
+    const std::string path = (Folder() / name).string();
+    if (!std::filesystem::exists(path)) {
+        std::ofstream out(path, std::ios::binary);
+        out.write(tarimetr::kLogHeaderRecord, tarimetr::kLogRecordSize);
+        for (int i = 0; i < kRecords; ++i) {
+            const std::string record = tarimetr::BuildLogRecord(make(i));
+            out.write(record.data(), static_cast<std::streamsize>(record.size()));
+        }
+    }
+    return path;
+}
+
+const std::string& TypicalLog()
+{
+    static const std::string path = WriteLog("typical.txt", [](int i) {
+        // A small linear congruential walk, so every run writes the same log.
+        static std::uint32_t seed = 12345;
+        const auto next = [] { return seed = seed * 1664525u + 1013904223u; };
+        const std::int64_t day = i / 150; // about 150 connections a day for 18 years
+        const std::int64_t start = *tarimetr::MomentOfLocalTime(2002, 2, 1, 0, 0, 0) + day * 86400 + next() % 86000;
+        tarimetr::ConnectionRecord r;
+        r.connectionStart = start;
+        r.lastTick = start + 30 + next() % 3600;
+        r.program = 1 + static_cast<int>(next() % 5);
+        r.iProgram = static_cast<int>(next() % 6);
+        r.livePrice = next() % 5000;
+        return r;
+    });
+    return path;
+}
+
+const std::string& CraftedLog()
+{
+    static const std::string path = WriteLog("crafted.txt", [](int i) {
+        const std::int64_t start = *tarimetr::MomentOfLocalTime(2002, 3, 4, 17, 59, 30) + (i % 3000) * 86400LL;
+        tarimetr::ConnectionRecord r;
+        r.connectionStart = start;
+        r.lastTick = start + 78 * 3600 + 59 * 60 + 59;
+        r.program = 2;
+        r.iProgram = 1;
+        r.livePrice = 9999999;
+        return r;
+    });
+    return path;
+}
+
+void Analyse(benchmark::State& state, const std::string& path)
+{
+    tarimetr::AnalysisTotals totals;
+    for (auto _ : state) {
+        totals = tarimetr::AnalyseLog(path, tarimetr::AnalysisFilters{});
+        // The address, with its memory clobber: given the value itself, GCC 12 here read 0 back after
+        // the loop.
+        benchmark::DoNotOptimize(&totals);
+    }
+    if (totals.price == 0) {
+        state.SkipWithError("the log gave no price: it was not read");
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+    state.SetBytesProcessed(state.iterations() * kRecords * static_cast<std::int64_t>(tarimetr::kLogRecordSize));
+}
+
+void BM_AnalyseTypicalLog(benchmark::State& state)
+{
+    Analyse(state, TypicalLog());
+}
+
+void BM_AnalyseCraftedLog(benchmark::State& state)
+{
+    Analyse(state, CraftedLog());
+}
+
+// The floor: the same bytes read line by line without being parsed or priced.
+void BM_ReadLinesOnly(benchmark::State& state)
+{
+    const std::string& path = TypicalLog();
+    for (auto _ : state) {
+        std::ifstream in(path, std::ios::binary);
+        char line[tarimetr::kLogRecordSize + 2];
+        std::int64_t lines = 0;
+        while (in.getline(line, sizeof line)) {
+            ++lines;
+        }
+        benchmark::DoNotOptimize(&lines);
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+} // namespace
+
+BENCHMARK(BM_ReadLinesOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyseTypicalLog)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyseCraftedLog)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The logs are kept for a memory check of "tarimetr-cli report" when asked to.
+    if (std::getenv("TARIMETR_BENCH_KEEP") != nullptr) {
+        std::printf("logs kept in %s\n", Folder().c_str());
+    } else {
+        std::filesystem::remove_all(Folder());
+    }
+    return 0;
+}
