@@ -14,26 +14,26 @@ set(INSTALL_CHECKS_DIR ${CMAKE_SOURCE_DIR}/tests/install)
 # Each package's Debian section and description (a summary line, then the long text).
 set(PACKAGE_pravex_SECTION electronics)
 set(PACKAGE_pravex_DESCRIPTION "eight-channel logic analyzer for the PC parallel port
- Samples the data or status lines of a parallel port, free-running or after a trigger, shows them
- as traces and saves run-length coded .pvx captures. pravex-cli captures, describes and exports
- captures as Value Change Dump. Czech user interface.")
+Samples the data or status lines of a parallel port, free-running or after a trigger, shows them
+as traces and saves run-length coded .pvx captures. pravex-cli captures, describes and exports
+captures as Value Change Dump. Czech user interface.")
 set(PACKAGE_rastrel_SECTION electronics)
 set(PACKAGE_rastrel_DESCRIPTION "port tracer: eight logic traces of one I/O port
- Records 32767 samples of an I/O port after a trigger and shows them as eight traces with zoom,
- marks and change statistics. rastrel-cli captures and counts on the command line.")
+Records 32767 samples of an I/O port after a trigger and shows them as eight traces with zoom,
+marks and change statistics. rastrel-cli captures and counts on the command line.")
 set(PACKAGE_tarimetr_SECTION net)
 set(PACKAGE_tarimetr_DESCRIPTION "stopwatch that prices dial-up connections by tariff
- A strip on top of all windows with a tray icon: elapsed time, time to the next charged unit and
- the price so far, a connection log and its analysis. tarimetr-cli prices and analyses on the
- command line. Czech user interface.")
+A strip on top of all windows with a tray icon: elapsed time, time to the next charged unit and
+the price so far, a connection log and its analysis. tarimetr-cli prices and analyses on the
+command line. Czech user interface.")
 set(PACKAGE_quillbox_SECTION utils)
 set(PACKAGE_quillbox_DESCRIPTION "ten slots of clipboard clips in the tray
- Keeps up to twelve copied texts in each of ten slots and puts them back from tray menus or
- pastes them with global hotkeys.")
+Keeps up to twelve copied texts in each of ten slots and puts them back from tray menus or
+pastes them with global hotkeys.")
 set(PACKAGE_huestep_SECTION text)
 set(PACKAGE_huestep_DESCRIPTION "gradient-coloured HTML from a line of text
- A dialog that puts the clipboard's text back as HTML with every character in its own colour
- along a gradient. huestep-cli prints the same HTML.")
+A dialog that puts the clipboard's text back as HTML with every character in its own colour
+along a gradient. huestep-cli prints the same HTML.")
 
 find_program(GZIP_PROGRAM gzip)
 
