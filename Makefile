@@ -1,14 +1,18 @@
 # The two commands of the README, and a few helpers.
 #   make run [APP=pravex|rastrel|tarimetr|quillbox|huestep] [ARGS="..."]
 #   make test
+#   make package              Debian packages, one per program, in build-release/
+#   make install [PREFIX=...]  installs build/ (default prefix /usr/local)
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+RELEASE_BUILD ?= build-release
+PREFIX     ?= /usr/local
 APP        ?= pravex
 ARGS       ?=
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: run test deps deps-build build build-asan screenshots bench format clean
+.PHONY: run test deps deps-build build build-asan package install screenshots bench format clean
 
 run: deps-build build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ] && [ -z "$$QT_QPA_PLATFORM" ]; then \
@@ -38,6 +42,16 @@ build: $(BUILD)/build.ninja
 build-asan: $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# Only the installed programs are built (no tests, no benchmarks); dpkg-shlibdeps finds the dependencies.
+package: deps-build
+	cmake -S . -B $(RELEASE_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=OFF
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target installables
+	cd $(RELEASE_BUILD) && cpack -G DEB
+	@ls -1 $(RELEASE_BUILD)/*.deb
+
+install: deps-build build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
 screenshots: deps build
 	cd $(BUILD) && ctest --output-on-failure -L e2e
 	@echo "screenshots in $(BUILD)/screenshots"
@@ -49,4 +63,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD)

@@ -6,9 +6,19 @@
 #include <qtgui/AppStart.h>
 #include <qtgui/QtClipboard.h>
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: huestep [--help | --version]\n"
+    "One dialog that turns the clipboard's text into HTML with a colour gradient and puts it back\n"
+    "on the clipboard. Options: $XDG_CONFIG_HOME/huestep/QUENTARO.INI (~/.config/huestep).\n"
+    "huestep-cli prints the same HTML on the command line.";
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    qtgui::AppStart start(argc, argv, QStringLiteral("huestep"));
+    qtgui::AppStart start(argc, argv, QStringLiteral("huestep"), QString(), {{}, kUsage});
     // The per-user configuration folder stands in for the Windows folder of the options file.
     huestep::HuestepOptions options(start.Folders().ConfigFolder());
     qtgui::QtClipboard clipboard;

@@ -28,12 +28,19 @@ private:
     qtgui::AppStart& m_start;
 };
 
+constexpr const char* kUsage =
+    "usage: tarimetr [--help | --version]\n"
+    "The connection-cost stopwatch: a strip on top of all windows and an icon in the tray.\n"
+    "Settings: $XDG_CONFIG_HOME/Halvendor/Tarimetr.conf (~/.config); the connection log protokol.txt\n"
+    "beside the program when that folder is writable, otherwise in ~/.local/share/tarimetr.\n"
+    "tarimetr-cli prices connections and analyses the log on the command line.";
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     using namespace tarimetr;
-    qtgui::AppStart start(argc, argv, QStringLiteral("tarimetr"));
+    qtgui::AppStart start(argc, argv, QStringLiteral("tarimetr"), QString(), {{}, kUsage});
     // The strip is a tool window; closing a message box before it exists must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
 

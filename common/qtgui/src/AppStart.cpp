@@ -8,7 +8,10 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace qtgui {
@@ -33,6 +36,27 @@ extern "C" void WriteSignalToPipe(int signal)
 
 } // namespace
 
+std::optional<std::string> AppStart::InformationAnswer(int argc, char** argv, const std::string& program,
+                                                       const AppInfo& info)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument == "--")
+            break;
+        if (argument == "--version")
+            return program + " " + (info.version.empty() ? std::string(PROJECT_VERSION_STRING) : info.version) + "\n";
+        if (argument == "--help" || argument == "-h") {
+            if (info.usage.empty())
+                return "usage: " + program + " [--help | --version]\n";
+            std::string usage = info.usage;
+            if (usage.back() != '\n')
+                usage += '\n';
+            return usage;
+        }
+    }
+    return std::nullopt;
+}
+
 std::vector<std::string> AppStart::ApplicationArguments(int argc, char** argv, const platform::Environment& environment)
 {
     std::vector<std::string> arguments(argv, argv + argc);
@@ -43,9 +67,16 @@ std::vector<std::string> AppStart::ApplicationArguments(int argc, char** argv, c
     return arguments;
 }
 
-AppStart::AppStart(int argc, char** argv, const QString& program, const QString& organisation)
+AppStart::AppStart(int argc, char** argv, const QString& program, const QString& organisation, const AppInfo& info)
     : m_folders(program.toStdString(), m_environment), m_arguments(ApplicationArguments(argc, argv, m_environment))
 {
+    // Answered before the QApplication exists, which would need (and without one, fail for want of)
+    // a display.
+    if (const auto answer = InformationAnswer(argc, argv, program.toStdString(), info)) {
+        std::fwrite(answer->data(), 1, answer->size(), stdout);
+        std::exit(std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE);
+    }
+
     for (std::string& argument : m_arguments)
         m_argv.push_back(argument.data());
     m_argc = static_cast<int>(m_argv.size());

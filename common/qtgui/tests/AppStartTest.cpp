@@ -141,6 +141,53 @@ private slots:
                  (std::vector<std::string>{"prog", "capture.pvx"}));
     }
 
+    void answersHelpAndVersionBeforeStarting_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("usage");
+        QTest::addColumn<QString>("answer"); // null: the program starts
+        const QString generic = QStringLiteral("usage: prog [--help | --version]\n");
+        QTest::newRow("no arguments") << QStringList{} << QString() << QString();
+        QTest::newRow("a file") << QStringList{"capture.pvx"} << QString() << QString();
+        QTest::newRow("version") << QStringList{"--version"} << QString() << QStringLiteral("prog 2.5.1\n");
+        QTest::newRow("help, generic") << QStringList{"--help"} << QString() << generic;
+        QTest::newRow("-h, own text ends with a line break")
+            << QStringList{"-h"} << QStringLiteral("usage: prog [--port P]")
+            << QStringLiteral("usage: prog [--port P]\n");
+        QTest::newRow("after Qt's options") << QStringList{"-platform", "xcb", "--help"} << QString() << generic;
+        QTest::newRow("first one wins") << QStringList{"--version", "--help"} << QString()
+                                        << QStringLiteral("prog 2.5.1\n");
+        QTest::newRow("after --, a file name") << QStringList{"--", "--help"} << QString() << QString();
+        QTest::newRow("only whole arguments") << QStringList{"--helpful", "--version=1"} << QString() << QString();
+    }
+
+    void answersHelpAndVersionBeforeStarting()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, usage);
+        QFETCH(QString, answer);
+        std::vector<std::string> texts{"prog"};
+        for (const QString& argument : arguments)
+            texts.push_back(argument.toStdString());
+        std::vector<char*> argv;
+        for (std::string& text : texts)
+            argv.push_back(text.data());
+        const auto given = qtgui::AppStart::InformationAnswer(static_cast<int>(argv.size()), argv.data(), "prog",
+                                                              {"2.5.1", usage.toStdString()});
+        QCOMPARE(given.has_value(), !answer.isNull());
+        if (given)
+            QCOMPARE(QString::fromStdString(*given), answer);
+    }
+
+    void versionDefaultsToTheProjectVersion()
+    {
+        char program[] = "prog";
+        char version[] = "--version";
+        char* argv[] = {program, version};
+        QCOMPARE(qtgui::AppStart::InformationAnswer(2, argv, "prog", {}),
+                 std::optional<std::string>("prog " PROJECT_VERSION_STRING "\n"));
+    }
+
 private:
     qtgui::AppStart& m_start;
 };

@@ -11,12 +11,22 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace qtgui {
 
+/// What a program says to --help and --version.
+struct AppInfo
+{
+    std::string version; ///< empty: the project's version
+    std::string usage;   ///< the --help text; empty: a short generic one
+};
+
 /// The start of every windowed program, made first thing in main():
+/// - --help (or -h) and --version are answered on stdout, and the process ends with status 0,
+///   before anything needs a display;
 /// - under Wayland it selects X11 through XWayland before the QApplication exists (the programs
 ///   need X11 for global keys, window positions and XOR drawing), unless QT_QPA_PLATFORM says
 ///   otherwise;
@@ -29,7 +39,8 @@ namespace qtgui {
 class AppStart
 {
 public:
-    AppStart(int argc, char** argv, const QString& program, const QString& organisation = QString());
+    AppStart(int argc, char** argv, const QString& program, const QString& organisation = QString(),
+             const AppInfo& info = AppInfo());
     ~AppStart();
     AppStart(const AppStart&) = delete;
     AppStart& operator=(const AppStart&) = delete;
@@ -47,6 +58,11 @@ public:
     /// A signal that came before the window was registered (say, while a start-up message was
     /// open) closes it as soon as the event loop runs.
     void CloseOnSignal(QWidget& window);
+
+    /// The text that answers --help, -h or --version among the arguments (the first of them wins;
+    /// nothing after "--" counts), or nothing when the program should start.
+    static std::optional<std::string> InformationAnswer(int argc, char** argv, const std::string& program,
+                                                        const AppInfo& info);
 
     /// The arguments the QApplication is made with: argv, plus "-platform xcb" after the program
     /// name when the session calls for X11 (see platform::ShouldSelectX11).
