@@ -11,7 +11,12 @@
 
 int main(int argc, char** argv)
 {
-    qtgui::AppStart start(argc, argv, QStringLiteral("pravex"));
+    qtgui::AppStart start(argc, argv, QStringLiteral("pravex"), QString(),
+                          {{},
+                           "usage: pravex [FILE.pvx]\n"
+                           "Eight-channel logic analyzer for the parallel port; FILE.pvx is a capture to open.\n"
+                           "  --help     this text\n"
+                           "  --version  the program's version"});
     pravex::TLoadingForm splash;
     splash.ShowAndPaint();
 

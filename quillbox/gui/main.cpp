@@ -65,7 +65,13 @@ public:
 
 int main(int argc, char** argv)
 {
-    qtgui::AppStart start(argc, argv, QStringLiteral("quillbox"));
+    qtgui::AppStart start(argc, argv, QStringLiteral("quillbox"), QString(),
+                          {{},
+                           "usage: quillbox [--log-tips]\n"
+                           "Ten slots of twelve clipboard texts, in the tray.\n"
+                           "  --log-tips  write every tray tip to standard output with the time it was set\n"
+                           "  --help      this text\n"
+                           "  --version   the program's version"});
     QApplication& app = start.App();
     // The menus and boxes are the only windows ever shown; closing one must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -8,7 +8,13 @@ source "$SOURCE_DIR/tests/e2e/lib.sh"
 workdir=$(mktemp -d)
 app_pid=""
 cleanup() {
+    local status=$?
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    # What the program said is the first thing to read when a run fails.
+    if [ "$status" -ne 0 ] && [ -s "$workdir/rastrel.log" ]; then
+        echo "--- rastrel's output:" >&2
+        cat "$workdir/rastrel.log" >&2
+    fi
     rm -rf "$workdir"
 }
 trap cleanup EXIT
