@@ -41,7 +41,7 @@ QString Q(const char* text)
 /// One message box that is to come up next.
 struct Expected
 {
-    QString shot;
+    QString shot; ///< the picture's name; none for a box already pictured elsewhere
     QString title;
     QString text;
     QMessageBox::Icon icon;
@@ -76,22 +76,25 @@ private:
         }
         const Expected want = pending.front();
         pending.pop_front();
+        const QString who = want.shot.isEmpty() ? want.text : want.shot;
         const bool question = want.answer == QMessageBox::Yes || want.answer == QMessageBox::No;
         const QMessageBox::StandardButtons buttons =
             question ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::StandardButtons(QMessageBox::Ok);
         if (box->windowTitle() != want.title)
-            faults << want.shot + QStringLiteral(": title \"%1\"").arg(box->windowTitle());
+            faults << who + QStringLiteral(": title \"%1\"").arg(box->windowTitle());
         if (box->text() != want.text)
-            faults << want.shot + QStringLiteral(": text \"%1\"").arg(box->text());
+            faults << who + QStringLiteral(": text \"%1\"").arg(box->text());
         if (box->icon() != want.icon)
-            faults << want.shot + QStringLiteral(": icon %1").arg(box->icon());
+            faults << who + QStringLiteral(": icon %1").arg(box->icon());
         if (box->standardButtons() != buttons)
-            faults << want.shot + QStringLiteral(": buttons %1").arg(box->standardButtons().toInt());
+            faults << who + QStringLiteral(": buttons %1").arg(box->standardButtons().toInt());
         if (!(box->windowFlags() & Qt::WindowStaysOnTopHint))
-            faults << want.shot + QStringLiteral(": may hide behind the window");
-        const QString path = m_dir.filePath(want.shot + QStringLiteral(".png"));
-        if (!QTest::qWaitForWindowExposed(box) || !Framed(*box).save(path))
-            faults << want.shot + QStringLiteral(": not saved to ") + path;
+            faults << who + QStringLiteral(": may hide behind the window");
+        if (!want.shot.isEmpty()) {
+            const QString path = m_dir.filePath(want.shot + QStringLiteral(".png"));
+            if (!QTest::qWaitForWindowExposed(box) || !Framed(*box).save(path))
+                faults << want.shot + QStringLiteral(": not saved to ") + path;
+        }
         if (QAbstractButton* press = box->button(want.answer))
             press->click();
         else
@@ -210,7 +213,8 @@ private:
     void Expect(const char* shot, const char* title, const QString& text, QMessageBox::Icon icon,
                 QMessageBox::StandardButton answer = QMessageBox::Ok)
     {
-        m_catcher->pending.push_back({QStringLiteral("tarimetr-msg-") + Q(shot), Q(title), text, icon, answer});
+        const QString name = *shot != '\0' ? QStringLiteral("tarimetr-msg-") + Q(shot) : QString();
+        m_catcher->pending.push_back({name, Q(title), text, icon, answer});
     }
     void Expect(const char* shot, const char* title, const char* text, QMessageBox::Icon icon,
                 QMessageBox::StandardButton answer = QMessageBox::Ok)
@@ -311,11 +315,11 @@ private slots:
         AnalysisPanel panel(settings, prompts);
         settings.soubor = dir.File("cut.txt");
         Expect("log-read-record", msg::kTitleError, msg::kLogReadRecord, QMessageBox::Critical);
-        Expect("log-load-failed-after-record", msg::kTitleError, msg::kLogLoadFailed, QMessageBox::Critical);
+        Expect("", msg::kTitleError, msg::kLogLoadFailed, QMessageBox::Critical);
         QCOMPARE(panel.ReloadLog(), LogLoadResult::Failed);
         settings.soubor = dir.File("bad.txt");
         Expect("log-parse-record", msg::kTitleError, msg::kLogParseRecord, QMessageBox::Critical);
-        Expect("log-load-failed-after-parse", msg::kTitleError, msg::kLogLoadFailed, QMessageBox::Critical);
+        Expect("", msg::kTitleError, msg::kLogLoadFailed, QMessageBox::Critical);
         QCOMPARE(panel.ReloadLog(), LogLoadResult::Failed);
         AllShown();
 
