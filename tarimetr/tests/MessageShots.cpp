@@ -88,6 +88,10 @@ private:
             faults << who + QStringLiteral(": icon %1").arg(box->icon());
         if (box->standardButtons() != buttons)
             faults << who + QStringLiteral(": buttons %1").arg(box->standardButtons().toInt());
+        if (question && box->standardButtons() == buttons &&
+            (box->button(QMessageBox::Yes)->text() != QStringLiteral("Ano") ||
+             box->button(QMessageBox::No)->text() != QStringLiteral("Ne")))
+            faults << who + QStringLiteral(": the answers are not \"Ano\" and \"Ne\"");
         if (!(box->windowFlags() & Qt::WindowStaysOnTopHint))
             faults << who + QStringLiteral(": may hide behind the window");
         if (!want.shot.isEmpty()) {
