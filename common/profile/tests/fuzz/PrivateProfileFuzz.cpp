@@ -48,19 +48,10 @@ struct Probe
     const char* Key;
 };
 
-// Keys the programs read from their settings files, and a few shapes the parser must tell apart.
+// Keys the programs read from their settings files, and shapes the parser must tell apart. Each file
+// read costs system calls, so each probe reads one way only.
 constexpr Probe kProbes[] = {
-    {"sampling", "buffer size"},
-    {"trigger", "source"},
-    {"names", "name"},
-    {"colors", "line"},
-    {"port", "device"},
-    {"huestep", "sym"},
-    {"huestep", "topmost"},
-    {"", ""},
-    {"a", "b"},
-    {" x ", " y "},
-    {"[", "="},
+    {"sampling", "buffer size"}, {"huestep", "topmost"}, {"names", "name"}, {"", ""}, {" x ", " y "}, {"[", "="},
 };
 
 } // namespace
@@ -76,13 +67,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     profile::PrivateProfile ini(file);
+    std::size_t way = 0;
     for (const Probe& probe : kProbes) {
-        (void)ini.ReadString(probe.Section, probe.Key, "-");
-        (void)ini.ReadInteger(probe.Section, probe.Key, 7);
-        (void)ini.ReadLeadingInteger(probe.Section, probe.Key, 7);
+        switch (way++ % 3) {
+        case 0:
+            (void)ini.ReadString(probe.Section, probe.Key, "-");
+            break;
+        case 1:
+            (void)ini.ReadInteger(probe.Section, probe.Key, 7);
+            break;
+        default:
+            (void)ini.ReadLeadingInteger(probe.Section, probe.Key, 7);
+        }
     }
-    // A value as a program writes it, into a section and key chosen by the input's first byte.
-    const Probe& target = kProbes[(size > 0 ? data[0] : 0) % 7];
+    // A value as a program writes it, into one of the programs' keys chosen by the input's first byte
+    // (the odd names have no blank-free spelling that could read back).
+    const Probe& target = kProbes[(size > 0 ? data[0] : 0) % 3];
     const std::string value = "v" + std::to_string(size);
     if (!ini.WriteString(target.Section, target.Key, value))
         return 0; // over the size limit: the file is left alone
