@@ -140,8 +140,13 @@ std::string SigrokMetadata(std::optional<std::uint64_t> sampleRate, const std::v
     if (sampleRate)
         text += "samplerate=" + std::to_string(*sampleRate) + " Hz\n";
     text += "total analog=0\n";
-    for (std::size_t n = 0; n < names.size(); ++n)
-        text += "probe" + std::to_string(n + 1) + "=" + names[n] + "\n";
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        // sigrok reads values with escapes: a lone backslash would make the whole file unreadable.
+        text += "probe" + std::to_string(n + 1) + "=";
+        for (const char c : names[n])
+            text += c == '\\' ? std::string("\\\\") : std::string(1, c);
+        text += "\n";
+    }
     text += "unitsize=1\n";
     return text;
 }

@@ -74,6 +74,14 @@ TEST(SigrokChannelNames, OneUniqueTokenPerLine)
               (std::vector<std::string>{"Err", "Sel", "PE", "ACK", "Busy"}));
 }
 
+TEST(SigrokMetadata, ABackslashInANameIsDoubled)
+{
+    // sigrok refuses the whole file when a value holds an escape it does not know, such as "\b".
+    const std::string text = SigrokMetadata(1000u, {"a\\b", "c"});
+    EXPECT_NE(text.find("\nprobe1=a\\\\b\nprobe2=c\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nsamplerate=1000 Hz\n"), std::string::npos) << text;
+}
+
 TEST(WriteSigrokSession, VersionMetadataAndSamplesInLogicalOrderAcrossChunks)
 {
     Analyzer analyzer = RingCapture();

@@ -32,6 +32,15 @@ expect_contains "$(cat "$WORK/data.csv")" "; Samplerate: 961.36 kHz"
 [ "$(csv_rows "$WORK/data.csv")" = "$(expected_rows 0 7 < "$DATA/triggered.logical.bin")" ] ||
     fail "data lines differ: $(csv_rows "$WORK/data.csv" | tr '\n' ' ')"
 
+# A name with a backslash (an escape character to sigrok) and comment characters keeps the file readable.
+cp "$WORK/rate.pvx" "$WORK/odd.pvx"
+printf 'a\\bc;#' | dd of="$WORK/odd.pvx" bs=1 seek=14 conv=notrunc status=none
+"$CLI" export "$WORK/odd.pvx" -o "$WORK/odd.sr" || fail "export with an odd name failed"
+sigrok-cli -i "$WORK/odd.sr" -O csv > "$WORK/odd.csv" 2>&1 || fail "sigrok-cli could not read odd.sr: $(cat "$WORK/odd.csv")"
+expect_contains "$(cat "$WORK/odd.csv")" '; Channels (8/8): a\bc;#, Čas,'
+[ "$(csv_rows "$WORK/odd.csv")" = "$(expected_rows 0 7 < "$DATA/triggered.logical.bin")" ] ||
+    fail "odd names lost samples: $(csv_rows "$WORK/odd.csv" | tr '\n' ' ')"
+
 # Status lines: five channels from bits 3..7, named Err..Busy where the capture names none.
 "$CLI" export "$WORK/rate.pvx" --lines status -o "$WORK/status.sr" || fail "status export failed"
 sigrok-cli -i "$WORK/status.sr" -O csv > "$WORK/status.csv" || fail "sigrok-cli could not read status.sr"

@@ -20,7 +20,8 @@ std::optional<std::uint64_t> SigrokSampleRate(double sampleRate);
 /// when it has none, made unique by a suffix ("_2", "_3", ...) in line order.
 std::vector<std::string> SigrokChannelNames(const TGraph& graph, InputMode lines);
 
-/// The session's "metadata" member: one device, one unit byte a sample, the given rate and names.
+/// The session's "metadata" member: one device, one unit byte a sample, the given rate and names
+/// (a backslash in a name doubled, as sigrok's reader wants it).
 std::string SigrokMetadata(std::optional<std::uint64_t> sampleRate, const std::vector<std::string>& names);
 
 /// Samples in each "logic-1-N" member.
