@@ -9,6 +9,16 @@ if(SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# With FUZZ and clang everything is built with coverage and the sanitizers, so the readers under test are
+# instrumented and not only the harness; the harness alone links libFuzzer's main (add_fuzz_target).
+set(FUZZ_WITH_LIBFUZZER OFF)
+if(FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(FUZZ_WITH_LIBFUZZER ON)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                        -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 set(PROJECT_SCRIPTS_DIR ${CMAKE_SOURCE_DIR}/scripts)
 
 # add_core_library(name [INCLUDE dir] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...]): a static library of
@@ -74,18 +84,18 @@ function(add_cli_test name)
 endfunction()
 
 # add_fuzz_target(name SOURCES ... LIBS ... CORPUS dir): with FUZZ and clang a libFuzzer binary;
-# otherwise the same entry point driven by a small replay main over the corpus folder, run as a test,
-# so every damaged-input fixture passes through the reader under the sanitizers too.
+# otherwise the same entry point driven by a small replay main. Either way the corpus folder is replayed
+# as a test, so every kept input passes through the reader again (under the sanitizers in those builds).
 function(add_fuzz_target name)
     cmake_parse_arguments(T "" "CORPUS" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} project_warnings)
-    if(FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-        target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-        target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    if(FUZZ_WITH_LIBFUZZER)
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+        add_test(NAME ${name}_replay COMMAND ${name} -runs=0 ${T_CORPUS})
     else()
         target_link_libraries(${name} PRIVATE fuzz_replay_main)
         add_test(NAME ${name}_replay COMMAND ${name} ${T_CORPUS})
-        set_tests_properties(${name}_replay PROPERTIES LABELS core TIMEOUT 120)
     endif()
+    set_tests_properties(${name}_replay PROPERTIES LABELS core TIMEOUT 120)
 endfunction()

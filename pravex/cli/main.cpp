@@ -1,9 +1,10 @@
-// pravex-cli: capture to a file, show a capture file's header, export a capture as VCD.
+// pravex-cli: capture to a file, show a capture file's header, export a capture as VCD or a sigrok session.
 #include "CliPrompts.h"
 #include <pravex/IniFileUnit.h>
 #include <pravex/MainUnit.h>
 #include <pravex/PortUnit.h>
 #include <pravex/SaveAndReadPvx.h>
+#include <pravex/SigrokExport.h>
 #include <pravex/unit4all.h>
 #include <pravex/VcdExport.h>
 
@@ -34,7 +35,7 @@ constexpr const char* kUsage =
     "                     [--trigger off|fall|rise|change] [--source 0..8] [--pretrigger PCT] [--timeout S]\n"
     "                     [--rate HZ] -o FILE.pvx\n"
     "  pravex-cli info [--json] FILE.pvx\n"
-    "  pravex-cli export FILE.pvx -o FILE.vcd [--lines data|status]\n"
+    "  pravex-cli export FILE.pvx -o FILE.vcd|FILE.sr [--lines data|status]\n"
     "  pravex-cli --help | --version\n";
 
 InputMode ParseLines(std::string_view text)
@@ -274,8 +275,10 @@ int Export(const cli::Arguments& args)
     CliPrompts prompts;
     if (!Load(args.Positional()[0], analyzer, prompts))
         return 1;
+    // The name says the format: ".sr" is a sigrok session, anything else a Value Change Dump.
+    const bool sigrok = std::filesystem::path(*output).extension() == ".sr";
     std::string error;
-    if (!WriteVcd(analyzer, lines, *output, &error)) {
+    if (!(sigrok ? WriteSigrokSession(analyzer, lines, *output, &error) : WriteVcd(analyzer, lines, *output, &error))) {
         std::cerr << "pravex-cli: " << error << '\n';
         return 1;
     }
@@ -299,8 +302,8 @@ cli::Parser MakeParser()
         .Option("--rate", "HZ", "take HZ as the measured rate instead of calibrating")
         .Required("-o", "FILE.pvx", "the capture file to write");
     parser.AddCommand("info", "show a capture file's header").Flag("--json", "as JSON").Positionals("FILE.pvx", 1, 1);
-    parser.AddCommand("export", "write a capture as a Value Change Dump")
-        .Required("-o", "FILE.vcd", "the file to write")
+    parser.AddCommand("export", "write a capture as a Value Change Dump or a sigrok session")
+        .Required("-o", "FILE.vcd|FILE.sr", "the file to write (.sr: a sigrok session)")
         .Option("--lines", "data|status", "the lines to export")
         .Positionals("FILE.pvx", 1, 1);
     return parser;

@@ -42,12 +42,13 @@ expect_contains "$info" 'line 0: name "a\x1B[2Jb"'
 case "$info" in *$'\x1b'*) fail "a control character reached the output" ;; esac
 
 # Too little memory for a 10,000,000-sample buffer: the program's message and exit 1, no abort.
-# (A sanitizer's shadow memory needs far more address space than any such limit.)
-if ! ldd "$CLI" | grep -q asan; then
+# (A sanitizer's shadow memory needs far more address space than any such limit; clang links the
+# sanitizer in, so look for it in the binary itself.)
+if ! grep -q __asan_init "$CLI"; then
     printf '\x05' > "$WORK/const.bin"
     "$CLI" capture --port "script:$WORK/const.bin" --samples 10000000 --rate 1000 -o "$WORK/big.pvx" >/dev/null ||
         fail "capture of 10,000,000 samples failed"
-    for command in "info $WORK/big.pvx" "export $WORK/big.pvx -o $WORK/big.vcd" \
+    for command in "info $WORK/big.pvx" "export $WORK/big.pvx -o $WORK/big.vcd" "export $WORK/big.pvx -o $WORK/big.sr" \
         "capture --port script:$WORK/const.bin --samples 10000000 --rate 1000 -o $WORK/big2.pvx"; do
         status=0
         # shellcheck disable=SC2086

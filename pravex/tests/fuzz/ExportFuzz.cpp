@@ -1,0 +1,105 @@
+// Reads arbitrary bytes as a capture file and exports what loads as a VCD and as a sigrok session:
+// both must be written, and the session must hold exactly one byte a capture sample.
+#include <pravex/SaveAndReadPvx.h>
+#include <pravex/SigrokExport.h>
+#include <pravex/VcdExport.h>
+
+#include <zip.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+class QuietPrompts : public pravex::AnalyzerPrompts
+{
+public:
+    pravex::DialogResult PortError(const pravex::PortErrorDialog&) override { return pravex::DialogResult::Cancel; }
+    void TimeOutNotice(const std::string&, const std::string&) override {}
+    void Message(const std::string&) override {}
+    void ErrorMessage(const std::string&) override {}
+    pravex::DialogResult AskOverwrite(const std::array<std::string, 3>&) override
+    {
+        return pravex::DialogResult::Cancel;
+    }
+    bool AskLoadColors(const std::array<std::string, 3>&) override { return true; }
+    bool ShowSettingsDialog() override { return false; }
+};
+
+/// A private folder for this process's files (memory-backed where there is one), removed at exit.
+class WorkFolder
+{
+public:
+    WorkFolder()
+    {
+        std::string pattern = (std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
+                                                                         : std::filesystem::temp_directory_path()) /
+                              "export-fuzz-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        m_path = pattern;
+    }
+    ~WorkFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    std::filesystem::path operator/(const char* name) const { return m_path / name; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+const WorkFolder& Work()
+{
+    static const WorkFolder folder;
+    return folder;
+}
+
+/// The bytes in the session's "logic-1-N" members, or -1 when it does not open.
+std::int64_t SessionSamples(const std::filesystem::path& path)
+{
+    int code = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    if (archive == nullptr)
+        return -1;
+    std::int64_t samples = 0;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) == 0 &&
+            std::string_view(st.name).rfind("logic-1-", 0) == 0)
+            samples += static_cast<std::int64_t>(st.size);
+    }
+    zip_discard(archive);
+    return samples;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    pravex::Analyzer analyzer;
+    analyzer.Settings.BufferSize = 100;
+    analyzer.State.SampleBuffer.assign(100 + pravex::kBufferMargin, 255);
+    QuietPrompts prompts;
+    pravex::ReadCaptureContext context{prompts, false, {}};
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    if (pravex::ReadCaptureStream(analyzer, in, size, "fuzz.pvx", context) != pravex::ReadResult::Loaded)
+        return 0;
+    // Longer captures only run the same loops for longer, at seconds an input.
+    if (analyzer.Settings.BufferSize > (1 << 16))
+        return 0;
+    const pravex::InputMode lines = size % 2 == 0 ? pravex::InputMode::DataLines : pravex::InputMode::StatusLines;
+    std::string error;
+    if (!pravex::WriteVcd(analyzer, lines, Work() / "x.vcd", &error))
+        std::abort();
+    if (!pravex::WriteSigrokSession(analyzer, lines, Work() / "x.sr", &error, 4096))
+        std::abort();
+    if (SessionSamples(Work() / "x.sr") != analyzer.Settings.BufferSize)
+        std::abort();
+    return 0;
+}
