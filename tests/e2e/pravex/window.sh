@@ -124,6 +124,7 @@ close_app
 # with O.K. only), and the program ends. Root keeps that right unless it is taken from the process.
 no_rawio=()
 [ "$(id -u)" = 0 ] && no_rawio=(setpriv --bounding-set=-sys_rawio --inh-caps=-sys_rawio)
+# shellcheck disable=SC2016 # an awk program, not a shell expansion
 caps=$("${no_rawio[@]}" awk '/^CapEff/ {print $2}' /proc/self/status 2>/dev/null || echo 20000)
 if (((16#$caps & 0x20000) == 0)); then
     printf '[port]\ndevice=direct\n' >"$ini"
