@@ -1,10 +1,15 @@
 // Pictures of the dialogs for a person to look at: every settings tab, the colours dialog in both
-// input modes and the about box, saved as PNG files into $SHOT_DIR.
+// input modes, the about box and the out-of-memory message, saved as PNG files into $SHOT_DIR.
+#include <pravex/MainUnit.h>
 #include <pravex/PravexDialogs.h>
+#include <pravex/QtAnalyzerPrompts.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace pravex;
 
@@ -81,6 +86,33 @@ private slots:
         }
         dialogs.About.show();
         Save(dialogs.About, "pravex-about");
+    }
+
+    // A buffer that cannot be had: the message box the core asks for, as the window shows it. At the
+    // smallest size the message is the last word, so no settings dialog follows.
+    void outOfMemoryMessage()
+    {
+        Analyzer analyzer;
+        analyzer.Settings.BufferSize = kMinBufferSize;
+        SteadyCounter counter;
+        PortUnit port(counter, [](bool) {});
+        QtAnalyzerPrompts prompts;
+        MainUnit main(analyzer, port, prompts, [](Analyzer&) { return false; });
+
+        QString text;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            poll.stop();
+            text = box->text();
+            Save(*box, "pravex-out-of-memory");
+            box->accept();
+        });
+        poll.start(10);
+        QCOMPARE(main.AllocMemory(), AllocResult::EndProgram);
+        QCOMPARE(text, QStringLiteral("Málo paměti pro alokaci bufferu!"));
     }
 };
 

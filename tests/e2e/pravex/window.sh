@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
 # pravex under Xvfb: a capture named on the command line is drawn by the picking rule; the two
 # cursors are placed with the mouse; Go captures the simulated port; a capture is saved and opened
-# again through the file dialogs (with the overwrite question); "Konec" writes the settings.
+# again through the file dialogs (with the overwrite question); "Konec" writes the settings. On the
+# way every message of the window is put on the screen and saved as a picture, and the settings,
+# colours and about dialogs are opened through the menu.
 source "$SOURCE_DIR/tests/e2e/lib.sh"
 
 workdir=$(mktemp -d)
 app_pid=""
 cleanup() {
+    local status=$?
     if [ -n "$app_pid" ]; then
         kill "$app_pid" 2>/dev/null || true
         wait "$app_pid" 2>/dev/null || true
+    fi
+    # What the program said goes with a failure.
+    if [ "$status" != 0 ] && [ -s "$workdir/pravex.log" ]; then
+        echo "--- pravex output:" >&2
+        cat "$workdir/pravex.log" >&2
     fi
     rm -rf "$workdir"
 }
@@ -29,14 +37,19 @@ open_app() {
     t0=$(date +%s%N)
     "$BIN/pravex" "$@" >>"$workdir/pravex.log" 2>&1 &
     app_pid=$!
+    await_main
+    t1=$(date +%s%N)
+    echo "start-up to the main window: $(((t1 - t0) / 1000000)) ms"
+}
+# await_main: waits for the main window of the running pravex and finds the plot in it.
+await_main() {
+    wid=""
     for _ in $(seq 1000); do
         wid=$(xdotool search --onlyvisible --name '^Pravex v2.0beta$' 2>/dev/null | head -n 1 || true)
         [ -n "$wid" ] && break
         sleep 0.01
     done
     [ -n "$wid" ] || fail "no main window"
-    t1=$(date +%s%N)
-    echo "start-up to the main window: $(((t1 - t0) / 1000000)) ms"
     splash_gone() { [ -z "$(xdotool search --onlyvisible --name '^loading$' 2>/dev/null || true)" ]; }
     wait_until 5 splash_gone || fail "the splash is still on the screen"
     sleep 0.5
@@ -87,19 +100,49 @@ expect_pixel() {
 high() { echo $((28 * (7 - $1) + 5)); }
 low() { echo $((28 * (7 - $1) + 21)); }
 
-# 0. A port that cannot be claimed: "Chyba!" before the main window; Escape gives up, and the
-# window comes up with Go disabled.
+# 0. A port that cannot be claimed: "Chyba!" before the main window, over the splash, which stays
+# up while the start-up runs; Escape gives up, and the window comes up with Go disabled.
 printf '[port]\ndevice=ppdev:%s/no-such-port\n' "$workdir" >"$ini"
 "$BIN/pravex" >>"$workdir/pravex.log" 2>&1 &
 app_pid=$!
 err=$(wait_window '^Chyba!$' 20)
 sleep 0.3
 shot "$err" pravex-port-error
+# Both are centred on the screen: the dialog is moved off the splash for its picture.
+xdotool windowmove "$err" 0 0
+sleep 0.3
+splash=$(wait_window '^loading$' 1)
+shot "$splash" pravex-loading
+[ "$(import -window "$splash" -format '%w x %h' info: 2>/dev/null)" = "400 x 21" ] || fail "the splash is not 400 x 21"
 keys "$err" Escape
 wid=$(wait_window '^Pravex v2.0beta$' 10)
 sleep 0.5
 shot "$wid" pravex-no-port
 close_app
+
+# 0b. The register backend without the right to reach the registers: the start-up refusal ("Chyba!"
+# with O.K. only), and the program ends. Root keeps that right unless it is taken from the process.
+no_rawio=()
+[ "$(id -u)" = 0 ] && no_rawio=(setpriv --bounding-set=-sys_rawio --inh-caps=-sys_rawio)
+# shellcheck disable=SC2016 # an awk program, not a shell expansion
+caps=$("${no_rawio[@]}" awk '/^CapEff/ {print $2}' /proc/self/status 2>/dev/null || echo 20000)
+if (((16#$caps & 0x20000) == 0)); then
+    printf '[port]\ndevice=direct\n' >"$ini"
+    "${no_rawio[@]}" "$BIN/pravex" >>"$workdir/pravex.log" 2>&1 &
+    app_pid=$!
+    refusal=$(wait_window '^Chyba!$' 20)
+    sleep 0.3
+    shot "$refusal" pravex-refusal
+    keys "$refusal" Return
+    ended() { ! kill -0 "$app_pid"; }
+    wait_until 10 ended || fail "the program went on after the refusal"
+    status=0
+    wait "$app_pid" || status=$?
+    app_pid=""
+    [ "$status" != 0 ] || fail "the refusal ended the program with status 0"
+else
+    echo "the refusal is not shown: the registers cannot be kept from this process"
+fi
 
 # 1. The 16-sample triggered capture (logical bytes 80 81 ff 7f 00 55 aa aa aa 10 10 11 00 01 03 02)
 # on the data lines: fewer samples than columns, so every sample k is a point at column
@@ -152,6 +195,90 @@ readout far
 readout_has "$red_text" && fail "the time read-out is red for cursors 12 samples apart"
 [ "$(compare -metric AE "$workdir/near.png" "$workdir/far.png" null: 2>&1 || true)" != "0" ] ||
     fail "the read-outs did not change when cursor 2 moved"
+close_app
+
+# 2b. The messages of opening files through "Otevři ...": a foreign file, a damaged one, and a
+# capture whose colours differ from the current ones (asked only when no file was named on the
+# command line).
+corpus="$SOURCE_DIR/pravex/tests/fuzz/corpus"
+write_ini "data links" 0
+printf '[colors]\nbackground=clSilver\n' >>"$ini"
+open_app
+# open_file PATH: "Otevři ..." (Ctrl+O) with PATH typed into the file dialog.
+open_file() {
+    local dlg
+    keys "$wid" ctrl+o
+    dlg=$(wait_window '^Otevřít soubor \*\.pvx$' 10)
+    sleep 0.3
+    keys "$dlg" ctrl+a
+    type_into "$dlg" "$1"
+    keys "$dlg" Return
+}
+open_file "$corpus/foreign.pvx"
+msg=$(wait_window '^Pravex$' 10)
+sleep 0.3
+shot "$msg" pravex-foreign-file
+keys "$msg" Return
+open_file "$corpus/short-204.pvx"
+msg=$(wait_window '^Pravex$' 10)
+sleep 0.3
+shot "$msg" pravex-damaged-file
+keys "$msg" Return
+sleep 0.3
+expect_pixel 200 60 "#C0C0C0" "the background before the colour question"
+open_file "$SOURCE_DIR/pravex/tests/data/triggered.pvx"
+question=$(wait_window '^Pozor!$' 10)
+sleep 0.3
+shot "$question" pravex-colors-question
+keys "$question" Return
+sleep 0.5
+expect_pixel 200 60 "$white" "Ano did not take the background of the file"
+
+# The settings through the menu on the real window: "Nastavení" is the menu right of "Soubor".
+# "Obecné..." opens on the trigger tab; Ctrl+Tab goes round to "Port", where the status lines are
+# chosen; after O.K. the bands are named after the status lines.
+labels() { import -window "$wid" -crop "30x224+0+$((mb + 8))" +repage "$workdir/$1.png" 2>/dev/null || true; }
+labels labels-data
+menu_item() {
+    xdotool windowfocus "$wid" 2>/dev/null || true
+    click_at "$wid" 20 $((mb / 2))
+    sleep 0.3
+    xdotool key Right
+    sleep 0.2
+    xdotool key "$@" Return
+}
+menu_item
+general=$(wait_window '^Obecná nastavení\.\.\.$' 10)
+sleep 0.3
+keys "$general" ctrl+Tab
+sleep 0.3
+click_at "$general" 41 204
+sleep 0.3
+shot "$general" pravex-menu-general-port
+keys "$general" Return
+# dialog_gone TITLE: no visible window has that title any more.
+dialog_gone() { [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/null || true)" ]; }
+wait_until 5 dialog_gone '^Obecná nastavení\.\.\.$' || fail "O.K. did not close the settings"
+sleep 0.5
+labels labels-status
+[ "$(compare -metric AE "$workdir/labels-data.png" "$workdir/labels-status.png" null: 2>&1 || true)" != "0" ] ||
+    fail "the bands are still named d7..d0 after the status lines were chosen"
+shot "$wid" pravex-menu-status-lines
+
+# "Barvy a názvy..." (below "Obecné..."), closed with Storno; the about box (right of "Nastavení").
+menu_item Down
+colors=$(wait_window '^Barvy & názvy grafů$' 10)
+sleep 0.3
+shot "$colors" pravex-menu-colors
+click_at "$colors" 250 200
+wait_until 5 dialog_gone '^Barvy & názvy grafů$' || fail "Storno did not close the colours dialog"
+sleep 0.3
+menu_item Right
+about=$(wait_window '^O aplikaci\.\.\.$' 10)
+sleep 0.3
+shot "$about" pravex-menu-about
+keys "$about" Return
+wait_until 5 dialog_gone '^O aplikaci\.\.\.$' || fail "O.K. did not close the about box"
 close_app
 
 # 3. Go on the simulated port, status lines, slowed so that the capture spans about a second.
