@@ -1,5 +1,6 @@
 // The window on the offscreen platform: what it adds to the core (heights, the edits and the button
 // while timing, the tray tooltip, the alert and log choices, the version check off its thread).
+#include "GuiFakes.h"
 #include "TestSupport.h"
 
 #include <tarimetr/BillingPeriodDialog.h>
@@ -28,31 +29,6 @@
 using namespace tarimetr;
 
 namespace {
-
-class ScriptedFiles : public FileChooser
-{
-public:
-    std::deque<std::optional<QString>> answers;
-    std::vector<FileRequest> asked;
-
-    std::optional<QString> ChooseFile(QWidget*, const FileRequest& request) override
-    {
-        asked.push_back(request);
-        if (answers.empty())
-            return std::nullopt;
-        auto a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-};
-
-class NullTrayHost : public TrayIconHost
-{
-public:
-    void AddIcon(const std::string&) override {}
-    void ModifyIcon(const std::string&) override {}
-    void DeleteIcon() override {}
-};
 
 /// Everything the window works on, with the clock on Monday 2 March 2026, 09:00:00 in Prague.
 struct Harness

@@ -2,6 +2,7 @@
 // up by the real message boxes, saved as PNG files into $SHOT_DIR with the box's caption drawn above
 // it (the offscreen platform has no window frame). Each box is checked for its title, icon, text and
 // buttons before it is answered; the greeting banner of a holiday comes along.
+#include "GuiFakes.h"
 #include "MemorySettingsStore.h"
 #include "TestSupport.h"
 
@@ -136,28 +137,6 @@ public:
 
 private:
     Claim m_claim;
-};
-
-class ScriptedFiles : public FileChooser
-{
-public:
-    std::deque<QString> answers;
-    std::optional<QString> ChooseFile(QWidget*, const FileRequest&) override
-    {
-        if (answers.empty())
-            return std::nullopt;
-        QString a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-};
-
-class NullTrayHost : public TrayIconHost
-{
-public:
-    void AddIcon(const std::string&) override {}
-    void ModifyIcon(const std::string&) override {}
-    void DeleteIcon() override {}
 };
 
 /// The window on real message boxes, with the clock at 09:00 of the given Prague day.

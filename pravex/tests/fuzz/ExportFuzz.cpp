@@ -6,6 +6,8 @@
 
 #include <zip.h>
 
+#include <testing/TempDir.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -30,33 +32,10 @@ public:
     bool ShowSettingsDialog() override { return false; }
 };
 
-/// A private folder for this process's files (memory-backed where there is one), removed at exit.
-class WorkFolder
+/// A private folder for this process's files, removed at exit (set TMPDIR=/dev/shm for speed).
+const testsupport::TempDir& Work()
 {
-public:
-    WorkFolder()
-    {
-        std::string pattern = (std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
-                                                                         : std::filesystem::temp_directory_path()) /
-                              "export-fuzz-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        m_path = pattern;
-    }
-    ~WorkFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    std::filesystem::path operator/(const char* name) const { return m_path / name; }
-
-private:
-    std::filesystem::path m_path;
-};
-
-const WorkFolder& Work()
-{
-    static const WorkFolder folder;
+    static const testsupport::TempDir folder("export-fuzz");
     return folder;
 }
 

@@ -2,6 +2,8 @@
 // reads the file again: the written value must read back, and nothing may crash or leak.
 #include <profile/PrivateProfile.h>
 
+#include <testing/TempDir.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,33 +14,10 @@
 
 namespace {
 
-/// A private folder for this process's files (memory-backed where there is one), removed at exit.
-class WorkFolder
+/// A private folder for this process's files, removed at exit (set TMPDIR=/dev/shm for speed).
+const testsupport::TempDir& Work()
 {
-public:
-    WorkFolder()
-    {
-        std::string pattern = (std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
-                                                                         : std::filesystem::temp_directory_path()) /
-                              "profile-fuzz-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        m_path = pattern;
-    }
-    ~WorkFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    std::filesystem::path operator/(const char* name) const { return m_path / name; }
-
-private:
-    std::filesystem::path m_path;
-};
-
-const WorkFolder& Work()
-{
-    static const WorkFolder folder;
+    static const testsupport::TempDir folder("profile-fuzz");
     return folder;
 }
 
