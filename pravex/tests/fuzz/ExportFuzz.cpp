@@ -1,5 +1,7 @@
 // Reads arbitrary bytes as a capture file and exports what loads as a VCD and as a sigrok session:
 // both must be written, and the session must hold exactly one byte a capture sample.
+#include "QuietPrompts.h"
+
 #include <pravex/SaveAndReadPvx.h>
 #include <pravex/SigrokExport.h>
 #include <pravex/VcdExport.h>
@@ -16,21 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-class QuietPrompts : public pravex::AnalyzerPrompts
-{
-public:
-    pravex::DialogResult PortError(const pravex::PortErrorDialog&) override { return pravex::DialogResult::Cancel; }
-    void TimeOutNotice(const std::string&, const std::string&) override {}
-    void Message(const std::string&) override {}
-    void ErrorMessage(const std::string&) override {}
-    pravex::DialogResult AskOverwrite(const std::array<std::string, 3>&) override
-    {
-        return pravex::DialogResult::Cancel;
-    }
-    bool AskLoadColors(const std::array<std::string, 3>&) override { return true; }
-    bool ShowSettingsDialog() override { return false; }
-};
 
 /// A private folder for this process's files, removed at exit (set TMPDIR=/dev/shm for speed).
 const testsupport::TempDir& Work()

@@ -1,29 +1,12 @@
 // Feeds arbitrary bytes to the capture-file reader and checks the state it leaves behind.
+#include "QuietPrompts.h"
+
 #include <pravex/SaveAndReadPvx.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <string>
-
-namespace {
-
-class QuietPrompts : public pravex::AnalyzerPrompts
-{
-public:
-    pravex::DialogResult PortError(const pravex::PortErrorDialog&) override { return pravex::DialogResult::Cancel; }
-    void TimeOutNotice(const std::string&, const std::string&) override {}
-    void Message(const std::string&) override {}
-    void ErrorMessage(const std::string&) override {}
-    pravex::DialogResult AskOverwrite(const std::array<std::string, 3>&) override
-    {
-        return pravex::DialogResult::Cancel;
-    }
-    bool AskLoadColors(const std::array<std::string, 3>&) override { return true; }
-    bool ShowSettingsDialog() override { return false; }
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
