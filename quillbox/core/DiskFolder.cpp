@@ -101,33 +101,4 @@ bool DiskFolder::Remove(std::string_view name)
     return ::unlink((m_folder / name).c_str()) == 0 || errno == ENOENT;
 }
 
-std::filesystem::path ChooseProgramDir(const std::filesystem::path& exeDir, bool exeDirWritable,
-                                       const std::filesystem::path& dataHome)
-{
-    if (!exeDir.empty() && exeDirWritable)
-        return exeDir;
-    return dataHome / "quillbox";
-}
-
-std::filesystem::path ProgramDir()
-{
-    std::error_code ec;
-    const std::filesystem::path exeDir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
-    const bool writable = !ec && ::access(exeDir.c_str(), W_OK) == 0;
-    std::filesystem::path dataHome;
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg != nullptr && xdg[0] == '/') {
-        dataHome = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        dataHome = std::filesystem::path(home != nullptr ? home : "") / ".local/share";
-    }
-    const std::filesystem::path dir = ChooseProgramDir(ec ? std::filesystem::path() : exeDir, writable, dataHome);
-    if (dir != exeDir) {
-        std::filesystem::create_directories(dir.parent_path(), ec);
-        ::mkdir(dir.c_str(), 0700);
-    }
-    return dir;
-}
-
 } // namespace quillbox

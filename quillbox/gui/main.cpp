@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <unistd.h>
 
 namespace {
 
@@ -24,10 +23,8 @@ namespace {
 /// folder, made (owner only) when missing.
 std::filesystem::path FilesFolder(const platform::AppFolders& folders)
 {
-    const std::filesystem::path& exeDir = folders.ProgramFolder();
-    const bool writable = !exeDir.empty() && ::access(exeDir.c_str(), W_OK) == 0;
-    const std::filesystem::path dir = quillbox::ChooseProgramDir(exeDir, writable, folders.DataFolder().parent_path());
-    if (dir != exeDir) {
+    const std::filesystem::path dir = folders.FilesFolder();
+    if (dir != folders.ProgramFolder()) {
         std::error_code ignored;
         std::filesystem::create_directories(dir.parent_path(), ignored);
         std::filesystem::create_directory(dir, ignored);

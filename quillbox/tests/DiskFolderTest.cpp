@@ -75,12 +75,5 @@ TEST(DiskFolderTest, ReadsOnlyRegularFiles)
     EXPECT_TRUE(folder.Remove("Clip0_3.TXT"));
 }
 
-TEST(DiskFolderTest, ProgramDirIsTheExecutablesFolderOnlyWhenWritable)
-{
-    EXPECT_EQ(ChooseProgramDir("/opt/q", true, "/home/u/.local/share"), "/opt/q");
-    EXPECT_EQ(ChooseProgramDir("/usr/bin", false, "/home/u/.local/share"), "/home/u/.local/share/quillbox");
-    EXPECT_EQ(ChooseProgramDir("", true, "/data"), "/data/quillbox");
-}
-
 } // namespace
 } // namespace quillbox

@@ -24,14 +24,4 @@ private:
     std::filesystem::path m_folder;
 };
 
-/// The folder for the clip files and Quillbox.ini: `exeDir` when it is writable (a portable
-/// install), otherwise `dataHome`/quillbox, where `dataHome` is $XDG_DATA_HOME or ~/.local/share.
-/// Pure, for tests; ProgramDir() feeds it from the process.
-std::filesystem::path ChooseProgramDir(const std::filesystem::path& exeDir, bool exeDirWritable,
-                                       const std::filesystem::path& dataHome);
-
-/// The folder of the running executable, or of the user's data when that is not writable;
-/// the latter is created (owner only) when missing.
-std::filesystem::path ProgramDir();
-
 } // namespace quillbox
