@@ -212,6 +212,9 @@ int Capture(const cli::Arguments& args)
     case CaptureOutcome::NothingSampled:
         std::cout << "trigger: no edge selected, nothing sampled\n";
         break;
+    case CaptureOutcome::Stopped:
+    case CaptureOutcome::Dropped:
+        break; // nothing stops a capture from the command line
     }
     std::cout << "samples: " << analyzer.Settings.BufferSize << '\n';
     std::cout << "sample rate: " << FormatReal(analyzer.State.SampleRate, 2) << " Hz\n";

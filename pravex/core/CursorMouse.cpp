@@ -27,7 +27,7 @@ void MoveCursor(const Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, s
 
 void UpdateZoomSel(PlotView& view)
 {
-    view.ZoomSelEnabled = view.Cursors.Cursor1Shown && view.Cursors.Cursor2Shown;
+    view.Buttons.ZoomSel = view.Cursors.Cursor1Shown && view.Cursors.Cursor2Shown;
 }
 
 } // namespace

@@ -1,10 +1,15 @@
 #include <pravex/MainUnit.h>
 
 #include <pravex/IniFileUnit.h>
+#include <pravex/TimeAxis.h>
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <new>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 namespace pravex {
 
@@ -52,9 +57,8 @@ StartUpResult MainUnit::StartUp(const StartUpOptions& options)
     }
 
     SetLptPort();
-    View.Cursor1Visible = false;
-    View.Cursor2Visible = false;
-    View.MouseButtonHeld = false;
+    View.Plot.Cursors.Cursor1Shown = false;
+    View.Plot.Cursors.Cursor2Shown = false;
     state.Zoom = 1.0;
     View.StatusPanels[0] = "Zoom = 1";
     state.ViewFirst = 1;
@@ -77,9 +81,9 @@ StartUpResult MainUnit::StartUp(const StartUpOptions& options)
     std::fill_n(state.SampleBuffer.begin(),
                 std::min<std::size_t>(static_cast<std::size_t>(settings.BufferSize), state.SampleBuffer.size()), 255);
     changeTime();
-    View.DeltaTimeBlack = true;
-    View.DeltaTime = "unknown";
-    View.DeltaFreqz = "unknown";
+    View.Plot.Times.DeltaTimeColor = clBlack;
+    View.Plot.Times.DeltaTime = kUnknownText;
+    View.Plot.Times.DeltaFreqz = kUnknownText;
 
     if (!options.Arguments.empty()) {
         StartedWithArgument = true;
@@ -166,8 +170,12 @@ void MainUnit::changeTime()
     const double rate = m_analyzer.State.SampleRate;
     if (rate == 0.0)
         return;
-    View.StatusPanels[1] =
-        "Doba vzorkování: cca " + FieldOfTwo(static_cast<double>(m_analyzer.Settings.BufferSize) / rate, 1) + "s";
+    const double duration = static_cast<double>(m_analyzer.Settings.BufferSize) / rate;
+    // One decimal reads "0.0" for a fast capture: then as many as two significant digits need.
+    int decimals = 1;
+    if (duration > 0.0 && duration < 0.05 && std::isfinite(duration))
+        decimals = 1 - static_cast<int>(std::floor(std::log10(duration)));
+    View.StatusPanels[1] = "Doba vzorkování: cca " + FieldOfTwo(duration, decimals) + "s";
     View.StatusPanels[2] = "fvz = " + FieldOfTwo(rate * 0.001, 0) + "kHz";
 }
 
@@ -192,43 +200,142 @@ std::string MainUnit::WaitingText() const
     return "Čekám na " + edge + line + " (max. " + std::to_string(s.TimeOut) + "s)";
 }
 
+/// A capture under way: its own copy of the settings and of the buffer, so that the shown capture stays
+/// usable (and unchanged) while the port is read on another thread.
+struct MainUnit::CaptureJob
+{
+    /// Only the time-out notice reaches the prompts from the sampling routines; it is shown when the
+    /// capture is finished, on the caller's thread.
+    class DeferredPrompts final : public AnalyzerPrompts
+    {
+    public:
+        DialogResult PortError(const PortErrorDialog&) override { return DialogResult::Cancel; }
+        void TimeOutNotice(const std::string& line1, const std::string& line2) override { TimeOut = {line1, line2}; }
+        void Message(const std::string&) override {}
+        void ErrorMessage(const std::string&) override {}
+        DialogResult AskOverwrite(const std::array<std::string, 3>&) override { return DialogResult::Cancel; }
+        bool AskLoadColors(const std::array<std::string, 3>&) override { return false; }
+        bool ShowSettingsDialog() override { return false; }
+
+        std::optional<std::pair<std::string, std::string>> TimeOut;
+    };
+
+    CaptureJob(const Analyzer& shown, PortUnit& port, ViewListener* listener) : Sampler(Target, port, Prompts)
+    {
+        Target.Settings = shown.Settings;
+        Target.State.SampleRate = shown.State.SampleRate;
+        // Slots a timed-out capture does not reach keep what they held.
+        Target.State.SampleBuffer = shown.State.SampleBuffer;
+        Target.State.RingStart = 1;
+        Sampler.Listener = listener;
+    }
+
+    Analyzer Target;
+    DeferredPrompts Prompts;
+    SampleUnit Sampler;
+    CaptureOutcome Outcome = CaptureOutcome::NothingSampled;
+};
+
+MainUnit::~MainUnit() = default;
+
 CaptureOutcome MainUnit::GoBtClick()
 {
-    const auto& s = m_analyzer.Settings;
+    if (!BeginCapture())
+        return CaptureOutcome::NothingSampled;
+    RunCapture();
+    return FinishCapture();
+}
+
+bool MainUnit::BeginCapture()
+{
+    if (m_job)
+        return false;
+    try {
+        m_job = std::make_unique<CaptureJob>(m_analyzer, m_port, m_listener);
+    } catch (const std::bad_alloc&) {
+        m_prompts.Message("Málo paměti pro alokaci bufferu!");
+        return false;
+    }
     View.GoEnabled = false;
+    View.Capturing = true;
     ResetView();
     View.StatusPanels[0] = "Vzorkuji, čekejte...";
-    m_analyzer.State.RingStart = 1;
+    if (m_analyzer.Settings.TriggerEnabled)
+        View.StatusPanels[0] = WaitingText();
+    Listener().Refresh();
+    return true;
+}
 
-    CaptureOutcome outcome = CaptureOutcome::NothingSampled;
-    const bool haveSamples = m_port.Port() != nullptr && !m_analyzer.State.SampleBuffer.empty();
+void MainUnit::RunCapture(const std::atomic<bool>* stop)
+{
+    if (!m_job)
+        return;
+    CaptureJob& job = *m_job;
+    SampleUnit& sampler = job.Sampler;
+    sampler.StopFlag = stop;
+    const auto& s = job.Target.Settings;
+    const bool haveSamples = m_port.Port() != nullptr && !job.Target.State.SampleBuffer.empty();
     const bool data = s.Input == InputMode::DataLines;
     if (!s.TriggerEnabled) {
-        m_prompts.Refresh();
         if (haveSamples) {
             if (data)
-                s.ShowProgress ? Sampler.SampleDataProgress() : Sampler.SampleData();
+                s.ShowProgress ? sampler.SampleDataProgress() : sampler.SampleData();
             else
-                s.ShowProgress ? Sampler.SampleStatusProgress() : Sampler.SampleStatus();
-            outcome = CaptureOutcome::FreeRunning;
+                s.ShowProgress ? sampler.SampleStatusProgress() : sampler.SampleStatus();
+            job.Outcome = CaptureOutcome::FreeRunning;
         }
-    } else {
-        View.StatusPanels[0] = WaitingText();
-        m_prompts.Refresh();
-        if (haveSamples && (s.TriggerFall || s.TriggerRise)) {
-            if (s.TriggerFall && s.TriggerRise)
-                data ? Sampler.SampleDataChange() : Sampler.SampleStatusChange();
-            else if (s.TriggerFall)
-                data ? Sampler.SampleDataFall() : Sampler.SampleStatusFall();
-            else
-                data ? Sampler.SampleDataRise() : Sampler.SampleStatusRise();
-            outcome = Sampler.Work.TimedOut ? CaptureOutcome::TimedOut : CaptureOutcome::Triggered;
-        }
+    } else if (haveSamples && (s.TriggerFall || s.TriggerRise)) {
+        if (s.TriggerFall && s.TriggerRise)
+            data ? sampler.SampleDataChange() : sampler.SampleStatusChange();
+        else if (s.TriggerFall)
+            data ? sampler.SampleDataFall() : sampler.SampleStatusFall();
+        else
+            data ? sampler.SampleDataRise() : sampler.SampleStatusRise();
+        job.Outcome = sampler.Work.TimedOut ? CaptureOutcome::TimedOut : CaptureOutcome::Triggered;
     }
+    sampler.StopFlag = nullptr;
+}
+
+CaptureOutcome MainUnit::FinishCapture()
+{
+    if (!m_job)
+        return CaptureOutcome::NothingSampled;
+    const std::unique_ptr<CaptureJob> job = std::move(m_job);
+    Sampler.Work = job->Sampler.Work;
+    Sampler.End = job->Sampler.End;
+    CaptureOutcome outcome = job->Outcome;
+    const RunEnd& end = job->Sampler.End;
+    AnalyzerState& state = m_analyzer.State;
+    if (outcome != CaptureOutcome::NothingSampled && end.Stopped) {
+        const auto size = static_cast<std::int64_t>(
+            std::min<std::size_t>(static_cast<std::size_t>(std::max(job->Target.Settings.BufferSize, 0)),
+                                  job->Target.State.SampleBuffer.size()));
+        // A full pass holds a whole capture's worth of consecutive samples, the oldest at the next slot.
+        outcome = size > 0 && end.Stored >= size ? CaptureOutcome::Stopped : CaptureOutcome::Dropped;
+        job->Target.State.RingStart = static_cast<std::int32_t>(end.NextSlot) + 1;
+    }
+    if (outcome != CaptureOutcome::Dropped) {
+        state.SampleBuffer.swap(job->Target.State.SampleBuffer);
+        state.RingStart = job->Target.State.RingStart;
+        state.SampleRate = job->Target.State.SampleRate;
+    }
+    if (job->Prompts.TimeOut)
+        m_prompts.TimeOutNotice(job->Prompts.TimeOut->first, job->Prompts.TimeOut->second);
     changeTime();
-    View.StatusPanels[0] = "Zoom = 1";
+    switch (outcome) {
+    case CaptureOutcome::Stopped:
+        View.StatusPanels[0] = "Vzorkování zastaveno";
+        break;
+    case CaptureOutcome::Dropped:
+        View.StatusPanels[0] = "Vzorkování zastaveno, buffer se nezaplnil: záznam zahozen";
+        break;
+    default:
+        View.StatusPanels[0] = "Zoom = 1";
+        break;
+    }
     View.GoEnabled = true;
-    m_prompts.Repaint();
+    View.Capturing = false;
+    Listener().Repaint();
     return outcome;
 }
 
@@ -237,6 +344,11 @@ ReadResult MainUnit::OpenCapture(const std::filesystem::path& path)
     ReadCaptureContext context{m_prompts, StartedWithArgument, [this] { return AllocMemory() == AllocResult::Ok; }};
     const ReadResult result = ReadCapture(m_analyzer, path, context);
     ResetViewAfterOpen();
+    if (result == ReadResult::Loaded) {
+        // The status bar describes the capture shown, which is now the file's.
+        changeTime();
+        Listener().Repaint();
+    }
     return result;
 }
 
@@ -260,16 +372,71 @@ void MainUnit::ResetView()
     state.ViewFirst = 1;
     state.ViewLast = m_analyzer.Settings.BufferSize;
     state.Zoom = 1.0;
-    View.LeftEnabled = true;
-    View.RightEnabled = true;
+    View.Plot.Buttons.Left = true;
+    View.Plot.Buttons.Right = true;
 }
 
 void MainUnit::ResetViewAfterOpen()
 {
     ResetView();
     View.StatusPanels[0] = "Zoom = 1";
-    View.PlusEnabled = true;
-    View.MinusEnabled = false;
+    View.Plot.Buttons.Plus = true;
+    View.Plot.Buttons.Minus = false;
+}
+
+void MainUnit::SetListener(ViewListener* listener)
+{
+    m_listener = listener;
+    Sampler.Listener = listener;
+}
+
+void MainUnit::ApplyZoom(const ZoomView& view)
+{
+    ApplyView(m_analyzer.State, view);
+    View.Plot.Buttons = view.Buttons;
+    if (view.ZoomText)
+        View.StatusPanels[0] = *view.ZoomText;
+    Listener().Repaint();
+}
+
+void MainUnit::PlusBtClick()
+{
+    ApplyZoom(ZoomIn(ViewOf(m_analyzer.State, View.Plot.Buttons)));
+}
+
+void MainUnit::MinusBtClick()
+{
+    ApplyZoom(ZoomOut(ViewOf(m_analyzer.State, View.Plot.Buttons)));
+}
+
+void MainUnit::LeftBtClick()
+{
+    ApplyZoom(ShiftLeft(ViewOf(m_analyzer.State, View.Plot.Buttons), m_analyzer.Settings.ShiftStep));
+}
+
+void MainUnit::RightBtClick()
+{
+    ApplyZoom(ShiftRight(ViewOf(m_analyzer.State, View.Plot.Buttons), m_analyzer.Settings.ShiftStep,
+                         m_analyzer.Settings.BufferSize));
+}
+
+void MainUnit::ResetBtClick()
+{
+    ApplyZoom(pravex::ResetView(ViewOf(m_analyzer.State, View.Plot.Buttons), m_analyzer.Settings.BufferSize));
+}
+
+void MainUnit::ZoomSelBtClick()
+{
+    const CursorState& c = View.Plot.Cursors;
+    const CursorPair cursors{c.Cursor1X, c.Cursor2X, c.Cursor1Shown, c.Cursor2Shown};
+    ApplyZoom(pravex::ZoomSelBtClick(ViewOf(m_analyzer.State, View.Plot.Buttons), cursors, m_analyzer.State.PlotRight,
+                                     m_analyzer.Settings.BufferSize));
+}
+
+void MainUnit::timesClick()
+{
+    pravex::timesClick(View.Plot);
+    Listener().Repaint();
 }
 
 } // namespace pravex

@@ -371,7 +371,6 @@ ReadResult ReadCaptureInto(Analyzer& analyzer, std::istream& in, std::uint64_t l
                 {"Barvy se v tomto souboru liší", "od současných.", "Mám načíst barvy z tohoto souboru?"}))
             TakeColors(analyzer, header);
     }
-    context.Prompts.Repaint();
     return ReadResult::Loaded;
 }
 

@@ -40,49 +40,60 @@ void TextOutCentred(TraceCanvas& canvas, int x, int y, const std::string& text)
     canvas.TextOut(RoundToInt32(x - 0.5 * width), y, text);
 }
 
-void TimeAxisPaint(const Analyzer& analyzer, PlotView& view, TraceCanvas& canvas)
+TimeAxisMarks ComputeTimeAxis(const Analyzer& analyzer, const PlotView& previous)
 {
     const AnalyzerState& state = analyzer.State;
     const AnalyzerSettings& settings = analyzer.Settings;
-    const int base = state.Graph.Lines[0].Top + 2 * view.LineGap + view.LineHeight;
     const double inView = static_cast<double>(state.ViewLast) - state.ViewFirst + 1.0;
     const double rate = state.SampleRate;
 
-    canvas.SetPen(ToRgb(clBlack), 1);
-    canvas.SetBrush(ToRgb(clBlack));
-    canvas.Rectangle(30, base + 5, state.PlotRight + 1, base + 7);
-
+    TimeAxisMarks axis;
+    axis.MarkStep = previous.MarkStep;
+    axis.FirstMark = previous.FirstMark;
+    axis.XLabel = previous.XLabel;
     if (const auto step = MarkStepFor(inView, settings.TimeMarks, rate))
-        view.MarkStep = *step;
+        axis.MarkStep = *step;
     if (state.ViewFirst <= 1) {
-        view.FirstMark = 0.0;
-    } else if (view.MarkStep > 0.0 && rate > 0.0) {
-        const double first = Round((state.ViewFirst / rate + 0.45 * view.MarkStep) / view.MarkStep) * view.MarkStep;
+        axis.FirstMark = 0.0;
+    } else if (axis.MarkStep > 0.0 && rate > 0.0) {
+        const double first = Round((state.ViewFirst / rate + 0.45 * axis.MarkStep) / axis.MarkStep) * axis.MarkStep;
         if (std::isfinite(first))
-            view.FirstMark = first;
+            axis.FirstMark = first;
     }
 
     // Marks need a positive step and a known rate; before the first measurement the axis is a bare bar
     // and xlabel keeps its caption. The count is also held to the plot's columns, so a stale step can
     // never run away.
-    if (view.MarkStep > 0.0 && rate > 0.0) {
+    if (axis.MarkStep > 0.0 && rate > 0.0) {
         const bool inSeconds = inView / rate > 1.0;
         const int maxMarks = state.PlotRight - 30 + 1;
-        double t = view.FirstMark;
+        double t = axis.FirstMark;
         for (int marks = 0; marks < maxMarks && t * rate <= state.ViewLast && t * rate <= settings.BufferSize;
              ++marks) {
-            const int x = SampleToX(state, t * rate + 1.0);
-            canvas.MoveTo(x, base + 7);
-            canvas.LineTo(x, base + 15);
-            canvas.SetBrush(ToRgb(clSilver));
-            view.XLabel = inSeconds ? "-> čas [s]" : "-> čas [ms]";
-            TextOutCentred(canvas, x, base + 17, MarkLabel(t, inSeconds));
-            t += view.MarkStep;
+            axis.Marks.push_back({SampleToX(state, t * rate + 1.0), MarkLabel(t, inSeconds)});
+            axis.XLabel = inSeconds ? "-> čas [s]" : "-> čas [ms]";
+            t += axis.MarkStep;
         }
     }
 
-    if (settings.TriggerEnabled) {
-        const int x = SampleToX(state, settings.PreTrigger * 0.01 * settings.BufferSize + 1.0);
+    if (settings.TriggerEnabled)
+        axis.TriggerX = SampleToX(state, settings.PreTrigger * 0.01 * settings.BufferSize + 1.0);
+    return axis;
+}
+
+void DrawTimeAxis(const TimeAxisMarks& axis, std::int32_t base, std::int32_t plotRight, TraceCanvas& canvas)
+{
+    canvas.SetPen(ToRgb(clBlack), 1);
+    canvas.SetBrush(ToRgb(clBlack));
+    canvas.Rectangle(30, base + 5, plotRight + 1, base + 7);
+    for (const AxisMark& mark : axis.Marks) {
+        canvas.MoveTo(mark.X, base + 7);
+        canvas.LineTo(mark.X, base + 15);
+        canvas.SetBrush(ToRgb(clSilver));
+        TextOutCentred(canvas, mark.X, base + 17, mark.Label);
+    }
+    if (axis.TriggerX) {
+        const int x = *axis.TriggerX;
         canvas.SetPen(ToRgb(clRed), 1);
         for (int j = -3; j <= 3; ++j) {
             canvas.MoveTo(x, base + 7);
@@ -90,6 +101,16 @@ void TimeAxisPaint(const Analyzer& analyzer, PlotView& view, TraceCanvas& canvas
         }
         canvas.SetPen(ToRgb(clBlack), 1);
     }
+}
+
+void TimeAxisPaint(const Analyzer& analyzer, PlotView& view, TraceCanvas& canvas)
+{
+    TimeAxisMarks axis = ComputeTimeAxis(analyzer, view);
+    view.MarkStep = axis.MarkStep;
+    view.FirstMark = axis.FirstMark;
+    view.XLabel = axis.XLabel;
+    const int base = analyzer.State.Graph.Lines[0].Top + 2 * view.LineGap + view.LineHeight;
+    DrawTimeAxis(axis, base, analyzer.State.PlotRight, canvas);
 }
 
 void WriteTime(const AnalyzerState& state, PlotView& view)
@@ -124,13 +145,12 @@ void WriteTime(const AnalyzerState& state, PlotView& view)
         view.Times.DeltaFreqz = FormatReal(f * 0.000001, 3) + " MHz";
 }
 
-void timesClick(PlotView& view, TraceCanvas& canvas)
+void timesClick(PlotView& view)
 {
     view.Times.Enabled = !view.Times.Enabled;
     view.Times.DeltaTimeColor = clBlack;
     view.Times.DeltaTime = kUnknownText;
     view.Times.DeltaFreqz = kUnknownText;
-    canvas.Invalidate();
 }
 
 } // namespace pravex

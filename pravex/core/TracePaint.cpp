@@ -18,7 +18,7 @@ void ResetCursorsAndReadOuts(PlotView& view)
     view.Cursors.Cursor1Shown = false;
     view.Cursors.Cursor2Shown = false;
     view.Cursors.Dragging = false;
-    view.ZoomSelEnabled = false;
+    view.Buttons.ZoomSel = false;
     view.Times.DeltaTimeColor = clBlack;
     view.Times.DeltaTime = kUnknownText;
     view.Times.DeltaFreqz = kUnknownText;

@@ -51,22 +51,4 @@ bool QtAnalyzerPrompts::ShowSettingsDialog()
     return onSettingsDialog && onSettingsDialog();
 }
 
-void QtAnalyzerPrompts::ProgressChanged(bool visible, int position)
-{
-    if (onProgress)
-        onProgress(visible, position);
-}
-
-void QtAnalyzerPrompts::Refresh()
-{
-    if (onRefresh)
-        onRefresh();
-}
-
-void QtAnalyzerPrompts::Repaint()
-{
-    if (onRepaint)
-        onRepaint();
-}
-
 } // namespace pravex

@@ -62,21 +62,31 @@ TMainForm::TMainForm(Analyzer& analyzer, MainUnit& main, QtAnalyzerPrompts& prom
     BuildKeys();
 
     m_prompts.SetParentWidget(this);
-    m_prompts.onRefresh = [this] {
-        SyncFromCore();
-        statusBar()->repaint();
-        GoBt->repaint();
-    };
-    m_prompts.onRepaint = [this] { PaintBox1->Invalidate(); };
-    m_prompts.onProgress = [this](bool visible, int position) {
-        ProgressBar1->setValue(std::clamp(position, 0, 100));
-        ProgressBar1->setVisible(visible);
-        if (visible) {
-            ProgressBar1->raise();
-            ProgressBar1->repaint();
-        }
-    };
+    m_main.SetListener(this);
     m_prompts.onSettingsDialog = [this] { return m_dialogs && m_dialogs->OpenGeneralAfterFailedAllocation(); };
+    SyncFromCore();
+}
+
+void TMainForm::Refresh()
+{
+    SyncFromCore();
+    statusBar()->repaint();
+    GoBt->repaint();
+}
+
+void TMainForm::Repaint()
+{
+    PaintBox1->Invalidate();
+}
+
+void TMainForm::ProgressChanged(bool visible, int position)
+{
+    ProgressBar1->setValue(std::clamp(position, 0, 100));
+    ProgressBar1->setVisible(visible);
+    if (visible) {
+        ProgressBar1->raise();
+        ProgressBar1->repaint();
+    }
 }
 
 void TMainForm::BuildMenu()
@@ -113,19 +123,19 @@ void TMainForm::BuildControls()
     m_client->setObjectName(QStringLiteral("client"));
     setCentralWidget(m_client);
 
-    PaintBox1 = new TracePlot(m_analyzer, m_view, m_client);
+    PaintBox1 = new TracePlot(m_analyzer, m_main.View.Plot, m_client);
     PaintBox1->onPainted = [this] { SyncFromCore(); };
     PaintBox1->onMouseDown = [this](MouseButton button, int x) {
-        PaintBox1->DrawOver([&](TraceCanvas& c) { PaintBox1MouseDown(m_analyzer, m_view, c, button, x); });
+        PaintBox1->DrawOver([&](TraceCanvas& c) { PaintBox1MouseDown(m_analyzer, m_main.View.Plot, c, button, x); });
         SyncFromCore();
     };
     PaintBox1->onMouseMove = [this](int x) {
-        if (!m_view.Cursors.Dragging)
+        if (!m_main.View.Plot.Cursors.Dragging)
             return;
-        PaintBox1->DrawOver([&](TraceCanvas& c) { PaintBox1MouseMove(m_analyzer, m_view, c, x); });
+        PaintBox1->DrawOver([&](TraceCanvas& c) { PaintBox1MouseMove(m_analyzer, m_main.View.Plot, c, x); });
         SyncFromCore();
     };
-    PaintBox1->onMouseUp = [this](MouseButton button) { PaintBox1MouseUp(m_view, button); };
+    PaintBox1->onMouseUp = [this](MouseButton button) { PaintBox1MouseUp(m_main.View.Plot, button); };
     PaintBox1->onDoubleClick = [this] { colors1Click(); };
     PaintBox1->onWheel = [this](int notches) {
         for (int i = 0; i < std::abs(notches); ++i)
@@ -158,9 +168,6 @@ void TMainForm::BuildControls()
     ResetBt->setFocusPolicy(Qt::NoFocus);
     SetTextColor(ResetBt, Qt::red);
     connect(ResetBt, &QPushButton::clicked, this, [this] { ResetBtClick(); });
-    MinusBt->setEnabled(false);
-    ZoomSelBt->setEnabled(false);
-    GoBt->setEnabled(false);
 
     times = new QGroupBox(QStringLiteral("kurzory"), m_client);
     times->setObjectName(QStringLiteral("times"));
@@ -180,7 +187,7 @@ void TMainForm::BuildControls()
     DeltaFreqz = label("DeltaFreqz", Q(kUnknownText), QRect(56, 35, 77, 16));
     times->installEventFilter(this);
 
-    xlabel = new QLabel(Q(m_view.XLabel), m_client);
+    xlabel = new QLabel(Q(m_main.View.Plot.XLabel), m_client);
     xlabel->setObjectName(QStringLiteral("xlabel"));
 
     for (int i = 0; i < 3; ++i) {
@@ -224,12 +231,6 @@ StartUpResult TMainForm::MainFormCreate(const StartUpOptions& options)
                           std::max(s.WindowHeight, kMinFormHeight));
     resize(m_wantedFrame.size());
     move(m_wantedFrame.topLeft());
-    if (!options.Arguments.empty()) {
-        LeftBt->setEnabled(m_main.View.LeftEnabled);
-        RightBt->setEnabled(m_main.View.RightEnabled);
-        PlusBt->setEnabled(m_main.View.PlusEnabled);
-        MinusBt->setEnabled(m_main.View.MinusEnabled);
-    }
     resizeform();
     SyncFromCore();
     return result;
@@ -293,7 +294,8 @@ void TMainForm::resizeform()
 
     FormLayout l;
     PaintBox1->DrawOver(
-        [&](TraceCanvas& c) { l = pravex::resizeform(m_analyzer, m_view, c, outer.width(), outer.height()); }, false);
+        [&](TraceCanvas& c) { l = pravex::resizeform(m_analyzer, m_main.View.Plot, c, outer.width(), outer.height()); },
+        false);
     // The label sizes itself to its text, as the unit changes between seconds and milliseconds.
     xlabel->move(l.xlabel.Left, l.xlabel.Top);
     xlabel->adjustSize();
@@ -323,87 +325,70 @@ void TMainForm::SyncFromCore()
     for (std::size_t i = 0; i < 3; ++i)
         StatusPanels[i]->setText(Q(v.StatusPanels[i]));
     GoBt->setEnabled(v.GoEnabled);
-    ZoomSelBt->setEnabled(m_view.ZoomSelEnabled);
-    const ReadOuts& t = m_view.Times;
+    const ZoomButtons& b = v.Plot.Buttons;
+    PlusBt->setEnabled(b.Plus);
+    MinusBt->setEnabled(b.Minus);
+    LeftBt->setEnabled(b.Left);
+    RightBt->setEnabled(b.Right);
+    ZoomSelBt->setEnabled(b.ZoomSel);
+    const ReadOuts& t = v.Plot.Times;
     for (QLabel* l : {Label3, Label6, Label7, Label8, DeltaTime, DeltaFreqz})
         l->setEnabled(t.Enabled);
     DeltaTime->setText(Q(t.DeltaTime));
     SetTextColor(DeltaTime, QColor::fromRgb(ToRgb(t.DeltaTimeColor)));
     DeltaFreqz->setText(Q(t.DeltaFreqz));
-    if (xlabel->text() != Q(m_view.XLabel)) {
-        xlabel->setText(Q(m_view.XLabel));
+    if (xlabel->text() != Q(m_main.View.Plot.XLabel)) {
+        xlabel->setText(Q(m_main.View.Plot.XLabel));
         xlabel->adjustSize();
     }
 }
 
-ZoomButtons TMainForm::Buttons() const
+void TMainForm::AfterViewChange()
 {
-    ZoomButtons b;
-    b.Plus = PlusBt->isEnabled();
-    b.Minus = MinusBt->isEnabled();
-    b.Left = LeftBt->isEnabled();
-    b.Right = RightBt->isEnabled();
-    b.ZoomSel = ZoomSelBt->isEnabled();
-    return b;
-}
-
-void TMainForm::ApplyZoom(const ZoomView& view)
-{
-    ApplyView(m_analyzer.State, view);
-    PlusBt->setEnabled(view.Buttons.Plus);
-    MinusBt->setEnabled(view.Buttons.Minus);
-    LeftBt->setEnabled(view.Buttons.Left);
-    RightBt->setEnabled(view.Buttons.Right);
-    if (view.ZoomText)
-        SetPanel0(*view.ZoomText);
     PaintBox1->Invalidate();
     SyncFromCore();
 }
 
-void TMainForm::SetPanel0(const std::string& text)
-{
-    m_main.View.StatusPanels[0] = text;
-    StatusPanels[0]->setText(Q(text));
-}
-
 void TMainForm::PlusBtClick()
 {
-    ApplyZoom(ZoomIn(ViewOf(m_analyzer.State, Buttons())));
+    m_main.PlusBtClick();
+    AfterViewChange();
 }
 
 void TMainForm::MinusBtClick()
 {
-    ApplyZoom(ZoomOut(ViewOf(m_analyzer.State, Buttons())));
+    m_main.MinusBtClick();
+    AfterViewChange();
 }
 
 void TMainForm::LeftBtClick()
 {
-    ApplyZoom(ShiftLeft(ViewOf(m_analyzer.State, Buttons()), m_analyzer.Settings.ShiftStep));
+    m_main.LeftBtClick();
+    AfterViewChange();
 }
 
 void TMainForm::RightBtClick()
 {
-    ApplyZoom(
-        ShiftRight(ViewOf(m_analyzer.State, Buttons()), m_analyzer.Settings.ShiftStep, m_analyzer.Settings.BufferSize));
+    m_main.RightBtClick();
+    AfterViewChange();
 }
 
 void TMainForm::ResetBtClick()
 {
-    ApplyZoom(ResetView(ViewOf(m_analyzer.State, Buttons()), m_analyzer.Settings.BufferSize));
+    m_main.ResetBtClick();
+    AfterViewChange();
 }
 
 void TMainForm::ZoomSelBtClick()
 {
-    const CursorState& c = m_view.Cursors;
-    const CursorPair cursors{c.Cursor1X, c.Cursor2X, c.Cursor1Shown, c.Cursor2Shown};
-    ApplyZoom(pravex::ZoomSelBtClick(ViewOf(m_analyzer.State, Buttons()), cursors, m_analyzer.State.PlotRight,
-                                     m_analyzer.Settings.BufferSize));
+    m_main.ZoomSelBtClick();
+    AfterViewChange();
 }
 
 void TMainForm::timesClick()
 {
-    PaintBox1->DrawOver([this](TraceCanvas& c) { pravex::timesClick(m_view, c); }, false);
-    SyncFromCore();
+    m_main.timesClick();
+    AfterViewChange();
 }
 
 void TMainForm::GoBtClick()
@@ -411,8 +396,6 @@ void TMainForm::GoBtClick()
     if (!GoBt->isEnabled())
         return;
     m_main.GoBtClick();
-    LeftBt->setEnabled(m_main.View.LeftEnabled);
-    RightBt->setEnabled(m_main.View.RightEnabled);
     ProgressBar1->hide();
     PaintBox1->Invalidate();
     SyncFromCore();
@@ -421,10 +404,6 @@ void TMainForm::GoBtClick()
 void TMainForm::OpenFile(const QString& path)
 {
     m_main.OpenCapture(path.toStdString());
-    LeftBt->setEnabled(m_main.View.LeftEnabled);
-    RightBt->setEnabled(m_main.View.RightEnabled);
-    PlusBt->setEnabled(m_main.View.PlusEnabled);
-    MinusBt->setEnabled(m_main.View.MinusEnabled);
     PaintBox1->Invalidate();
     SyncFromCore();
 }

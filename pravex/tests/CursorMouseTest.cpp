@@ -49,13 +49,13 @@ TEST_F(CursorMouseTest, LeftThenRightPlacesBothCursorsAndFillsTheReadOuts)
 {
     PaintBox1MouseDown(a, view, canvas, MouseButton::Left, 131);
     PaintBox1MouseUp(view, MouseButton::Left);
-    EXPECT_FALSE(view.ZoomSelEnabled);
+    EXPECT_FALSE(view.Buttons.ZoomSel);
     PaintBox1MouseDown(a, view, canvas, MouseButton::Right, 331);
     PaintBox1MouseUp(view, MouseButton::Right);
 
     EXPECT_EQ(DrawnColumns(), (std::vector<int>{131, 331}));
     EXPECT_TRUE(view.Cursors.Cursor1Shown && view.Cursors.Cursor2Shown);
-    EXPECT_TRUE(view.ZoomSelEnabled);
+    EXPECT_TRUE(view.Buttons.ZoomSel);
     EXPECT_NE(view.Times.DeltaTime, kUnknownText);
     EXPECT_NE(view.Times.DeltaFreqz, kUnknownText);
 }

@@ -19,6 +19,30 @@ using namespace pravex;
 
 namespace {
 
+/// Stands between the unit and the window while it lives: forwards every notice, then runs the test's hook.
+struct ListenerSpy : ViewListener
+{
+    ListenerSpy(MainUnit& unit, TMainForm& form) : unit(unit), form(form) { unit.SetListener(this); }
+    ~ListenerSpy() override { unit.SetListener(&form); }
+    void Refresh() override
+    {
+        form.Refresh();
+        if (onRefresh)
+            onRefresh();
+    }
+    void Repaint() override { form.Repaint(); }
+    void ProgressChanged(bool visible, int position) override
+    {
+        form.ProgressChanged(visible, position);
+        if (onProgress)
+            onProgress();
+    }
+    MainUnit& unit;
+    TMainForm& form;
+    std::function<void()> onRefresh;
+    std::function<void()> onProgress;
+};
+
 /// Counts the openings; the settings dialog runs `onGeneral` and says "O.K." when it returns true.
 struct RecordingDialogs : WorkspaceDialogs
 {
@@ -308,9 +332,8 @@ private slots:
         f.PlusBt->click();
         QList<int> positions;
         bool barShown = false;
-        auto inner = m_prompts->onProgress;
-        m_prompts->onProgress = [&](bool visible, int position) {
-            inner(visible, position);
+        ListenerSpy spy(*m_main, f);
+        spy.onProgress = [&] {
             positions << f.ProgressBar1->value();
             barShown = barShown || f.ProgressBar1->isVisible();
         };
@@ -339,9 +362,8 @@ private slots:
             a.Settings.TimeOut = 1;
         });
         QStringList shown;
-        auto inner = m_prompts->onRefresh;
-        m_prompts->onRefresh = [&] {
-            inner();
+        ListenerSpy spy(*m_main, f);
+        spy.onRefresh = [&] {
             shown << Panel(0);
             QVERIFY(!f.GoBt->isEnabled());
         };

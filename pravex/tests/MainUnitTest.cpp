@@ -62,7 +62,9 @@ protected:
         : port(
               counter, [](bool) {}, factory.Make()),
           main(analyzer, port, prompts, [this](Analyzer& a) { return Allocate(a); })
-    {}
+    {
+        main.SetListener(&prompts);
+    }
 
     bool Allocate(Analyzer& a)
     {
@@ -149,8 +151,8 @@ TEST_F(MainUnitTest, StartUpCalibratesFillsAndShowsTheRate)
     EXPECT_EQ(main.View.StatusPanels[0], "Zoom = 1");
     EXPECT_EQ(main.View.StatusPanels[1], "Doba vzorkování: cca 0.2s");
     EXPECT_EQ(main.View.StatusPanels[2], "fvz = 800kHz");
-    EXPECT_EQ(main.View.DeltaTime, "unknown");
-    EXPECT_EQ(main.View.DeltaFreqz, "unknown");
+    EXPECT_EQ(main.View.Plot.Times.DeltaTime, "unknown");
+    EXPECT_EQ(main.View.Plot.Times.DeltaFreqz, "unknown");
     EXPECT_EQ(analyzer.State.ViewLast, 200000);
     EXPECT_EQ(analyzer.State.RingStart, 1);
 }
@@ -166,7 +168,10 @@ TEST_F(MainUnitTest, ChangeTimeFormatsDurationAndRate)
     } cases[] = {
         {1000000, 750000.0, "Doba vzorkování: cca 1.3s", "fvz = 750kHz"},
         {100000, 5000.0, "Doba vzorkování: cca 20.0s", "fvz =  5kHz"},
-        {10000000, 2.5e9, "Doba vzorkování: cca 0.0s", "fvz = 2500000kHz"},
+        {1000000, 1.5e7, "Doba vzorkování: cca 0.1s", "fvz = 15000kHz"},
+        // A fast capture shows two significant digits instead of "0.0".
+        {1000000, 4.4e7, "Doba vzorkování: cca 0.023s", "fvz = 44000kHz"},
+        {10000000, 2.5e9, "Doba vzorkování: cca 0.0040s", "fvz = 2500000kHz"},
     };
     for (const auto& c : cases) {
         analyzer.Settings.BufferSize = c.Size;
@@ -220,8 +225,8 @@ TEST_F(MainUnitTest, StartUpWithAFileShowsItAndTakesItsColours)
     EXPECT_TRUE(prompts.ColorQuestions.empty());
     EXPECT_EQ(analyzer.State.ViewFirst, 1);
     EXPECT_EQ(analyzer.State.ViewLast, 1000);
-    EXPECT_TRUE(main.View.LeftEnabled && main.View.RightEnabled && main.View.PlusEnabled);
-    EXPECT_FALSE(main.View.MinusEnabled);
+    EXPECT_TRUE(main.View.Plot.Buttons.Left && main.View.Plot.Buttons.Right && main.View.Plot.Buttons.Plus);
+    EXPECT_FALSE(main.View.Plot.Buttons.Minus);
     EXPECT_EQ(main.View.StatusPanels[0], "Zoom = 1");
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <pravex/AnalyzerPrompts.h>
+#include <pravex/ViewListener.h>
 
 #include <deque>
 #include <functional>
@@ -9,8 +10,8 @@
 
 namespace pravex::test {
 
-/// Records every prompt and answers from scripted queues.
-class RecordingPrompts : public AnalyzerPrompts
+/// Records every prompt and window notification, and answers from scripted queues.
+class RecordingPrompts : public AnalyzerPrompts, public ViewListener
 {
 public:
     std::vector<PortErrorDialog> PortErrors;

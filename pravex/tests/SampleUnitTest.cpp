@@ -14,7 +14,10 @@ namespace {
 class SampleUnitTest : public ::testing::Test
 {
 protected:
-    SampleUnitTest() : port(counter, [this](bool on) { realtime.push_back(on); }), sampler(analyzer, port, prompts) {}
+    SampleUnitTest() : port(counter, [this](bool on) { realtime.push_back(on); }), sampler(analyzer, port, prompts)
+    {
+        sampler.Listener = &prompts;
+    }
 
     void Prepare(std::int32_t size, std::vector<std::uint8_t> script)
     {

@@ -202,18 +202,16 @@ TEST(WriteTime, TextsAndColourOfTheReadOuts)
 TEST(TimesClick, TogglesTheCursorFunctionAndClearsTheReadOutsEachTime)
 {
     PlotView view;
-    RecordingTraceCanvas canvas;
     for (bool expected : {false, true}) {
         view.Times.DeltaTime = "2 ms";
         view.Times.DeltaTimeColor = clRed;
         view.Times.DeltaFreqz = "500 Hz";
-        timesClick(view, canvas);
+        timesClick(view);
         EXPECT_EQ(view.Times.Enabled, expected);
         EXPECT_EQ(view.Times.DeltaTime, "unknown");
         EXPECT_EQ(view.Times.DeltaFreqz, "unknown");
         EXPECT_EQ(view.Times.DeltaTimeColor, clBlack);
     }
-    EXPECT_EQ(canvas.invalidated, 2);
 }
 
 } // namespace

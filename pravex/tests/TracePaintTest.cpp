@@ -235,12 +235,12 @@ TEST(PaintBox1Paint, HidesCursorsAndResetsTheReadOuts)
     Analyzer a = MakeAnalyzer(100000, 255);
     PlotView view;
     view.Cursors = {100, 200, true, true, true, false, true};
-    view.ZoomSelEnabled = true;
+    view.Buttons.ZoomSel = true;
     view.Times = {true, "1.5 us", clRed, "666.667 kHz"};
     RecordingTraceCanvas canvas;
     PaintBox1Paint(a, view, canvas, kPaintBoxHeight);
     EXPECT_FALSE(view.Cursors.Cursor1Shown || view.Cursors.Cursor2Shown || view.Cursors.Dragging);
-    EXPECT_FALSE(view.ZoomSelEnabled);
+    EXPECT_FALSE(view.Buttons.ZoomSel);
     EXPECT_EQ(view.Cursors.Cursor1X, 100); // columns survive, only the lines go
     EXPECT_EQ(view.Times.DeltaTime, "unknown");
     EXPECT_EQ(view.Times.DeltaFreqz, "unknown");

@@ -39,12 +39,6 @@ public:
     /// The settings dialog, shown modally after a failed allocation. True when closed with "O.K."; the
     /// dialog stores the chosen settings (BufferSize among them) and leaves the allocation to the caller.
     virtual bool ShowSettingsDialog() = 0;
-    /// The capture progress bar (shown only by the progress routines).
-    virtual void ProgressChanged(bool /*visible*/, int /*position*/) {}
-    /// The core changed visible fields (status bar, buttons) and is about to block: mirror them now.
-    virtual void Refresh() {}
-    /// The waveform surface should repaint.
-    virtual void Repaint() {}
 };
 
 } // namespace pravex

@@ -4,11 +4,16 @@
 #include <pravex/PortUnit.h>
 #include <pravex/SampleUnit.h>
 #include <pravex/SaveAndReadPvx.h>
+#include <pravex/TracePaint.h>
 #include <pravex/unit4all.h>
+#include <pravex/ViewListener.h>
+#include <pravex/ZoomAndShift.h>
 
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,16 +26,10 @@ struct MainView
     /// Status bar: 0 activity or zoom, 1 capture duration, 2 sampling rate.
     std::array<std::string, 3> StatusPanels;
     bool GoEnabled = false;
-    bool LeftEnabled = false;
-    bool RightEnabled = false;
-    bool PlusEnabled = false;
-    bool MinusEnabled = false;
-    std::string DeltaTime;
-    std::string DeltaFreqz;
-    bool DeltaTimeBlack = true;
-    bool Cursor1Visible = false;
-    bool Cursor2Visible = false;
-    bool MouseButtonHeld = false;
+    /// A capture runs: "Stop" is enabled, and the commands that would change the capture or the port are not.
+    bool Capturing = false;
+    /// The traces, cursors, read-outs and view buttons.
+    PlotView Plot;
 };
 
 enum class AllocResult {
@@ -50,6 +49,8 @@ enum class CaptureOutcome {
     Triggered,
     TimedOut,
     NothingSampled, // trigger on with neither edge, or no port claimed
+    Stopped,        // stopped after at least one full pass over the buffer: kept as an ordinary capture
+    Dropped,        // stopped before the buffer was full once: the previous capture stays
 };
 
 struct StartUpOptions
@@ -78,6 +79,9 @@ public:
 
     MainUnit(Analyzer& analyzer, PortUnit& port, AnalyzerPrompts& prompts,
              BufferAllocator allocator = ResizeSampleBuffer);
+    ~MainUnit();
+    MainUnit(const MainUnit&) = delete;
+    MainUnit& operator=(const MainUnit&) = delete;
 
     /// The creation of the main window (claim, calibration, buffer, optional capture file).
     StartUpResult StartUp(const StartUpOptions& options);
@@ -89,8 +93,17 @@ public:
     AllocResult AllocMemory();
     /// Status-bar panels 1 and 2 from BufferSize and SampleRate (left alone while the rate is 0).
     void changeTime();
-    /// One capture to completion.
+    /// One capture to completion: BeginCapture, RunCapture and FinishCapture in a row.
     CaptureOutcome GoBtClick();
+    /// Go, first part: the view of a running capture. False (nothing done) while one runs or without memory for it.
+    bool BeginCapture();
+    /// Go, second part: samples into the capture's own buffer. Touches only the port and that buffer, so it
+    /// may run on another thread between BeginCapture and FinishCapture; `stop`, when given, is looked at
+    /// every few thousand reads and ends the capture when set.
+    void RunCapture(const std::atomic<bool>* stop = nullptr);
+    /// Go, last part: the capture replaces the shown one (unless it was dropped) and the view is restored.
+    CaptureOutcome FinishCapture();
+    bool Capturing() const { return m_job != nullptr; }
     /// "Čekám na ..." for the trigger settings in force.
     std::string WaitingText() const;
     /// "Otevři ..." after the user picked a file.
@@ -99,6 +112,19 @@ public:
     bool SaveCapture(const std::filesystem::path& path);
     /// "Ulož jako..." after the user picked a file: an existing file is replaced only after "Ano".
     bool Saveas1Click(const std::filesystem::path& path);
+
+    // The view buttons: each changes the view on the core's state and asks for a repaint.
+    void PlusBtClick();
+    void MinusBtClick();
+    void LeftBtClick();
+    void RightBtClick();
+    void ResetBtClick();
+    void ZoomSelBtClick();
+    /// The "kurzory" group was clicked: the cursor function goes on or off.
+    void timesClick();
+
+    /// The window that mirrors the view; null for none.
+    void SetListener(ViewListener* listener);
 
     MainView View;
     SampleUnit Sampler;
@@ -110,11 +136,17 @@ public:
 private:
     void ResetView();
     void ResetViewAfterOpen();
+    void ApplyZoom(const ZoomView& view);
+    ViewListener& Listener() { return m_listener ? *m_listener : m_silent; }
 
     Analyzer& m_analyzer;
     PortUnit& m_port;
     AnalyzerPrompts& m_prompts;
     BufferAllocator m_allocator;
+    ViewListener m_silent;
+    ViewListener* m_listener = nullptr;
+    struct CaptureJob;
+    std::unique_ptr<CaptureJob> m_job;
 };
 
 } // namespace pravex

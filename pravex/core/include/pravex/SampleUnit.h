@@ -3,8 +3,10 @@
 #include <pravex/AnalyzerPrompts.h>
 #include <pravex/PortUnit.h>
 #include <pravex/unit4all.h>
+#include <pravex/ViewListener.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -25,6 +27,20 @@ struct TriggerWork
 };
 
 enum class TriggerEdge { Change, Fall, Rise };
+
+/// Reads between two looks at the stop flag: often enough to stop within a millisecond even with the
+/// longest delay, rarely enough that the sampling loops do not slow down.
+inline constexpr std::size_t kStopCheckReads = 4096;
+
+/// How the last run ended: stopped or not, and what it left in the buffer.
+struct RunEnd
+{
+    bool Stopped = false;
+    /// Samples stored, counting every pass over the ring.
+    std::int64_t Stored = 0;
+    /// 0-based slot the next sample would have gone to (the oldest one once the ring was filled).
+    std::size_t NextSlot = 0;
+};
 
 /// The sampling engine: fills SampleBuffer from the port and measures the rate reached.
 ///
@@ -132,6 +148,11 @@ public:
     }
 
     TriggerWork Work;
+    RunEnd End;
+    /// Told of the progress bar's moves; may be null.
+    ViewListener* Listener = nullptr;
+    /// Looked at every kStopCheckReads reads: true ends the run there. May be null.
+    const std::atomic<bool>* StopFlag = nullptr;
 
 private:
     struct NoDelay
@@ -150,6 +171,29 @@ private:
             }
         }
     };
+
+    bool StopRequested() const { return StopFlag != nullptr && StopFlag->load(std::memory_order_relaxed); }
+
+    /// Runs loop(from, to) over [at, to) in pieces of kStopCheckReads with a look at the stop flag between
+    /// them; `at` is left where the run ended. False when it was stopped.
+    template <class Loop>
+    bool InPieces(std::size_t& at, std::size_t to, Loop&& loop)
+    {
+        while (at < to) {
+            const std::size_t next = at + std::min(kStopCheckReads, to - at);
+            loop(at, next);
+            at = next;
+            if (at < to && StopRequested())
+                return false;
+        }
+        return true;
+    }
+
+    void Progress(bool visible, int position)
+    {
+        if (Listener)
+            Listener->ProgressChanged(visible, position);
+    }
 
     template <class F>
     void Dispatch(F&& routine)
@@ -222,16 +266,22 @@ private:
     {
         const std::size_t n = SampleCount();
         std::uint8_t* const buffer = m_analyzer.State.SampleBuffer.data();
+        std::size_t done = 0;
+        bool finished = true;
         m_port.SetRealtime(true);
         m_port.StartTimer();
-        WithLoopConstants<Status>(
-            [&port, buffer, n](auto delay, auto address) { FillLoop(port, delay, buffer, n, address); });
+        WithLoopConstants<Status>([&](auto delay, auto address) {
+            finished = InPieces(done, n, [&](std::size_t from, std::size_t to) {
+                FillLoop(port, delay, buffer + from, to - from, address);
+            });
+        });
         const double e = m_port.StopTimer();
         m_port.SetRealtime(false);
-        SetRate(static_cast<std::int64_t>(n), e);
+        End = {!finished, static_cast<std::int64_t>(done), n == 0 ? 0 : done % n};
+        SetRate(static_cast<std::int64_t>(done), e);
         if constexpr (Status) {
             // The loop stores the raw register; Busy gets its true level outside the timed part.
-            InvertBusy(buffer, n);
+            InvertBusy(buffer, done);
         }
     }
 
@@ -252,33 +302,40 @@ private:
         const std::size_t n = SampleCount();
         std::uint8_t* const buffer = m_analyzer.State.SampleBuffer.data();
         int position = 0;
-        m_prompts.ProgressChanged(true, position);
+        Progress(true, position);
         const auto step =
             static_cast<std::size_t>(std::max<std::int64_t>(RoundHalfEven(static_cast<double>(n) * 0.25), 0));
+        std::size_t done = 0;
+        bool finished = true;
         m_port.SetRealtime(true);
         m_port.StartTimer();
         WithLoopConstants<Status>([&](auto delay, auto address) {
+            const auto loop = [&](std::size_t from, std::size_t to) {
+                ProgressLoop<Port, Status>(port, delay, buffer, from, to, address);
+            };
             if (step == 0) {
-                ProgressLoop<Port, Status>(port, delay, buffer, 0, n, address);
+                finished = InPieces(done, n, loop);
                 return;
             }
             // The bar moves by 25 at every multiple of the step (1-based positions).
-            std::size_t done = 0;
             while (done < n) {
                 const std::size_t next = std::min(n, (done / step + 1) * step);
-                ProgressLoop<Port, Status>(port, delay, buffer, done, next, address);
-                done = next;
+                if (!InPieces(done, next, loop) || (done < n && StopRequested())) {
+                    finished = false;
+                    return;
+                }
                 if (done % step == 0) {
                     // A step rounded down fits five times into some sizes (10: step 2).
                     position = std::min(position + 25, 100);
-                    m_prompts.ProgressChanged(true, position);
+                    Progress(true, position);
                 }
             }
         });
         const double e = m_port.StopTimer();
         m_port.SetRealtime(false);
-        SetRate(static_cast<std::int64_t>(n), e);
-        m_prompts.ProgressChanged(false, 0);
+        End = {!finished, static_cast<std::int64_t>(done), n == 0 ? 0 : done % n};
+        SetRate(static_cast<std::int64_t>(done), e);
+        Progress(false, 0);
     }
 
     template <TriggerEdge Edge>
@@ -331,6 +388,7 @@ private:
     void Triggered(Port& port)
     {
         const std::size_t n = SampleCount();
+        End = {};
         if (n == 0)
             return;
         auto& settings = m_analyzer.Settings;
@@ -351,6 +409,7 @@ private:
         std::int64_t loopCount = 0;
         std::size_t w = 0;
         bool fired = false;
+        bool stopped = false;
         WithLoopConstants<Status>([&](auto delay, auto address) {
             std::uint8_t p = static_cast<std::uint8_t>(ReadSample<Status>(port, address) & mask);
             // Until the trigger: the ring is walked in runs that end at its end or where the
@@ -365,8 +424,8 @@ private:
                     return;
                 }
                 const std::int64_t storable = limit - 1 - loopCount;
-                const std::size_t end =
-                    w + static_cast<std::size_t>(std::min<std::int64_t>(storable, static_cast<std::int64_t>(n - w)));
+                const std::size_t end = w + static_cast<std::size_t>(std::min<std::int64_t>(
+                                                storable, static_cast<std::int64_t>(std::min(n - w, kStopCheckReads))));
                 const EdgeScan scan = ScanForEdge<Port, Status, Edge>(port, delay, buffer, w, end, address, mask, p);
                 loopCount += static_cast<std::int64_t>(scan.End - w);
                 w = scan.End;
@@ -377,6 +436,10 @@ private:
                 }
                 if (w == n)
                     w = 0;
+                if (StopRequested()) {
+                    stopped = true;
+                    return;
+                }
             }
             // The trigger sample is in slot w - 1; PostCount samples follow it.
             Work.TriggerPos = static_cast<std::int32_t>(w);
@@ -384,18 +447,25 @@ private:
             while (remaining > 0) {
                 if (w == n)
                     w = 0;
-                const auto chunk =
-                    static_cast<std::size_t>(std::min<std::int64_t>(remaining, static_cast<std::int64_t>(n - w)));
+                const auto chunk = static_cast<std::size_t>(
+                    std::min<std::int64_t>(remaining, static_cast<std::int64_t>(std::min(n - w, kStopCheckReads))));
                 StoreRun<Port, Status>(port, delay, buffer, w, w + chunk, address);
                 w += chunk;
                 loopCount += static_cast<std::int64_t>(chunk);
                 remaining -= static_cast<std::int64_t>(chunk);
+                if (remaining > 0 && StopRequested()) {
+                    stopped = true;
+                    return;
+                }
             }
         });
         const double e = m_port.StopTimer();
         m_port.SetRealtime(false);
         Work.LoopCount = loopCount;
-        if (!fired) {
+        End = {stopped, loopCount, w % n};
+        if (stopped) {
+            // Nothing but the ring as it stands: the caller decides whether it is kept.
+        } else if (!fired) {
             Work.TimedOut = true;
             ShowTimeOutNotice();
         } else {

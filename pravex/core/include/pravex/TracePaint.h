@@ -2,6 +2,7 @@
 
 #include <pravex/TraceCanvas.h>
 #include <pravex/unit4all.h>
+#include <pravex/ZoomAndShift.h>
 
 #include <array>
 #include <cstdint>
@@ -35,8 +36,8 @@ struct ReadOuts
     std::string DeltaFreqz = kUnknownText;
 };
 
-/// View state of the main window that the paint writes and the cursors and read-outs use. Owned by the
-/// window (or a test) beside the Analyzer.
+/// View state of the plot that the paint writes and the cursors, read-outs and view buttons use. Part of
+/// the main unit's view (or a test's own).
 struct PlotView
 {
     std::int32_t LineHeight = 0;
@@ -52,7 +53,8 @@ struct PlotView
     std::string XLabel = "-> čas [s]";
     CursorState Cursors;
     ReadOuts Times;
-    bool ZoomSelEnabled = false;
+    /// Enabled states of the view buttons (ZoomSel follows the cursors).
+    ZoomButtons Buttons;
 };
 
 struct Rect

@@ -11,9 +11,8 @@
 
 namespace pravex {
 
-/// The core's questions and notices as the window's dialogs, each made once and kept. What the window
-/// itself must do (mirror the status bar, move the progress bar, repaint, open the settings) goes to the
-/// handlers the window sets.
+/// The core's questions and notices as the window's dialogs, each made once and kept. The settings
+/// dialog goes to the handler the window sets.
 class QtAnalyzerPrompts final : public AnalyzerPrompts
 {
 public:
@@ -27,17 +26,11 @@ public:
     DialogResult AskOverwrite(const std::array<std::string, 3>& lines) override;
     bool AskLoadColors(const std::array<std::string, 3>& lines) override;
     bool ShowSettingsDialog() override;
-    void ProgressChanged(bool visible, int position) override;
-    void Refresh() override;
-    void Repaint() override;
 
     /// Parent of the message boxes (the main window once it exists).
     void SetParentWidget(QWidget* parent) { m_parent = parent; }
 
     std::function<bool()> onSettingsDialog;
-    std::function<void(bool, int)> onProgress;
-    std::function<void()> onRefresh;
-    std::function<void()> onRepaint;
 
     TPortErrorForm PortErrorForm;
     TFTimeOut FTimeOut;

@@ -4,6 +4,7 @@
 #include <pravex/QtAnalyzerPrompts.h>
 #include <pravex/TracePaint.h>
 #include <pravex/TracePlot.h>
+#include <pravex/ViewListener.h>
 #include <pravex/WorkspaceDialogs.h>
 #include <pravex/ZoomAndShift.h>
 
@@ -23,7 +24,7 @@ namespace pravex {
 
 /// The analyzer's main window: the traces, the view buttons, the cursor read-outs, Go, the status bar
 /// and the menu. The core (MainUnit and the paint functions) decides; the window shows and forwards.
-class TMainForm final : public QMainWindow
+class TMainForm final : public QMainWindow, public ViewListener
 {
 public:
     /// `dialogs` may be null: the settings, colours and about items are then disabled.
@@ -52,8 +53,13 @@ public:
 
     /// Lays the controls out for the window's current outer size (resizeform).
     void resizeform();
-    /// Shows what the core holds (status panels, Go, read-outs, zoom-to-cursors).
+    /// Shows what the core's view holds (status panels, buttons, read-outs).
     void SyncFromCore();
+
+    // ViewListener
+    void Refresh() override;
+    void Repaint() override;
+    void ProgressChanged(bool visible, int position) override;
 
     TracePlot* PaintBox1;
     QPushButton* GoBt;
@@ -81,7 +87,7 @@ public:
     QAction* colors1;
     QAction* About1;
 
-    PlotView& Plot() { return m_view; }
+    const PlotView& Plot() const { return m_main.View.Plot; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -98,9 +104,8 @@ private:
     void BuildKeys();
     /// Gives the window the outer size and place of the settings once its frame is known.
     void ApplyWantedFrame();
-    ZoomButtons Buttons() const;
-    void ApplyZoom(const ZoomView& view);
-    void SetPanel0(const std::string& text);
+    /// Runs a view handler of the unit and shows its result.
+    void AfterViewChange();
     /// The outer size of the window (frame and menu included) and what it adds to the client size.
     QSize OuterSize() const;
     QSize Decoration() const;
@@ -109,7 +114,6 @@ private:
     MainUnit& m_main;
     QtAnalyzerPrompts& m_prompts;
     WorkspaceDialogs* m_dialogs;
-    PlotView m_view;
     QWidget* m_client = nullptr;
     bool m_closed = false;
     /// The outer geometry from the settings, applied again once the frame's size is known.
