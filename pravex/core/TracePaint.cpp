@@ -79,6 +79,7 @@ FormLayout FormGeometry(int outerWidth, int outerHeight, const FormDesign& desig
 
     const int goWidth = Round(wf * 0.18);
     l.GoBt = {wf - goWidth - 30, hf - 133, goWidth, 55};
+    l.StopBt = {l.GoBt.Left - 66, l.GoBt.Top + 15, 60, 25};
     l.Bevel1 = {Round(wf * 0.33), hf - 146, 170, 68};
     l.LeftBt = {l.Bevel1.Left + 10, hf - 140, 34, 25};
     l.RightBt = {l.LeftBt.Left + 34, hf - 140, 34, 25};

@@ -12,6 +12,7 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -67,6 +68,11 @@ TMainForm::TMainForm(Analyzer& analyzer, MainUnit& main, QtAnalyzerPrompts& prom
     SyncFromCore();
 }
 
+TMainForm::~TMainForm()
+{
+    StopCaptureAndWait();
+}
+
 void TMainForm::Refresh()
 {
     SyncFromCore();
@@ -81,6 +87,12 @@ void TMainForm::Repaint()
 
 void TMainForm::ProgressChanged(bool visible, int position)
 {
+    // The capture reports from its own thread; widgets are touched only on the window's.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, visible, position] { ProgressChanged(visible, position); }, Qt::QueuedConnection);
+        return;
+    }
     ProgressBar1->setValue(std::clamp(position, 0, 100));
     ProgressBar1->setVisible(visible);
     if (visible) {
@@ -162,6 +174,11 @@ void TMainForm::BuildControls()
     MinusBt = button("MinusBt", QStringLiteral("Zmenšení"), ButtonPicture::Minus, &TMainForm::MinusBtClick);
     ZoomSelBt = button("ZoomSelBt", QStringLiteral("Zvětšení vybrané části"), ButtonPicture::ZoomSel,
                        &TMainForm::ZoomSelBtClick);
+    StopBt = new QPushButton(QStringLiteral("Stop"), m_client);
+    StopBt->setObjectName(QStringLiteral("StopBt"));
+    StopBt->setToolTip(QStringLiteral("Zastaví vzorkování (Esc)"));
+    StopBt->setFocusPolicy(Qt::NoFocus);
+    connect(StopBt, &QPushButton::clicked, this, [this] { StopBtClick(); });
     ResetBt = new QPushButton(QStringLiteral("Reset"), m_client);
     ResetBt->setObjectName(QStringLiteral("ResetBt"));
     ResetBt->setToolTip(QStringLiteral("Zruší posuv a zoom"));
@@ -219,6 +236,7 @@ void TMainForm::BuildKeys()
     key(QKeySequence(Qt::Key_Left), LeftBt);
     key(QKeySequence(Qt::Key_Right), RightBt);
     key(QKeySequence(Qt::Key_Home), ResetBt);
+    key(QKeySequence(Qt::Key_Escape), StopBt);
 }
 
 StartUpResult TMainForm::MainFormCreate(const StartUpOptions& options)
@@ -300,6 +318,7 @@ void TMainForm::resizeform()
     xlabel->move(l.xlabel.Left, l.xlabel.Top);
     xlabel->adjustSize();
     GoBt->setGeometry(ToQRect(l.GoBt));
+    StopBt->setGeometry(ToQRect(l.StopBt));
     Bevel1->setGeometry(ToQRect(l.Bevel1));
     LeftBt->setGeometry(ToQRect(l.LeftBt));
     RightBt->setGeometry(ToQRect(l.RightBt));
@@ -325,6 +344,10 @@ void TMainForm::SyncFromCore()
     for (std::size_t i = 0; i < 3; ++i)
         StatusPanels[i]->setText(Q(v.StatusPanels[i]));
     GoBt->setEnabled(v.GoEnabled);
+    StopBt->setEnabled(v.Capturing);
+    // While a capture runs, nothing may change the buffer or the port under it.
+    Open1->setEnabled(!v.Capturing);
+    Options1->setEnabled(m_dialogs != nullptr && !v.Capturing);
     const ZoomButtons& b = v.Plot.Buttons;
     PlusBt->setEnabled(b.Plus);
     MinusBt->setEnabled(b.Minus);
@@ -393,16 +416,45 @@ void TMainForm::timesClick()
 
 void TMainForm::GoBtClick()
 {
-    if (!GoBt->isEnabled())
+    if (!GoBt->isEnabled() || m_worker || !m_main.BeginCapture())
         return;
-    m_main.GoBtClick();
+    SyncFromCore();
+    m_stop = false;
+    m_worker = QThread::create([this] { m_main.RunCapture(&m_stop); });
+    connect(m_worker, &QThread::finished, this, &TMainForm::CaptureFinished);
+    m_worker->start();
+}
+
+void TMainForm::StopBtClick()
+{
+    m_stop = true;
+}
+
+void TMainForm::CaptureFinished()
+{
+    if (!m_worker)
+        return; // already taken over by StopCaptureAndWait
+    m_worker->wait();
+    delete m_worker;
+    m_worker = nullptr;
+    m_main.FinishCapture();
     ProgressBar1->hide();
     PaintBox1->Invalidate();
     SyncFromCore();
 }
 
+void TMainForm::StopCaptureAndWait()
+{
+    if (!m_worker)
+        return;
+    m_stop = true;
+    CaptureFinished();
+}
+
 void TMainForm::OpenFile(const QString& path)
 {
+    if (m_main.View.Capturing)
+        return;
     m_main.OpenCapture(path.toStdString());
     PaintBox1->Invalidate();
     SyncFromCore();
@@ -410,6 +462,8 @@ void TMainForm::OpenFile(const QString& path)
 
 void TMainForm::Open1Click()
 {
+    if (m_main.View.Capturing)
+        return;
     QFileDialog dialog(this, QStringLiteral("Otevřít soubor *.pvx"), QString(), kPvxFilter);
     dialog.setObjectName(QStringLiteral("OpenDialog1"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -436,7 +490,7 @@ void TMainForm::Saveas1Click()
 
 void TMainForm::Options1Click()
 {
-    if (!m_dialogs)
+    if (!m_dialogs || m_main.View.Capturing)
         return;
     m_dialogs->OpenGeneral();
     PaintBox1->Invalidate();
@@ -470,6 +524,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
 {
     if (!m_closed) {
         m_closed = true;
+        StopCaptureAndWait();
         AnalyzerSettings& s = m_analyzer.Settings;
         const QRect frame = frameGeometry();
         s.WindowLeft = frame.x();

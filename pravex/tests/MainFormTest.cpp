@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -33,9 +34,15 @@ struct ListenerSpy : ViewListener
     void Repaint() override { form.Repaint(); }
     void ProgressChanged(bool visible, int position) override
     {
-        form.ProgressChanged(visible, position);
-        if (onProgress)
-            onProgress();
+        // Reported from the capture's thread: seen on the window's, as the window sees it.
+        QMetaObject::invokeMethod(
+            &form,
+            [this, visible, position] {
+                form.ProgressChanged(visible, position);
+                if (onProgress)
+                    onProgress();
+            },
+            Qt::QueuedConnection);
     }
     MainUnit& unit;
     TMainForm& form;
@@ -155,6 +162,26 @@ class MainFormTest : public QObject
             qFatal("the window did not become active");
         m_form->PaintBox1->EnsurePainted();
         return *m_form;
+    }
+
+    /// A port that reads zeros, waiting for a rising edge that never comes.
+    std::function<void(Analyzer&)> NeverTriggered = [this](Analyzer& a) {
+        const QString zeros = m_folder->filePath(QStringLiteral("zeros.bin"));
+        std::ofstream(zeros.toStdString()) << std::string(64, '\0');
+        a.Settings.PortDevice = "script:" + zeros.toStdString();
+        a.Settings.TriggerEnabled = true;
+        a.Settings.TriggerSource = 3;
+        a.Settings.TriggerFall = false;
+        a.Settings.TriggerRise = true;
+        a.Settings.TimeOut = 180;
+    };
+
+    /// The time-out counts reads at the measured rate; a rate far above the port's makes it unreachable.
+    TMainForm& StartWaitingForever()
+    {
+        TMainForm& f = Start(NeverTriggered);
+        m_analyzer->State.SampleRate = 1e12;
+        return f;
     }
 
     QString Panel(int i) const { return m_form->StatusPanels[static_cast<std::size_t>(i)]->text(); }
@@ -338,6 +365,7 @@ private slots:
             barShown = barShown || f.ProgressBar1->isVisible();
         };
         f.GoBt->click();
+        QTRY_VERIFY(f.GoBt->isEnabled());
         QVERIFY(barShown);
         QCOMPARE(positions.constLast(), 0);
         QVERIFY(*std::max_element(positions.begin(), positions.end()) == 100);
@@ -373,12 +401,39 @@ private slots:
             notice = LinesOf(dialog);
         });
         f.GoBt->click();
+        // The window stays live while the capture waits: Stop is on, the commands that change the capture off.
+        QVERIFY(f.StopBt->isEnabled() && !f.Open1->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(f.GoBt->isEnabled(), 5000);
+        QVERIFY(!f.StopBt->isEnabled() && f.Open1->isEnabled());
         QCOMPARE(shown, QStringList{QStringLiteral("Čekám na VZESTUPNOU hranu na \"Err\"... (max. 1s)")});
         QCOMPARE(notice, QStringList({QStringLiteral("Vzorkování přerušeno nastaveným"),
                                       QStringLiteral("časovým omezením 1s.")}));
         QCOMPARE(Panel(0), QStringLiteral("Zoom = 1"));
         QVERIFY(f.GoBt->isEnabled());
         QFile::remove(zeros);
+    }
+
+    void stopEndsACaptureWaitingForATriggerAndKeepsTheFullRing()
+    {
+        TMainForm& f = StartWaitingForever();
+        f.GoBt->click();
+        QVERIFY(f.StopBt->isEnabled() && !f.GoBt->isEnabled());
+        QTest::keyClick(&f, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(f.GoBt->isEnabled(), 1000);
+        // Kept or dropped depends on how far the ring got; either way the status bar says it was stopped.
+        QVERIFY2(Panel(0).startsWith(QStringLiteral("Vzorkování zastaveno")), qPrintable(Panel(0)));
+        QVERIFY(!f.StopBt->isEnabled());
+    }
+
+    void closingDuringACaptureStopsIt()
+    {
+        TMainForm& f = StartWaitingForever();
+        f.GoBt->click();
+        QElapsedTimer timer;
+        timer.start();
+        f.close();
+        QVERIFY(timer.elapsed() < 1000);
+        QVERIFY(!m_main->Capturing());
     }
 
     void aFailedAllocationOpensTheSettingsAndTheMenusReachTheDialogs()

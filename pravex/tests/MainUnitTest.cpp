@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace pravex {
 namespace {
 
@@ -391,6 +393,55 @@ TEST_F(GoTest, NeitherEdgeSamplesNothing)
     EXPECT_EQ(analyzer.State.ViewLast, 100000);
     EXPECT_EQ(prompts.Repaints, 1);
     EXPECT_TRUE(main.View.GoEnabled);
+}
+
+TEST_F(GoTest, AStoppedCaptureIsKeptOnlyAfterAFullPassOverTheBuffer)
+{
+    // The stop flag is up from the start: each routine stops at its first look, after 4096 reads.
+    const struct
+    {
+        const char* What;
+        std::int32_t Size;
+        bool Trigger;
+        CaptureOutcome Outcome;
+    } cases[] = {
+        {"waiting for a trigger, the ring went round", 100, true, CaptureOutcome::Stopped},
+        {"waiting for a trigger, the ring not yet full", 10000, true, CaptureOutcome::Dropped},
+        {"free running, stopped before the end", 10000, false, CaptureOutcome::Dropped},
+    };
+    const std::atomic<bool> stop{true};
+    factory.Script = {0x00}; // no rising edge ever
+    for (const auto& c : cases) {
+        auto& s = analyzer.Settings;
+        s.BufferSize = c.Size;
+        ASSERT_EQ(main.AllocMemory(), AllocResult::Ok);
+        s.TriggerEnabled = c.Trigger;
+        s.TriggerSource = 3;
+        s.TriggerFall = false;
+        s.TriggerRise = true;
+        main.SetLptPort();
+        std::fill(analyzer.State.SampleBuffer.begin(), analyzer.State.SampleBuffer.end(), 0x55);
+        analyzer.State.RingStart = 7;
+        const double rate = analyzer.State.SampleRate;
+
+        ASSERT_TRUE(main.BeginCapture()) << c.What;
+        EXPECT_TRUE(main.View.Capturing);
+        EXPECT_FALSE(main.BeginCapture()) << "one capture at a time";
+        main.RunCapture(&stop);
+        EXPECT_EQ(main.FinishCapture(), c.Outcome) << c.What;
+        EXPECT_FALSE(main.View.Capturing);
+        EXPECT_TRUE(main.View.GoEnabled);
+        if (c.Outcome == CaptureOutcome::Stopped) {
+            EXPECT_EQ(main.View.StatusPanels[0], "Vzorkování zastaveno");
+            EXPECT_EQ(analyzer.State.RingStart, 1);
+            EXPECT_NE(LogicalSample(analyzer, 1), 0x55) << "the ring as sampled";
+        } else {
+            EXPECT_EQ(main.View.StatusPanels[0], "Vzorkování zastaveno, buffer se nezaplnil: záznam zahozen");
+            EXPECT_EQ(analyzer.State.RingStart, 7) << c.What;
+            EXPECT_EQ(analyzer.State.SampleBuffer[0], 0x55) << c.What;
+            EXPECT_EQ(analyzer.State.SampleRate, rate);
+        }
+    }
 }
 
 TEST_F(GoTest, SaveAsAsksBeforeReplacingAFile)

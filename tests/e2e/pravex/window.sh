@@ -353,6 +353,35 @@ panel0 panel-after
 back=$(compare -metric AE "$workdir/panel-idle.png" "$workdir/panel-after.png" null: 2>&1 || true)
 [ "$back" = "0" ] || fail "the status bar does not show the zoom after the capture ($back pixels differ)"
 close_app
+
+# 4b. The same wait with the longest time-out: Esc stops it (the window stays live meanwhile), and
+# closing the window during another wait ends the program within a second.
+write_ini "status links" 0
+printf '[trigger]\nenabled=1\nsource=1\nfall=0\nrise=1\ntimeout=180\n' >>"$ini"
+open_app
+panel0 panel-idle
+click_at "$wid" $((560 - 101 - 30 + 50)) $((mb + 286 + 27))
+panel0_differs() {
+    panel0 "$2"
+    [ "$(compare -metric AE "$workdir/$1.png" "$workdir/$2.png" null: 2>&1 || true)" != "0" ]
+}
+wait_until 5 panel0_differs panel-idle panel-waiting || fail "the status bar does not show the wait"
+shot "$wid" pravex-capture-stop-button
+keys "$wid" Escape
+wait_until 2 panel0_differs panel-waiting panel-stopped || fail "Esc did not stop the capture"
+[ -z "$(xdotool search --onlyvisible --name '^Info$' 2>/dev/null || true)" ] || fail "a stop showed the time-out notice"
+shot "$wid" pravex-capture-stopped
+panel0 panel-idle
+click_at "$wid" $((560 - 101 - 30 + 50)) $((mb + 286 + 27))
+wait_until 5 panel0_differs panel-idle panel-waiting || fail "the second capture does not wait"
+t0=$(date +%s%N)
+kill -TERM "$app_pid"
+wait "$app_pid" || true
+t1=$(date +%s%N)
+app_pid=""
+(((t1 - t0) / 1000000 < 1000)) || fail "closing during a capture took $(((t1 - t0) / 1000000)) ms"
+echo "closed during a capture in $(((t1 - t0) / 1000000)) ms"
+
 printf '%s\n' "$keep_ini" >"$ini"
 open_app
 click_at "$wid" $((560 - 101 - 30 + 50)) $((mb + 286 + 27))

@@ -85,6 +85,8 @@ struct FormLayout
     int Height = 0;
     Rect StatusBar1, xlabel, GoBt, Bevel1, LeftBt, RightBt, ResetBt, PlusBt, MinusBt, ZoomSelBt, PaintBox1,
         ProgressBar1, times;
+    /// "Stop", in the free space left of Go.
+    Rect StopBt;
     std::array<int, 3> StatusPanelWidths{};
     std::int32_t PlotRight = 0;
 };

@@ -17,8 +17,10 @@
 #include <QPushButton>
 
 #include <array>
+#include <atomic>
 
 class QMimeData;
+class QThread;
 
 namespace pravex {
 
@@ -29,11 +31,16 @@ class TMainForm final : public QMainWindow, public ViewListener
 public:
     /// `dialogs` may be null: the settings, colours and about items are then disabled.
     TMainForm(Analyzer& analyzer, MainUnit& main, QtAnalyzerPrompts& prompts, WorkspaceDialogs* dialogs);
+    ~TMainForm() override;
 
     /// The creation of the window: the core's start-up, then the window's size and position from the settings.
     StartUpResult MainFormCreate(const StartUpOptions& options);
 
+    /// Starts a capture on a thread of its own; the window stays live and "Stop" (or Esc) ends it.
     void GoBtClick();
+    void StopBtClick();
+    /// Stops a running capture and takes over what it left; returns at once when none runs.
+    void StopCaptureAndWait();
     void PlusBtClick();
     void MinusBtClick();
     void LeftBtClick();
@@ -63,6 +70,7 @@ public:
 
     TracePlot* PaintBox1;
     QPushButton* GoBt;
+    QPushButton* StopBt;
     QPushButton* LeftBt;
     QPushButton* RightBt;
     QPushButton* PlusBt;
@@ -106,6 +114,7 @@ private:
     void ApplyWantedFrame();
     /// Runs a view handler of the unit and shows its result.
     void AfterViewChange();
+    void CaptureFinished();
     /// The outer size of the window (frame and menu included) and what it adds to the client size.
     QSize OuterSize() const;
     QSize Decoration() const;
@@ -116,6 +125,8 @@ private:
     WorkspaceDialogs* m_dialogs;
     QWidget* m_client = nullptr;
     bool m_closed = false;
+    QThread* m_worker = nullptr;
+    std::atomic<bool> m_stop{false};
     /// The outer geometry from the settings, applied again once the frame's size is known.
     QRect m_wantedFrame;
 };
