@@ -11,17 +11,19 @@ bool Accepts(const Analyzer& analyzer, const PlotView& view, std::int32_t x)
     return view.Times.Enabled && x >= 31 && x <= analyzer.State.PlotRight;
 }
 
-// Erases the cursor where it is shown, then draws it at x.
-void MoveCursor(const Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, std::int32_t& column, bool& shown,
-                std::int32_t x)
+// Erases the cursor where it is drawn, then puts it on the sample under column x and draws it there.
+void MoveCursor(const Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, std::int32_t& sample, bool& shown,
+                std::optional<std::int32_t>& drawn, std::int32_t x)
 {
-    if (shown) {
-        CursPaint(analyzer, view, canvas, column);
-        shown = false;
+    if (drawn) {
+        CursPaint(analyzer, view, canvas, *drawn);
+        drawn.reset();
     }
-    column = x;
-    CursPaint(analyzer, view, canvas, x);
+    sample = XToSample(analyzer.State, x);
     shown = true;
+    drawn = CursorColumn(analyzer.State, sample);
+    if (drawn)
+        CursPaint(analyzer, view, canvas, *drawn);
     WriteTime(analyzer.State, view);
 }
 
@@ -43,11 +45,11 @@ void PaintBox1MouseDown(const Analyzer& analyzer, PlotView& view, TraceCanvas& c
     else if (button == MouseButton::Right)
         c.RightHeld = true;
     if (c.LeftHeld) {
-        MoveCursor(analyzer, view, canvas, c.Cursor1X, c.Cursor1Shown, x);
+        MoveCursor(analyzer, view, canvas, c.Cursor1Sample, c.Cursor1Shown, c.Cursor1Drawn, x);
         c.Dragging = true;
     }
     if (c.RightHeld) {
-        MoveCursor(analyzer, view, canvas, c.Cursor2X, c.Cursor2Shown, x);
+        MoveCursor(analyzer, view, canvas, c.Cursor2Sample, c.Cursor2Shown, c.Cursor2Drawn, x);
         c.Dragging = true;
     }
     UpdateZoomSel(view);
@@ -59,9 +61,9 @@ void PaintBox1MouseMove(const Analyzer& analyzer, PlotView& view, TraceCanvas& c
     if (!Accepts(analyzer, view, x) || !c.Dragging)
         return;
     if (c.LeftHeld)
-        MoveCursor(analyzer, view, canvas, c.Cursor1X, c.Cursor1Shown, x);
+        MoveCursor(analyzer, view, canvas, c.Cursor1Sample, c.Cursor1Shown, c.Cursor1Drawn, x);
     if (c.RightHeld)
-        MoveCursor(analyzer, view, canvas, c.Cursor2X, c.Cursor2Shown, x);
+        MoveCursor(analyzer, view, canvas, c.Cursor2Sample, c.Cursor2Shown, c.Cursor2Drawn, x);
     UpdateZoomSel(view);
 }
 

@@ -1,5 +1,6 @@
 #include <pravex/MainUnit.h>
 
+#include <pravex/EdgeSearch.h>
 #include <pravex/IniFileUnit.h>
 #include <pravex/TimeAxis.h>
 
@@ -428,9 +429,64 @@ void MainUnit::ResetBtClick()
 void MainUnit::ZoomSelBtClick()
 {
     const CursorState& c = View.Plot.Cursors;
-    const CursorPair cursors{c.Cursor1X, c.Cursor2X, c.Cursor1Shown, c.Cursor2Shown};
-    ApplyZoom(pravex::ZoomSelBtClick(ViewOf(m_analyzer.State, View.Plot.Buttons), cursors, m_analyzer.State.PlotRight,
-                                     m_analyzer.Settings.BufferSize));
+    const CursorPair cursors{c.Cursor1Sample, c.Cursor2Sample, c.Cursor1Shown, c.Cursor2Shown};
+    ApplyZoom(
+        pravex::ZoomSelBtClick(ViewOf(m_analyzer.State, View.Plot.Buttons), cursors, m_analyzer.Settings.BufferSize));
+}
+
+double MainUnit::PositionAt(std::int32_t x) const
+{
+    // The inverse of SampleToX, without rounding.
+    const AnalyzerState& state = m_analyzer.State;
+    const double columns = static_cast<double>(state.PlotRight) - 30.0;
+    const double perColumn = (static_cast<double>(state.ViewLast) - state.ViewFirst + 1.0) / columns;
+    return columns > 0.0 ? state.ViewFirst + (x - 31.0) * perColumn : state.ViewFirst;
+}
+
+void MainUnit::WheelZoom(std::int32_t x, bool in)
+{
+    ApplyZoom(
+        ZoomAbout(ViewOf(m_analyzer.State, View.Plot.Buttons), PositionAt(x), in, m_analyzer.Settings.BufferSize));
+}
+
+void MainUnit::PanColumns(std::int32_t columns)
+{
+    // The traces follow the mouse: dragging to the right brings earlier samples in.
+    const double samples = PositionAt(31) - PositionAt(31 + columns);
+    ApplyZoom(
+        PanBy(ViewOf(m_analyzer.State, View.Plot.Buttons), RoundHalfEven(samples), m_analyzer.Settings.BufferSize));
+}
+
+void MainUnit::ZoomToColumns(std::int32_t x1, std::int32_t x2)
+{
+    ApplyZoom(ZoomToRange(ViewOf(m_analyzer.State, View.Plot.Buttons), RoundHalfEven(PositionAt(x1)),
+                          RoundHalfEven(PositionAt(x2)), m_analyzer.Settings.BufferSize));
+}
+
+void MainUnit::EndKey()
+{
+    ApplyZoom(ShowEnd(ViewOf(m_analyzer.State, View.Plot.Buttons), m_analyzer.Settings.BufferSize));
+}
+
+void MainUnit::PageKey(bool forward)
+{
+    const std::int64_t n = static_cast<std::int64_t>(m_analyzer.State.ViewLast) - m_analyzer.State.ViewFirst + 1;
+    ApplyZoom(PanBy(ViewOf(m_analyzer.State, View.Plot.Buttons), forward ? n : -n, m_analyzer.Settings.BufferSize));
+}
+
+bool MainUnit::JumpToEdge(int y, bool forward)
+{
+    const std::optional<int> channel = ChannelAt(m_analyzer, View.Plot, y);
+    if (!channel)
+        return false;
+    const AnalyzerState& state = m_analyzer.State;
+    // From the middle of the view, where the last jump put its edge.
+    const std::int64_t middle = (static_cast<std::int64_t>(state.ViewFirst) + state.ViewLast + 1) / 2;
+    const auto edge = forward ? NextEdge(m_analyzer, *channel, middle) : PreviousEdge(m_analyzer, *channel, middle);
+    if (!edge)
+        return false;
+    ApplyZoom(CentreOn(ViewOf(state, View.Plot.Buttons), *edge, m_analyzer.Settings.BufferSize));
+    return true;
 }
 
 void MainUnit::timesClick()

@@ -116,8 +116,8 @@ void TimeAxisPaint(const Analyzer& analyzer, PlotView& view, TraceCanvas& canvas
 void WriteTime(const AnalyzerState& state, PlotView& view)
 {
     const double rate = state.SampleRate;
-    const double t1 = (XToSample(state, view.Cursors.Cursor1X) - 1.0) / rate;
-    const double t2 = (XToSample(state, view.Cursors.Cursor2X) - 1.0) / rate;
+    const double t1 = (view.Cursors.Cursor1Sample - 1.0) / rate;
+    const double t2 = (view.Cursors.Cursor2Sample - 1.0) / rate;
     const double diff = t2 - t1;
     const double d = std::fabs(diff);
     // Without a usable rate the read-outs stay as they were.
@@ -148,6 +148,11 @@ void WriteTime(const AnalyzerState& state, PlotView& view)
 void timesClick(PlotView& view)
 {
     view.Times.Enabled = !view.Times.Enabled;
+    // Either way the cursors go: off, none may show; on, the user places them anew.
+    view.Cursors.Cursor1Shown = false;
+    view.Cursors.Cursor2Shown = false;
+    view.Cursors.Dragging = false;
+    view.Buttons.ZoomSel = false;
     view.Times.DeltaTimeColor = clBlack;
     view.Times.DeltaTime = kUnknownText;
     view.Times.DeltaFreqz = kUnknownText;

@@ -13,17 +13,6 @@ int Round(double value)
     return RoundToInt32(value);
 }
 
-void ResetCursorsAndReadOuts(PlotView& view)
-{
-    view.Cursors.Cursor1Shown = false;
-    view.Cursors.Cursor2Shown = false;
-    view.Cursors.Dragging = false;
-    view.Buttons.ZoomSel = false;
-    view.Times.DeltaTimeColor = clBlack;
-    view.Times.DeltaTime = kUnknownText;
-    view.Times.DeltaFreqz = kUnknownText;
-}
-
 std::string LineLabel(InputMode input, int n)
 {
     if (input == InputMode::DataLines)
@@ -108,11 +97,7 @@ FormLayout resizeform(Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, i
 {
     FormLayout layout = FormGeometry(outerWidth, outerHeight, design);
     analyzer.State.PlotRight = layout.PlotRight;
-    view.Cursors.Cursor1Shown = false;
-    view.Cursors.Cursor2Shown = false;
-    view.Times.DeltaTimeColor = clBlack;
-    view.Times.DeltaTime = kUnknownText;
-    view.Times.DeltaFreqz = kUnknownText;
+    (void)view;
     canvas.Invalidate();
     return layout;
 }
@@ -141,7 +126,9 @@ void PaintBox1Paint(Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, int
     const AnalyzerSettings& settings = analyzer.Settings;
     TGraph& graph = state.Graph;
 
-    ResetCursorsAndReadOuts(view);
+    // A fresh picture: no cursor line is in it yet.
+    view.Cursors.Cursor1Drawn.reset();
+    view.Cursors.Cursor2Drawn.reset();
     canvas.SetPenMode(PenMode::Copy);
 
     BandGeometry(graph, view, paintBoxHeight);
@@ -224,6 +211,7 @@ void PaintBox1Paint(Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, int
     canvas.SetPen(ToRgb(clBlack), 1);
 
     TimeAxisPaint(analyzer, view, canvas);
+    DrawCursors(analyzer, view, canvas);
 }
 
 void KresliXin1(const Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, std::int32_t x, int n)
@@ -261,6 +249,42 @@ void CursPaint(const Analyzer& analyzer, const PlotView& view, TraceCanvas& canv
     canvas.MoveTo(x, graph.Lines[7].Top + 1);
     canvas.LineTo(x, graph.Lines[0].Top + 2 * view.LineGap + view.LineHeight);
     canvas.SetPenMode(previous);
+}
+
+} // namespace pravex
+
+namespace pravex {
+
+std::optional<std::int32_t> CursorColumn(const AnalyzerState& state, std::int32_t sample)
+{
+    if (sample < state.ViewFirst || sample > state.ViewLast || state.PlotRight < 31)
+        return std::nullopt;
+    // The view's last sample lands just right of the last column; it is drawn there.
+    return std::clamp(SampleToX(state, sample), 31, state.PlotRight);
+}
+
+void DrawCursors(const Analyzer& analyzer, PlotView& view, TraceCanvas& canvas)
+{
+    CursorState& c = view.Cursors;
+    if (c.Cursor1Shown && (c.Cursor1Drawn = CursorColumn(analyzer.State, c.Cursor1Sample)))
+        CursPaint(analyzer, view, canvas, *c.Cursor1Drawn);
+    if (c.Cursor2Shown && (c.Cursor2Drawn = CursorColumn(analyzer.State, c.Cursor2Sample)))
+        CursPaint(analyzer, view, canvas, *c.Cursor2Drawn);
+    // The rate may have changed under the cursors (a new capture).
+    if (c.Cursor1Shown || c.Cursor2Shown)
+        WriteTime(analyzer.State, view);
+}
+
+std::optional<int> ChannelAt(const Analyzer& analyzer, const PlotView& view, int y)
+{
+    const TGraph& graph = analyzer.State.Graph;
+    const int height = 2 * view.LineGap + view.LineHeight + 2;
+    for (int n = 7; n >= LowestShownLine(analyzer.Settings.Input); --n) {
+        const int top = graph.Lines[static_cast<std::size_t>(n)].Top;
+        if (y >= top && y < top + height)
+            return n;
+    }
+    return std::nullopt;
 }
 
 } // namespace pravex

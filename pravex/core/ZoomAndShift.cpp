@@ -156,37 +156,101 @@ ZoomView ResetView(const ZoomView& view, std::int32_t bufferSize)
     return next;
 }
 
-ZoomView ZoomToCursors(const ZoomView& view, const CursorPair& cursors, std::int32_t plotRight, std::int32_t bufferSize)
+ZoomView ZoomToCursors(const ZoomView& view, const CursorPair& cursors, std::int32_t bufferSize)
 {
-    ZoomView next = Start(view);
-    AnalyzerState geometry;
-    geometry.ViewFirst = view.ViewFirst;
-    geometry.ViewLast = view.ViewLast;
-    geometry.PlotRight = plotRight;
-    const std::int32_t s1 = XToSample(geometry, cursors.Cursor1X);
-    const std::int32_t s2 = XToSample(geometry, cursors.Cursor2X);
-    if (std::llabs(static_cast<long long>(s1) - s2) < kMinSpan)
-        return next;
-    if (cursors.Cursor1X < cursors.Cursor2X) {
-        next.ViewFirst = s1;
-        next.ViewLast = s2;
-    } else if (cursors.Cursor2X < cursors.Cursor1X) {
-        next.ViewFirst = s2;
-        next.ViewLast = s1;
-    }
-    // The whole capture over the selection, not a power of two.
-    SetZoom(next, (static_cast<double>(bufferSize) - 1.0) /
-                      (static_cast<double>(next.ViewLast) - static_cast<double>(next.ViewFirst)));
+    return ZoomToRange(view, cursors.Cursor1Sample, cursors.Cursor2Sample, bufferSize);
+}
+
+ZoomView ZoomSelBtClick(const ZoomView& view, const CursorPair& cursors, std::int32_t bufferSize)
+{
+    ZoomView next =
+        cursors.Cursor1Shown && cursors.Cursor2Shown ? ZoomToCursors(view, cursors, bufferSize) : Start(view);
+    next.Buttons.Minus = true;
     return next;
 }
 
-ZoomView ZoomSelBtClick(const ZoomView& view, const CursorPair& cursors, std::int32_t plotRight,
-                        std::int32_t bufferSize)
+namespace {
+
+/// Places a view of the same length at `first`, held to half a view past either end, and sets Left and
+/// Right by whether it rests against a limit.
+ZoomView PlaceAt(ZoomView next, std::int64_t first, std::int32_t bufferSize)
 {
-    ZoomView next = cursors.Cursor1Shown && cursors.Cursor2Shown ? ZoomToCursors(view, cursors, plotRight, bufferSize)
-                                                                 : Start(view);
+    const std::int64_t n = static_cast<std::int64_t>(next.ViewLast) - next.ViewFirst + 1;
+    const std::int64_t h = RoundHalfEven(static_cast<double>(n) * 0.5);
+    const std::int64_t lowest = -h;
+    const std::int64_t highest = std::max<std::int64_t>(bufferSize + h - n + 1, lowest);
+    const std::int64_t placed = std::clamp(first, lowest, highest);
+    next.ViewFirst = Narrow(placed);
+    next.ViewLast = Narrow(placed + n - 1);
+    next.Buttons.Left = placed > lowest;
+    next.Buttons.Right = placed < highest;
+    return next;
+}
+
+} // namespace
+
+ZoomView ZoomAbout(const ZoomView& view, double anchor, bool in, std::int32_t bufferSize)
+{
+    ZoomView next = Start(view);
+    const double left = anchor - view.ViewFirst;
+    const double right = view.ViewLast - anchor;
+    if (in) {
+        if (static_cast<std::int64_t>(view.ViewLast) - view.ViewFirst < kMinSpan) {
+            next.Buttons.Plus = false;
+            return next;
+        }
+        SetZoom(next, view.Zoom * 2.0);
+        next.ViewFirst = Narrow(RoundHalfEven(anchor - left * 0.5));
+        next.ViewLast = Narrow(RoundHalfEven(anchor + right * 0.5));
+        next.Buttons.Minus = true;
+        next.Buttons.Plus = static_cast<std::int64_t>(next.ViewLast) - next.ViewFirst >= kMinSpan;
+        return next;
+    }
+    if (view.Zoom <= 1.0) {
+        next.Buttons.Minus = false;
+        return next;
+    }
+    if (view.Zoom * 0.5 <= 1.0)
+        return ResetView(view, bufferSize);
+    SetZoom(next, view.Zoom * 0.5);
+    next.ViewFirst = Narrow(RoundHalfEven(anchor - left * 2.0));
+    next.ViewLast = Narrow(RoundHalfEven(anchor + right * 2.0));
+    next.Buttons.Plus = true;
+    next.Buttons.Minus = true;
+    return PlaceAt(next, next.ViewFirst, bufferSize);
+}
+
+ZoomView PanBy(const ZoomView& view, std::int64_t samples, std::int32_t bufferSize)
+{
+    return PlaceAt(Start(view), static_cast<std::int64_t>(view.ViewFirst) + samples, bufferSize);
+}
+
+ZoomView ZoomToRange(const ZoomView& view, std::int64_t from, std::int64_t to, std::int32_t bufferSize)
+{
+    ZoomView next = Start(view);
+    const std::int64_t first = std::min(from, to);
+    const std::int64_t last = std::max(from, to);
+    if (last - first < kMinSpan)
+        return next;
+    next.ViewFirst = Narrow(first);
+    next.ViewLast = Narrow(last);
+    // The whole capture over the selection, not a power of two.
+    SetZoom(next, (static_cast<double>(bufferSize) - 1.0) / static_cast<double>(last - first));
+    next.Buttons.Plus = true;
     next.Buttons.Minus = true;
     return next;
+}
+
+ZoomView ShowEnd(const ZoomView& view, std::int32_t bufferSize)
+{
+    const std::int64_t n = static_cast<std::int64_t>(view.ViewLast) - view.ViewFirst + 1;
+    return PlaceAt(Start(view), static_cast<std::int64_t>(bufferSize) - n + 1, bufferSize);
+}
+
+ZoomView CentreOn(const ZoomView& view, std::int64_t sample, std::int32_t bufferSize)
+{
+    const std::int64_t n = static_cast<std::int64_t>(view.ViewLast) - view.ViewFirst + 1;
+    return PlaceAt(Start(view), sample - n / 2, bufferSize);
 }
 
 } // namespace pravex

@@ -4,6 +4,7 @@
 #include <pravex/TMainForm.h>
 
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -121,6 +122,14 @@ void TMainForm::BuildMenu()
     Options1->setObjectName(QStringLiteral("Options1"));
     colors1 = settings->addAction(QStringLiteral("Barvy a názvy..."), this, [this] { colors1Click(); });
     colors1->setObjectName(QStringLiteral("colors1"));
+    QMenu* view = menuBar()->addMenu(QStringLiteral("Zobrazení"));
+    view->setObjectName(QStringLiteral("Zobrazeni"));
+    ZoomToCursors1 = view->addAction(QStringLiteral("Zvětšit mezi kurzory"), this, [this] { ZoomToCursorsClick(); });
+    ZoomToCursors1->setObjectName(QStringLiteral("ZoomToCursors1"));
+    ZoomToCursors1->setShortcut(QKeySequence(Qt::Key_K));
+    WholeCapture1 = view->addAction(QStringLiteral("Celý záznam"), this, [this] { WholeCaptureClick(); });
+    WholeCapture1->setObjectName(QStringLiteral("WholeCapture1"));
+    WholeCapture1->setShortcut(QKeySequence(Qt::Key_C));
     About1 = menuBar()->addAction(QStringLiteral("O aplikaci..."), this, [this] { About1Click(); });
     About1->setObjectName(QStringLiteral("About1"));
     // Without the dialogs there is nothing these items could show.
@@ -149,10 +158,17 @@ void TMainForm::BuildControls()
     };
     PaintBox1->onMouseUp = [this](MouseButton button) { PaintBox1MouseUp(m_main.View.Plot, button); };
     PaintBox1->onDoubleClick = [this] { colors1Click(); };
-    PaintBox1->onWheel = [this](int notches) {
-        for (int i = 0; i < std::abs(notches); ++i)
-            (notches > 0 ? PlusBt : MinusBt)->click();
+    PaintBox1->onWheel = [this](int notches, int x, bool ctrl) {
+        for (int i = 0; i < std::abs(notches); ++i) {
+            if (ctrl)
+                m_main.WheelZoom(x, notches > 0);
+            else
+                (notches > 0 ? PlusBt : MinusBt)->click();
+        }
+        if (ctrl)
+            AfterViewChange();
     };
+    PaintBox1->onGesture = [this](const QMouseEvent& event) { return Gesture(event); };
 
     auto button = [this](const char* name, const QString& hint, ButtonPicture picture, void (TMainForm::*handler)()) {
         auto* b = new QPushButton(m_client);
@@ -237,6 +253,15 @@ void TMainForm::BuildKeys()
     key(QKeySequence(Qt::Key_Right), RightBt);
     key(QKeySequence(Qt::Key_Home), ResetBt);
     key(QKeySequence(Qt::Key_Escape), StopBt);
+    auto call = [this](QKeySequence sequence, std::function<void()> handler) {
+        auto* shortcut = new QShortcut(sequence, this);
+        connect(shortcut, &QShortcut::activated, this, std::move(handler));
+    };
+    call(QKeySequence(Qt::Key_End), [this] { EndKey(); });
+    call(QKeySequence(Qt::Key_PageDown), [this] { PageKey(true); });
+    call(QKeySequence(Qt::Key_PageUp), [this] { PageKey(false); });
+    call(QKeySequence(Qt::Key_Period), [this] { EdgeKey(true); });
+    call(QKeySequence(Qt::Key_Comma), [this] { EdgeKey(false); });
 }
 
 StartUpResult TMainForm::MainFormCreate(const StartUpOptions& options)
@@ -406,6 +431,75 @@ void TMainForm::ZoomSelBtClick()
 {
     m_main.ZoomSelBtClick();
     AfterViewChange();
+}
+
+void TMainForm::ZoomToCursorsClick()
+{
+    m_main.ZoomSelBtClick();
+    AfterViewChange();
+}
+
+void TMainForm::WholeCaptureClick()
+{
+    m_main.ResetBtClick();
+    AfterViewChange();
+}
+
+void TMainForm::EndKey()
+{
+    m_main.EndKey();
+    AfterViewChange();
+}
+
+void TMainForm::PageKey(bool forward)
+{
+    m_main.PageKey(forward);
+    AfterViewChange();
+}
+
+void TMainForm::EdgeKey(bool forward)
+{
+    const QPoint at = PaintBox1->mapFromGlobal(QCursor::pos());
+    if (m_main.JumpToEdge(at.y(), forward))
+        AfterViewChange();
+}
+
+bool TMainForm::Gesture(const QMouseEvent& event)
+{
+    const int x = qRound(event.position().x());
+    switch (event.type()) {
+    case QEvent::MouseButtonPress: {
+        const bool shift = event.modifiers().testFlag(Qt::ShiftModifier);
+        const bool ctrl = event.modifiers().testFlag(Qt::ControlModifier);
+        if (event.button() == Qt::MiddleButton || (event.button() == Qt::LeftButton && shift && !ctrl))
+            m_drag = Drag::Pan;
+        else if (event.button() == Qt::LeftButton && ctrl)
+            m_drag = Drag::Range;
+        else
+            return false;
+        m_dragFrom = m_dragLast = x;
+        return true;
+    }
+    case QEvent::MouseMove:
+        if (m_drag == Drag::Pan && x != m_dragLast) {
+            m_main.PanColumns(x - m_dragLast);
+            m_dragLast = x;
+            AfterViewChange();
+        }
+        return m_drag != Drag::None;
+    case QEvent::MouseButtonRelease: {
+        const Drag drag = m_drag;
+        m_drag = Drag::None;
+        // A click without a drag selects nothing.
+        if (drag == Drag::Range && std::abs(x - m_dragFrom) > 2) {
+            m_main.ZoomToColumns(m_dragFrom, x);
+            AfterViewChange();
+        }
+        return drag != Drag::None;
+    }
+    default:
+        return false;
+    }
 }
 
 void TMainForm::timesClick()

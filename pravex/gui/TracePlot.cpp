@@ -102,6 +102,24 @@ void TracePlot::resizeEvent(QResizeEvent* /*event*/)
     m_dirty = true;
 }
 
+bool TracePlot::event(QEvent* event)
+{
+    // Gestures see every button and modifier before the cursor handlers do.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        if (onGesture && onGesture(*static_cast<QMouseEvent*>(event))) {
+            event->accept();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
 void TracePlot::mousePressEvent(QMouseEvent* event)
 {
     EnsurePainted();
@@ -133,7 +151,7 @@ void TracePlot::wheelEvent(QWheelEvent* event)
     const int notches = m_wheelAngle / 120;
     m_wheelAngle -= notches * 120;
     if (notches != 0 && onWheel)
-        onWheel(notches);
+        onWheel(notches, qRound(event->position().x()), event->modifiers().testFlag(Qt::ControlModifier));
     event->accept();
 }
 

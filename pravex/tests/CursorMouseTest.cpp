@@ -69,26 +69,42 @@ TEST_F(CursorMouseTest, DraggingErasesTheOldLineBeforeDrawingTheNewOne)
     PaintBox1MouseUp(view, MouseButton::Left);
     PaintBox1MouseMove(a, view, canvas, 140); // released: no drag
     EXPECT_TRUE(DrawnColumns().empty());
-    EXPECT_EQ(view.Cursors.Cursor1X, 120);
+    EXPECT_EQ(view.Cursors.Cursor1Drawn, 120);
+    EXPECT_EQ(view.Cursors.Cursor1Sample, XToSample(a.State, 120));
+}
+
+TEST_F(CursorMouseTest, ACursorHoldsItsSampleWhenTheViewZooms)
+{
+    PaintBox1MouseDown(a, view, canvas, MouseButton::Left, 306);
+    PaintBox1MouseUp(view, MouseButton::Left);
+    const std::int32_t sample = view.Cursors.Cursor1Sample;
+    // Zoomed in by 4 about that sample: one sample is then about 45 samples a column, and the
+    // cursor is drawn where its sample lands, not at the column it was placed at.
+    a.State.ViewFirst = sample - 5000;
+    a.State.ViewLast = sample + 19999;
+    EXPECT_EQ(CursorColumn(a.State, sample), 141);
+    a.State.ViewFirst = sample + 1; // out of view: not drawn, still placed
+    EXPECT_EQ(CursorColumn(a.State, sample), std::nullopt);
+    EXPECT_TRUE(view.Cursors.Cursor1Shown);
 }
 
 TEST_F(CursorMouseTest, SecondButtonWhileFirstIsHeldMovesBothUntilEitherIsReleased)
 {
     PaintBox1MouseDown(a, view, canvas, MouseButton::Left, 100);
     PaintBox1MouseDown(a, view, canvas, MouseButton::Right, 200);
-    EXPECT_EQ(view.Cursors.Cursor1X, 200);
-    EXPECT_EQ(view.Cursors.Cursor2X, 200);
+    EXPECT_EQ(view.Cursors.Cursor1Drawn, 200);
+    EXPECT_EQ(view.Cursors.Cursor2Drawn, 200);
     PaintBox1MouseMove(a, view, canvas, 250);
-    EXPECT_EQ(view.Cursors.Cursor1X, 250);
-    EXPECT_EQ(view.Cursors.Cursor2X, 250);
+    EXPECT_EQ(view.Cursors.Cursor1Drawn, 250);
+    EXPECT_EQ(view.Cursors.Cursor2Drawn, 250);
     EXPECT_EQ(view.Times.DeltaFreqz, "nedef.");
 
     PaintBox1MouseUp(view, MouseButton::Right);
     PaintBox1MouseMove(a, view, canvas, 300); // dragging ended for both
-    EXPECT_EQ(view.Cursors.Cursor1X, 250);
+    EXPECT_EQ(view.Cursors.Cursor1Drawn, 250);
     PaintBox1MouseDown(a, view, canvas, MouseButton::Right, 400); // left still held: both jump again
-    EXPECT_EQ(view.Cursors.Cursor1X, 400);
-    EXPECT_EQ(view.Cursors.Cursor2X, 400);
+    EXPECT_EQ(view.Cursors.Cursor1Drawn, 400);
+    EXPECT_EQ(view.Cursors.Cursor2Drawn, 400);
 }
 
 TEST_F(CursorMouseTest, NoCursorWhileReadOutsAreOffOrOutsideTheTraceColumns)

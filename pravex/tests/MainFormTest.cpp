@@ -296,6 +296,43 @@ private slots:
         QCOMPARE(Panel(0), QStringLiteral("Zoom = 2"));
     }
 
+    void theMouseAndTheNewKeysNavigate()
+    {
+        // 504 trace columns (31..534) for 100,000 samples.
+        TMainForm& f = Start();
+        QWheelEvent ctrlWheel(QPointF(283, 100), f.PaintBox1->mapToGlobal(QPointF(283, 100)), QPoint(), QPoint(0, 120),
+                              Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(f.PaintBox1, &ctrlWheel);
+        // About sample 50,001 under column 283, which stays there.
+        QCOMPARE(Panel(0), QStringLiteral("Zoom = 2"));
+        QCOMPARE(m_analyzer->State.ViewFirst, 25001);
+        QCOMPARE(XToSample(m_analyzer->State, 283), 50001);
+
+        // Middle drag 50 columns to the right: the traces follow, earlier samples come in.
+        QTest::mousePress(f.PaintBox1, Qt::MiddleButton, {}, PlotPoint(283));
+        QTest::mouseMove(f.PaintBox1, PlotPoint(333));
+        QTest::mouseRelease(f.PaintBox1, Qt::MiddleButton, {}, PlotPoint(333));
+        QCOMPARE(m_analyzer->State.ViewFirst, 25001 - 4960);
+        QVERIFY(!f.Plot().Cursors.Cursor1Shown);
+
+        QTest::keyClick(&f, Qt::Key_End);
+        QCOMPARE(m_analyzer->State.ViewLast, 100000);
+        QTest::keyClick(&f, Qt::Key_PageUp);
+        QCOMPARE(m_analyzer->State.ViewFirst, 1);
+
+        // Ctrl + left drag over columns 131..331 of the view 1..50,000.
+        QTest::mousePress(f.PaintBox1, Qt::LeftButton, Qt::ControlModifier, PlotPoint(131));
+        QTest::mouseMove(f.PaintBox1, PlotPoint(331));
+        QTest::mouseRelease(f.PaintBox1, Qt::LeftButton, Qt::ControlModifier, PlotPoint(331));
+        QCOMPARE(m_analyzer->State.ViewFirst, 9922);
+        QCOMPARE(m_analyzer->State.ViewLast, 29763);
+        QVERIFY(!f.Plot().Cursors.Cursor1Shown);
+
+        f.WholeCapture1->trigger();
+        QCOMPARE(Panel(0), QStringLiteral("Zoom = 1"));
+        QCOMPARE(m_analyzer->State.ViewLast, 100000);
+    }
+
     void cursorsFillTheReadOutsAndZoomToTheirSpan()
     {
         TMainForm& f = Start();
@@ -312,9 +349,12 @@ private slots:
         QCOMPARE(Panel(0), QStringLiteral("Zoom = 2.52"));
         QCOMPARE(m_analyzer->State.ViewFirst, 19842);
         QVERIFY(f.MinusBt->isEnabled());
-        f.PaintBox1->EnsurePainted(); // the repaint ends the measurement
-        QCOMPARE(f.DeltaTime->text(), QStringLiteral("unknown"));
-        QVERIFY(!f.ZoomSelBt->isEnabled());
+        // The measurement survives the zoom: the cursors stand on their samples, now the view's two ends.
+        f.PaintBox1->EnsurePainted();
+        QCOMPARE(f.DeltaTime->text(), QStringLiteral("39.683 ms"));
+        QVERIFY(f.ZoomSelBt->isEnabled());
+        QCOMPARE(f.Plot().Cursors.Cursor1Drawn, std::optional<std::int32_t>(31));
+        QCOMPARE(f.Plot().Cursors.Cursor2Drawn, std::optional<std::int32_t>(m_analyzer->State.PlotRight));
 
         // Cursors on one column: 0 us in red, no frequency.
         QTest::mouseClick(f.PaintBox1, Qt::LeftButton, {}, PlotPoint(200));

@@ -444,6 +444,31 @@ TEST_F(GoTest, AStoppedCaptureIsKeptOnlyAfterAFullPassOverTheBuffer)
     }
 }
 
+TEST_F(GoTest, EdgeKeysCentreTheViewOnTheNextEdgeOfTheChannelUnderTheMouse)
+{
+    // d7 rises at sample 70,000 and falls at 90,000; d6 never changes.
+    auto& buffer = analyzer.State.SampleBuffer;
+    std::fill(buffer.begin(), buffer.end(), 0x00);
+    std::fill(buffer.begin() + 69999, buffer.begin() + 89999, 0x80);
+    analyzer.State.RingStart = 1;
+    analyzer.State.PlotRight = 534;
+    BandGeometry(analyzer.State.Graph, main.View.Plot, 259);
+    analyzer.State.ViewFirst = 1001;
+    analyzer.State.ViewLast = 2000;
+    const int d7 = analyzer.State.Graph.Lines[7].Top + 10;
+    const int d6 = analyzer.State.Graph.Lines[6].Top + 10;
+
+    EXPECT_FALSE(main.JumpToEdge(d6, true)) << "no edge on d6";
+    EXPECT_FALSE(main.JumpToEdge(-50, true)) << "over no channel";
+    ASSERT_TRUE(main.JumpToEdge(d7, true));
+    EXPECT_EQ(analyzer.State.ViewFirst, 69500);
+    ASSERT_TRUE(main.JumpToEdge(d7, true));
+    EXPECT_EQ(analyzer.State.ViewFirst, 89500);
+    EXPECT_FALSE(main.JumpToEdge(d7, true)) << "the last edge";
+    ASSERT_TRUE(main.JumpToEdge(d7, false));
+    EXPECT_EQ(analyzer.State.ViewFirst, 69500);
+}
+
 TEST_F(GoTest, SaveAsAsksBeforeReplacingAFile)
 {
     const auto path = dir / "c.pvx";

@@ -157,22 +157,18 @@ TEST(TimeAxisPaint, WithoutARateTheAxisIsABareBar)
 
 TEST(WriteTime, TextsAndColourOfTheReadOuts)
 {
-    // One sample per column: the cursor at column x sits on sample x - 30.
     const struct
     {
         double Rate;
-        std::int32_t Cursor1X, Cursor2X;
+        std::int32_t Cursor1, Cursor2; // samples
         const char* Time;
         TColor Color;
         const char* Freq;
     } cases[] = {
-        {1000000, 100, 100, "0 us", clRed, "nedef."},
-        {1000, 100, 102, "2 ms", clRed, "500 Hz"},
-        {2000000, 100, 103, "1.5 us", clRed, "666.667 kHz"},
-        {1000, 102, 100, "-2 ms", clRed, "500 Hz"},
-        {10000000, 31, 36, "0.5 us", clRed, "2 MHz"},
-        {10000000, 31, 51, "2 us", clBlack, "500 kHz"},
-        {100, 31, 531, "5 s", clBlack, "0.2 Hz"},
+        {1000000, 70, 70, "0 us", clRed, "nedef."},        {1000, 70, 72, "2 ms", clRed, "500 Hz"},
+        {2000000, 70, 73, "1.5 us", clRed, "666.667 kHz"}, {1000, 72, 70, "-2 ms", clRed, "500 Hz"},
+        {10000000, 1, 6, "0.5 us", clRed, "2 MHz"},        {10000000, 1, 21, "2 us", clBlack, "500 kHz"},
+        {100, 1, 501, "5 s", clBlack, "0.2 Hz"},
     };
     for (const auto& c : cases) {
         AnalyzerState state;
@@ -181,10 +177,10 @@ TEST(WriteTime, TextsAndColourOfTheReadOuts)
         state.ViewLast = 550;
         state.SampleRate = c.Rate;
         PlotView view;
-        view.Cursors.Cursor1X = c.Cursor1X;
-        view.Cursors.Cursor2X = c.Cursor2X;
+        view.Cursors.Cursor1Sample = c.Cursor1;
+        view.Cursors.Cursor2Sample = c.Cursor2;
         WriteTime(state, view);
-        EXPECT_EQ(view.Times.DeltaTime, c.Time) << c.Rate << " " << c.Cursor1X << " " << c.Cursor2X;
+        EXPECT_EQ(view.Times.DeltaTime, c.Time) << c.Rate << " " << c.Cursor1 << " " << c.Cursor2;
         EXPECT_EQ(view.Times.DeltaTimeColor, c.Color) << c.Time;
         EXPECT_EQ(view.Times.DeltaFreqz, c.Freq) << c.Time;
     }
@@ -193,7 +189,7 @@ TEST(WriteTime, TextsAndColourOfTheReadOuts)
     noRate.PlotRight = 580;
     noRate.ViewLast = 550;
     PlotView view;
-    view.Cursors.Cursor2X = 200;
+    view.Cursors.Cursor2Sample = 170;
     WriteTime(noRate, view);
     EXPECT_EQ(view.Times.DeltaTime, "unknown");
     EXPECT_EQ(view.Times.DeltaFreqz, "unknown");

@@ -146,7 +146,7 @@ TEST(FormGeometry, SnapsToTheMinimumAndPlacesTheControls)
     EXPECT_EQ(normal.StatusPanelWidths, (std::array<int, 3>{360, 240, 200}));
 }
 
-TEST(Resizeform, SetsPlotRightHidesCursorsAndAsksForAPaint)
+TEST(Resizeform, SetsPlotRightKeepsTheCursorsAndAsksForAPaint)
 {
     Analyzer a = MakeAnalyzer(100000, 255);
     PlotView view;
@@ -155,11 +155,8 @@ TEST(Resizeform, SetsPlotRightHidesCursorsAndAsksForAPaint)
     RecordingTraceCanvas canvas;
     resizeform(a, view, canvas, 1000, 700);
     EXPECT_EQ(a.State.PlotRight, 974);
-    EXPECT_FALSE(view.Cursors.Cursor1Shown);
-    EXPECT_FALSE(view.Cursors.Cursor2Shown);
-    EXPECT_EQ(view.Times.DeltaTime, "unknown");
-    EXPECT_EQ(view.Times.DeltaFreqz, "unknown");
-    EXPECT_EQ(view.Times.DeltaTimeColor, clBlack);
+    EXPECT_TRUE(view.Cursors.Cursor1Shown && view.Cursors.Cursor2Shown);
+    EXPECT_EQ(view.Times.DeltaTime, "2 ms");
     EXPECT_EQ(canvas.invalidated, 1);
     EXPECT_TRUE(canvas.calls().empty());
 }
@@ -230,21 +227,29 @@ TEST(PaintBox1Paint, NamesAreWrittenInTheLineColourThenBlackAgain)
     EXPECT_EQ(*(name + 1), "fontcolor 000000");
 }
 
-TEST(PaintBox1Paint, HidesCursorsAndResetsTheReadOuts)
+TEST(PaintBox1Paint, CursorsKeepTheirSamplesAndOnlyThoseInViewAreDrawn)
 {
     Analyzer a = MakeAnalyzer(100000, 255);
+    a.State.ViewFirst = 40001;
+    a.State.ViewLast = 60000;
     PlotView view;
-    view.Cursors = {100, 200, true, true, true, false, true};
+    view.Cursors.Cursor1Sample = 50001;
+    view.Cursors.Cursor2Sample = 70001; // right of the view
+    view.Cursors.Cursor1Shown = view.Cursors.Cursor2Shown = true;
     view.Buttons.ZoomSel = true;
-    view.Times = {true, "1.5 us", clRed, "666.667 kHz"};
     RecordingTraceCanvas canvas;
     PaintBox1Paint(a, view, canvas, kPaintBoxHeight);
-    EXPECT_FALSE(view.Cursors.Cursor1Shown || view.Cursors.Cursor2Shown || view.Cursors.Dragging);
-    EXPECT_FALSE(view.Buttons.ZoomSel);
-    EXPECT_EQ(view.Cursors.Cursor1X, 100); // columns survive, only the lines go
-    EXPECT_EQ(view.Times.DeltaTime, "unknown");
-    EXPECT_EQ(view.Times.DeltaFreqz, "unknown");
-    EXPECT_EQ(view.Times.DeltaTimeColor, clBlack);
+
+    const std::int32_t x = SampleToX(a.State, 50001);
+    EXPECT_EQ(x, 306); // half way across the 550 trace columns
+    EXPECT_EQ(view.Cursors.Cursor1Drawn, x);
+    EXPECT_EQ(view.Cursors.Cursor2Drawn, std::nullopt);
+    const auto& calls = canvas.calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "penmode xor"), 1);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "move " + std::to_string(x) + " 1"), calls.end());
+    // Both stay placed, so the read-outs and zoom-to-cursors stay too.
+    EXPECT_TRUE(view.Cursors.Cursor1Shown && view.Cursors.Cursor2Shown && view.Buttons.ZoomSel);
+    EXPECT_EQ(view.Times.DeltaTime, "20 ms");
 }
 
 TEST(KresliXin1, PicksOneSamplePerColumnAndMissesPulsesBetweenPicks)

@@ -96,8 +96,6 @@ TEST(ZoomAndShift, SixthTenPercentShiftLeftPlacesTheViewAtTheEnd)
 
 TEST(ZoomAndShift, ZoomToCursorsSelectsTheirSamples)
 {
-    // One sample a pixel: the sample under column x is x - 30.
-    const std::int32_t plotRight = 100030;
     const ZoomView whole = View(1, 100000, 1.0, Buttons(true, false, true, true));
     const struct
     {
@@ -107,23 +105,23 @@ TEST(ZoomAndShift, ZoomToCursorsSelectsTheirSamples)
         std::optional<std::string> Text;
     } cases[] = {
         {"left to right; the zoom is the capture over the selection",
-         {20031, 30030, true, true},
+         {20001, 30000, true, true},
          20001,
          30000,
          "Zoom = 10"},
-        {"right to left", {30030, 20031, true, true}, 20001, 30000, "Zoom = 10"},
-        {"30 samples apart: nothing", {20031, 20061, true, true}, 1, 100000, std::nullopt},
-        {"one cursor hidden: nothing", {20031, 30030, true, false}, 1, 100000, std::nullopt},
+        {"right to left", {30000, 20001, true, true}, 20001, 30000, "Zoom = 10"},
+        {"30 samples apart: nothing", {20001, 20031, true, true}, 1, 100000, std::nullopt},
+        {"one cursor not placed: nothing", {20001, 30000, true, false}, 1, 100000, std::nullopt},
     };
     for (const auto& c : cases) {
-        const ZoomView v = ZoomSelBtClick(whole, c.Cursors, plotRight, 100000);
+        const ZoomView v = ZoomSelBtClick(whole, c.Cursors, 100000);
         EXPECT_EQ(v.ViewFirst, c.First) << c.What;
         EXPECT_EQ(v.ViewLast, c.Last) << c.What;
         EXPECT_EQ(v.ZoomText, c.Text) << c.What;
         // The button enables minus whatever happened; plus is left alone.
         EXPECT_EQ(v.Buttons, Buttons(true, true, true, true)) << c.What;
     }
-    EXPECT_NEAR(ZoomToCursors(whole, {20031, 30030, true, true}, plotRight, 100000).Zoom, 99999.0 / 9999.0, 1e-12);
+    EXPECT_NEAR(ZoomToCursors(whole, {20001, 30000, true, true}, 100000).Zoom, 99999.0 / 9999.0, 1e-12);
 }
 
 TEST(ZoomAndShift, ViewTravelsToAndFromTheState)

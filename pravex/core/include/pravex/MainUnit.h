@@ -123,6 +123,21 @@ public:
     /// The "kurzory" group was clicked: the cursor function goes on or off.
     void timesClick();
 
+    // Navigation with the mouse and keys; x and y are plot coordinates.
+    /// Ctrl+wheel: zoom by 2 about the sample under column x.
+    void WheelZoom(std::int32_t x, bool in);
+    /// Drag with the middle button (or Shift+left): the traces move by `columns` with the mouse.
+    void PanColumns(std::int32_t columns);
+    /// Ctrl+left drag: the view between the samples under two columns.
+    void ZoomToColumns(std::int32_t x1, std::int32_t x2);
+    /// End: the end of the capture at the same zoom.
+    void EndKey();
+    /// PgDn (forward) and PgUp: a whole view on or back.
+    void PageKey(bool forward);
+    /// "." and ",": the view centred on the next (previous) edge of the channel at row y after (before) the
+    /// middle of the view. False when y is over no channel or no edge lies that way.
+    bool JumpToEdge(int y, bool forward);
+
     /// The window that mirrors the view; null for none.
     void SetListener(ViewListener* listener);
 
@@ -137,6 +152,8 @@ private:
     void ResetView();
     void ResetViewAfterOpen();
     void ApplyZoom(const ZoomView& view);
+    /// The fractional logical sample at column x.
+    double PositionAt(std::int32_t x) const;
     ViewListener& Listener() { return m_listener ? *m_listener : m_silent; }
 
     Analyzer& m_analyzer;

@@ -53,10 +53,10 @@ void DrawTimeAxis(const TimeAxisMarks& axis, std::int32_t base, std::int32_t plo
 /// paint that calls it.
 void TimeAxisPaint(const Analyzer& analyzer, PlotView& view, TraceCanvas& canvas);
 
-/// Recomputes the time and frequency between the two cursor columns into view.Times.
+/// Recomputes the time and frequency between the two cursors' samples into view.Times.
 void WriteTime(const AnalyzerState& state, PlotView& view);
 
-/// Turns the cursor function on or off and clears the read-outs; the caller repaints (which removes the cursors).
+/// Turns the cursor function on or off, removes the cursors and clears the read-outs; the caller repaints.
 void timesClick(PlotView& view);
 
 } // namespace pravex

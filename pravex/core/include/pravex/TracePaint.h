@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace pravex {
@@ -14,16 +15,21 @@ inline constexpr int kMinFormWidth = 560;
 inline constexpr int kMinFormHeight = 419;
 inline constexpr const char* kUnknownText = "unknown";
 
-/// The two measuring cursors: columns are kept when the lines disappear, only the shown flags clear.
+/// The two measuring cursors. A cursor stands on a logical sample, so it survives zoom, shift and repaint;
+/// it is drawn where that sample lands whenever the sample is in view.
 struct CursorState
 {
-    std::int32_t Cursor1X = 0;
-    std::int32_t Cursor2X = 0;
+    std::int32_t Cursor1Sample = 0;
+    std::int32_t Cursor2Sample = 0;
+    /// The cursor is placed (whether or not its sample is in view).
     bool Cursor1Shown = false;
     bool Cursor2Shown = false;
     bool LeftHeld = false;
     bool RightHeld = false;
     bool Dragging = false;
+    /// Columns at which the lines are in the current picture; none when not drawn.
+    std::optional<std::int32_t> Cursor1Drawn;
+    std::optional<std::int32_t> Cursor2Drawn;
 };
 
 /// The "kurzory" group: the switch of the cursor function and the two read-outs.
@@ -94,7 +100,7 @@ struct FormLayout
 /// Lays the window out for an outer size (frame, caption and menu included), first raising it to 560 x 419.
 FormLayout FormGeometry(int outerWidth, int outerHeight, const FormDesign& design = {});
 
-/// The window's resize handler: sets PlotRight, hides the cursors, resets the read-outs and asks for a paint.
+/// The window's resize handler: sets PlotRight and asks for a paint (the cursors keep their samples).
 FormLayout resizeform(Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, int outerWidth, int outerHeight,
                       const FormDesign& design = {});
 
@@ -104,7 +110,7 @@ void BandGeometry(TGraph& graph, PlotView& view, int paintBoxHeight);
 /// Lowest line that has a trace: 0 with the data lines, 3 with the status lines.
 int LowestShownLine(InputMode input);
 
-/// Draws the bands, labels, names and traces, then the time axis. Hides the cursors and resets the read-outs.
+/// Draws the bands, labels, names and traces, then the time axis, then the placed cursors that are in view.
 void PaintBox1Paint(Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, int paintBoxHeight);
 
 /// Column x of trace n: DrawMultiply picked samples, SubStep apart, joined to the previous point.
@@ -114,5 +120,13 @@ void KresliVse(const Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, in
 
 /// Draws or erases (XOR) a cursor line at column x over the eight bands.
 void CursPaint(const Analyzer& analyzer, const PlotView& view, TraceCanvas& canvas, std::int32_t x);
+
+/// The column a cursor on `sample` is drawn at, or none when the sample is outside the trace columns.
+std::optional<std::int32_t> CursorColumn(const AnalyzerState& state, std::int32_t sample);
+/// Draws the placed cursors whose samples are in view into a fresh picture and notes their columns.
+void DrawCursors(const Analyzer& analyzer, PlotView& view, TraceCanvas& canvas);
+
+/// The channel whose band holds row y of the plot, among the lines that have a trace; none elsewhere.
+std::optional<int> ChannelAt(const Analyzer& analyzer, const PlotView& view, int y);
 
 } // namespace pravex

@@ -30,11 +30,11 @@ struct ZoomView
     std::optional<std::string> ZoomText;
 };
 
-/// The two measuring cursors' columns and whether their lines are on the screen.
+/// The two measuring cursors' samples and whether they are placed.
 struct CursorPair
 {
-    std::int32_t Cursor1X = 0;
-    std::int32_t Cursor2X = 0;
+    std::int32_t Cursor1Sample = 0;
+    std::int32_t Cursor2Sample = 0;
     bool Cursor1Shown = false;
     bool Cursor2Shown = false;
 };
@@ -57,12 +57,26 @@ ZoomView ShiftLeft(const ZoomView& view, double shiftStep);
 ZoomView ShiftRight(const ZoomView& view, double shiftStep, std::int32_t bufferSize);
 /// The whole capture at zoom 1.
 ZoomView ResetView(const ZoomView& view, std::int32_t bufferSize);
-/// The view between the samples under the two cursors (columns of a plot whose rightmost pixel is
-/// plotRight); a selection under 50 samples changes nothing. The zoom is the whole capture over it.
-ZoomView ZoomToCursors(const ZoomView& view, const CursorPair& cursors, std::int32_t plotRight,
-                       std::int32_t bufferSize);
+/// The view between the two cursors' samples; a selection under 50 samples changes nothing. The zoom is
+/// the whole capture over it.
+ZoomView ZoomToCursors(const ZoomView& view, const CursorPair& cursors, std::int32_t bufferSize);
 /// ZoomSelBt: ZoomToCursors when both cursors are shown; MinusBt is enabled in any case.
-ZoomView ZoomSelBtClick(const ZoomView& view, const CursorPair& cursors, std::int32_t plotRight,
-                        std::int32_t bufferSize);
+ZoomView ZoomSelBtClick(const ZoomView& view, const CursorPair& cursors, std::int32_t bufferSize);
+
+// Navigation beyond the six buttons. Each keeps the buttons' rules: Plus off under 50 samples, Minus
+// off at zoom 1, Left/Right off when the view rests half a view past an end.
+
+/// Zoom in (or out) by 2 keeping `anchor` (a fractional logical sample, the one under the mouse) on its
+/// column. Zooming out to 1 gives the whole capture.
+ZoomView ZoomAbout(const ZoomView& view, double anchor, bool in, std::int32_t bufferSize);
+/// Moves the view by `samples` (negative: to the left), at most to half a view past either end.
+ZoomView PanBy(const ZoomView& view, std::int64_t samples, std::int32_t bufferSize);
+/// The view between two samples in either order; under 50 samples apart nothing changes. The zoom is the
+/// whole capture over it.
+ZoomView ZoomToRange(const ZoomView& view, std::int64_t from, std::int64_t to, std::int32_t bufferSize);
+/// The same width, ending at the last sample.
+ZoomView ShowEnd(const ZoomView& view, std::int32_t bufferSize);
+/// The same width, centred on a sample (kept within half a view past either end).
+ZoomView CentreOn(const ZoomView& view, std::int64_t sample, std::int32_t bufferSize);
 
 } // namespace pravex

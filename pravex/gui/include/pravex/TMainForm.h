@@ -48,6 +48,13 @@ public:
     void ResetBtClick();
     void ZoomSelBtClick();
     void timesClick();
+    // "Zobrazení" and the navigation keys.
+    void ZoomToCursorsClick();
+    void WholeCaptureClick();
+    void EndKey();
+    void PageKey(bool forward);
+    /// "." and ",": the edge of the channel under the mouse.
+    void EdgeKey(bool forward);
     void Open1Click();
     void Saveas1Click();
     void Options1Click();
@@ -94,6 +101,8 @@ public:
     QAction* Options1;
     QAction* colors1;
     QAction* About1;
+    QAction* ZoomToCursors1;
+    QAction* WholeCapture1;
 
     const PlotView& Plot() const { return m_main.View.Plot; }
 
@@ -115,6 +124,8 @@ private:
     /// Runs a view handler of the unit and shows its result.
     void AfterViewChange();
     void CaptureFinished();
+    /// Middle or Shift+left drag pans, Ctrl+left drag zooms to the dragged range.
+    bool Gesture(const QMouseEvent& event);
     /// The outer size of the window (frame and menu included) and what it adds to the client size.
     QSize OuterSize() const;
     QSize Decoration() const;
@@ -126,6 +137,10 @@ private:
     QWidget* m_client = nullptr;
     bool m_closed = false;
     QThread* m_worker = nullptr;
+    enum class Drag { None, Pan, Range };
+    Drag m_drag = Drag::None;
+    int m_dragFrom = 0;
+    int m_dragLast = 0;
     std::atomic<bool> m_stop{false};
     /// The outer geometry from the settings, applied again once the frame's size is known.
     QRect m_wantedFrame;

@@ -40,12 +40,16 @@ public:
     std::function<void(int)> onMouseMove;
     std::function<void(MouseButton)> onMouseUp;
     std::function<void()> onDoubleClick;
-    /// Whole wheel notches: positive away from the user.
-    std::function<void(int)> onWheel;
+    /// Whole wheel notches (positive away from the user), the column under the mouse and whether Ctrl is held.
+    std::function<void(int, int, bool)> onWheel;
+    /// Asked first for every press, move and release: true when the window took the event for a gesture
+    /// (pan, zoom to a range), which then does not reach the cursors.
+    std::function<bool(const QMouseEvent&)> onGesture;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
