@@ -1,5 +1,5 @@
-#include "FileSizeLimit.h"
 #include <pravex/SigrokExport.h>
+#include <testing/FileSizeLimit.h>
 #include <testing/TempDir.h>
 
 #include <gtest/gtest.h>
@@ -151,7 +151,7 @@ TEST(WriteSigrokSession, AFailedWriteKeepsTheEarlierFileAndAPlantedLinkIsNotFoll
     testsupport::WriteFile(dir / "a.sr", "earlier session");
     std::string error;
     {
-        test::FileSizeLimit limit(4096);
+        testsupport::FileSizeLimit limit(4096);
         ASSERT_TRUE(limit.Ok());
         EXPECT_FALSE(WriteSigrokSession(analyzer, InputMode::DataLines, dir / "a.sr", &error));
     }

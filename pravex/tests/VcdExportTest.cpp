@@ -1,5 +1,5 @@
-#include "FileSizeLimit.h"
 #include <pravex/VcdExport.h>
+#include <testing/FileSizeLimit.h>
 #include <testing/TempDir.h>
 
 #include <gtest/gtest.h>
@@ -139,7 +139,7 @@ TEST(WriteVcd, AFailedExportKeepsTheEarlierFileWhole)
     std::string error;
     {
         // Far below the export's size: the write fails part way, as on a full disk.
-        test::FileSizeLimit limit(4096);
+        testsupport::FileSizeLimit limit(4096);
         ASSERT_TRUE(limit.Ok());
         EXPECT_FALSE(WriteVcd(analyzer, InputMode::DataLines, dir / "a.vcd", &error));
     }

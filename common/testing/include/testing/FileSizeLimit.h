@@ -4,7 +4,7 @@
 
 #include <sys/resource.h>
 
-namespace pravex::test {
+namespace testsupport {
 
 /// A file-size limit for this process with SIGXFSZ ignored, so that a write past it fails with
 /// EFBIG as it does for the programs under `ulimit -f`; both are put back when it goes.
@@ -35,4 +35,4 @@ private:
     bool m_ok = false;
 };
 
-} // namespace pravex::test
+} // namespace testsupport
