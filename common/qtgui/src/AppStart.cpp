@@ -125,13 +125,10 @@ AppStart::AppStart(int argc, char** argv, const QString& program, const QString&
 
     // Qt's xcb platform warns, then calls exit(1), when the X connection breaks (its own event
     // processing and Xlib's I/O error handler alike). The warning comes first, with everything still
-    // alive, so that is where the program's save runs; the exit handler is the fallback for a
-    // program that put its own message handler in front of ours.
+    // alive and no exit handler running yet, so that is where the program's save runs.
     if (g_start == nullptr) {
         g_start = this;
         m_previousMessageHandler = qInstallMessageHandler(WatchMessages);
-        static const bool registered = std::atexit(RunDisplayGoneAtExit) == 0;
-        (void)registered;
     }
 }
 
@@ -199,8 +196,11 @@ void AppStart::RunDisplayGone()
         return;
     if (QThread::currentThread() != g_start->m_app->thread() || !DisplayBroken())
         return;
-    // Once only: the save may itself warn, and the exit handler comes after.
+    // Once only: the save may itself warn.
     g_displayGoneDone = true;
+    // Nobody can answer a question any more: every loop, and any the save would start (a message box
+    // about a failed write), returns at once instead of waiting on a display that is not there.
+    QCoreApplication::exit(1);
     g_start->m_displayGone();
 }
 
@@ -210,11 +210,6 @@ void AppStart::WatchMessages(QtMsgType type, const QMessageLogContext& context, 
         RunDisplayGone();
     if (g_start != nullptr && g_start->m_previousMessageHandler != nullptr)
         g_start->m_previousMessageHandler(type, context, text);
-}
-
-void AppStart::RunDisplayGoneAtExit()
-{
-    RunDisplayGone();
 }
 
 void AppStart::OnSignal()

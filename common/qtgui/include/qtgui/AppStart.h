@@ -70,8 +70,9 @@ public:
     /// Runs `save` once if the X server goes away under the program. Qt's xcb platform then ends the
     /// process with exit(1) from inside the event loop, right after warning that the connection
     /// broke: no loop returns and nothing after exec() runs, so this is the one chance to write what
-    /// the program writes at its normal end. `save` runs on the main thread; it must not use the
-    /// windows (their display is gone), only the program's state and files.
+    /// the program writes at its normal end. `save` runs on the main thread, typically the main
+    /// window's own close; a dialog it opens returns at once, as cancelled. Clear it (nullptr) before
+    /// what it uses goes.
     void OnDisplayGone(std::function<void()> save);
 
     /// True when the program is on X11 and its connection to the server has broken.
@@ -95,7 +96,6 @@ private:
     void CloseMainWindow();
     static void RunDisplayGone();
     static void WatchMessages(QtMsgType type, const QMessageLogContext& context, const QString& text);
-    static void RunDisplayGoneAtExit();
 
     platform::SystemEnvironment m_environment;
     platform::AppFolders m_folders;
