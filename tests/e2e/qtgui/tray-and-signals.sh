@@ -37,6 +37,9 @@ xdotool mousemove --window "$icon" 8 8 click 1
 wait_until 5 grep -qx Trigger "$WORK/first.out" || fail "left click not reported"
 xdotool mousemove --window "$icon" 8 8 click 3
 wait_until 5 grep -qx Context "$WORK/first.out" || fail "right click not reported"
+wait_until 5 grep -qx hidden "$WORK/first.out" || fail "the icon was not taken away in its own click"
+gone() { ! xdotool search --onlyvisible --class '^trayprobe$' 2>/dev/null | grep -vx "$(xdotool search --name '^probe window$')"; }
+wait_until 5 gone || fail "the icon stayed after Hide"
 
 kill -TERM "$probe_pid"
 await_exit "$probe_pid" 5

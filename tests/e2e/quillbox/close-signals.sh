@@ -12,7 +12,7 @@ export XDG_DATA_HOME="$out/data"
 q_pid=""
 trayer_pid=""
 cleanup() {
-    [ -n "$q_pid" ] && kill "$q_pid" 2>/dev/null || true
+    [ -n "$q_pid" ] && { kill -KILL "$q_pid" 2>/dev/null; wait "$q_pid" 2>/dev/null; } || true
     [ -n "$trayer_pid" ] && kill "$trayer_pid" 2>/dev/null || true
     rm -rf "$out"
 }
