@@ -3,6 +3,7 @@
 #include <tarimetr/AlertWave.h>
 #include <tarimetr/DefaultFiles.h>
 #include <tarimetr/MainDialog.h>
+#include <tarimetr/MainWindowUnit.h>
 #include <tarimetr/PosixHttpClient.h>
 #include <tarimetr/PosixLogFile.h>
 #include <tarimetr/QSettingsStore.h>
@@ -57,27 +58,28 @@ int main(int argc, char** argv)
     TarimetrSettings settings = program.settings;
     qtgui::TrayIcon trayIcon(QStringLiteral("tarimetr"));
     QtTrayIconHost trayHost(trayIcon);
-    TrayIcon tray(trayHost);
+    TrayToolTip tray(trayHost);
     tray.SetLogging(settings.protokolovat != 0);
 
     {
         Stopwatch stopwatch(settings, clock, program.programStart);
         AnalysisPanel analysis(settings, prompts);
-        QtFileChooser files;
         PosixLogFile log;
-        PosixHttpClient http;
         qtgui::QtSound sound;
         qtgui::QtOpenUrl urls;
-        MainDialog window({settings, stopwatch, analysis, tray, clock, prompts, files, log, http, sound, urls});
+        MainWindowUnit unit({settings, stopwatch, analysis, tray, clock, prompts, log, sound, urls});
+        MainDialog window(unit, std::make_shared<PosixHttpClient>());
         prompts.SetParent(&window);
+        trayIcon.SetContextMenu(window.TrayMenu());
         QObject::connect(&trayIcon, &qtgui::TrayIcon::Activated, &window,
                          [&window](qtgui::TrayIcon::Activation activation) {
                              if (activation == qtgui::TrayIcon::Activation::Trigger)
-                                 window.BringToTop();
+                                 window.TrayLeftClick();
                          });
         start.CloseOnSignal(window);
         window.show();
         window.exec();
+        trayIcon.SetContextMenu(nullptr);
         prompts.SetParent(nullptr);
     }
 

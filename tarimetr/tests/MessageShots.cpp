@@ -145,31 +145,31 @@ struct Window
     testsupport::TempDir dir{"tarimetr-shots"};
     TarimetrSettings settings;
     test::FakeClock clock;
-    QtPrompts prompts;
-    ScriptedFiles files;
+    ScriptedFilePrompts prompts;
     PosixLogFile log;
-    test::FakeHttpClient http;
     platform::RecordingSound sound;
     platform::RecordingOpenUrl urls;
-    NullTrayHost trayHost;
-    TrayIcon tray{trayHost};
+    test::RecordingTrayHost trayHost;
+    TrayToolTip tray{trayHost};
     std::unique_ptr<Stopwatch> stopwatch;
     std::unique_ptr<AnalysisPanel> analysis;
+    std::unique_ptr<MainWindowUnit> unit;
     std::unique_ptr<MainDialog> window;
 
     Window(int year, int month, int day) : clock(test::PragueTime(year, month, day, 9, 0, 0))
     {
         settings.casPosledniKontrolyNoveVerze = clock.now;
     }
-    ~Window() { prompts.SetParent(nullptr); }
+    ~Window() { prompts.boxes.SetParent(nullptr); }
 
     MainDialog& Open()
     {
         stopwatch = std::make_unique<Stopwatch>(settings, clock, clock.now);
         analysis = std::make_unique<AnalysisPanel>(settings, prompts);
-        window = std::make_unique<MainDialog>(
-            MainDialogParts{settings, *stopwatch, *analysis, tray, clock, prompts, files, log, http, sound, urls});
-        prompts.SetParent(window.get());
+        unit = std::make_unique<MainWindowUnit>(
+            MainWindowParts{settings, *stopwatch, *analysis, tray, clock, prompts, log, sound, urls});
+        window = std::make_unique<MainDialog>(*unit, std::make_shared<test::FakeHttpClient>());
+        prompts.boxes.SetParent(window.get());
         window->show();
         return *window;
     }
@@ -324,7 +324,7 @@ private slots:
     {
         Window w(2026, 3, 2);
         w.urls.result = false;
-        w.files.answers = {QStringLiteral("/usr/share/sounds/upozorneni.wav")};
+        w.prompts.files = {"/usr/share/sounds/upozorneni.wav"};
         w.Open();
         Expect("sound-confirm", msg::kTitleSoundConfirm,
                QStringLiteral("Vyhovuje tento zvuk?\n\n(/usr/share/sounds/upozorneni.wav)"), QMessageBox::Question,
