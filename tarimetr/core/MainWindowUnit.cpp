@@ -2,10 +2,12 @@
 
 #include <tarimetr/Analysis.h>
 #include <tarimetr/Messages.h>
+#include <tarimetr/ReadOuts.h>
 #include <tarimetr/StartUp.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <limits>
 #include <thread>
 
@@ -19,11 +21,28 @@ WindowActions& WindowActions::operator|=(const WindowActions& other)
     postWebPage = postWebPage || other.postWebPage;
     openTariffDialog = openTariffDialog || other.openTariffDialog;
     openBillingPeriodDialog = openBillingPeriodDialog || other.openBillingPeriodDialog;
+    openNoticesDialog = openNoticesDialog || other.openNoticesDialog;
     close = close || other.close;
     if (other.startVersionCheck) {
         startVersionCheck = other.startVersionCheck;
     }
     return *this;
+}
+
+int BillingPeriodOf(const LocalDateTime& today, std::uint32_t uctStart)
+{
+    if (today.day >= static_cast<int>(uctStart)) {
+        return today.year * 100 + today.month;
+    }
+    return today.month == 1 ? (today.year - 1) * 100 + 12 : today.year * 100 + today.month - 1;
+}
+
+std::string BudgetNoticeText(std::uint32_t budget, std::uint64_t cost)
+{
+    std::string price = AnalysisPriceText(cost);
+    price.erase(0, price.find_first_not_of(' '));
+    return "Cena připojení v tomto účetním období (" + price + ") přesáhla měsíční rozpočet " + std::to_string(budget) +
+           " Kč.";
 }
 
 std::uint32_t EditNumber(const std::string& text)
@@ -53,6 +72,7 @@ WindowActions MainWindowUnit::Start()
         s.filtrAnalyzaPasmo = 0;
     }
 
+    RecoverConnection();
     const MainWindowStart shown = StartMainWindow(sw, s, m_parts.clock, &m_parts.analysis);
     view.holiday = sw.state.holidayFlag;
     view.checkVersion = s.kontrolovatNovouVerzi != 0;
@@ -91,6 +111,62 @@ WindowActions MainWindowUnit::Start()
     return actions;
 }
 
+void MainWindowUnit::RecoverConnection()
+{
+    if (m_parts.running == nullptr) {
+        return;
+    }
+    const auto left = m_parts.running->Load();
+    if (!left) {
+        return;
+    }
+    const TarimetrSettings& s = m_parts.settings;
+    // The rule of "Stop": logged only with logging on, and not when it was a short one.
+    const bool wanted =
+        s.protokolovat != 0 && (s.kratka == 0 || left->lastSeen - left->connectionStart > std::int64_t{s.delka});
+    if (!wanted) {
+        m_parts.running->Clear();
+        return;
+    }
+    // Kept when it cannot be written: the next start tries again.
+    if (AppendLogRecord(m_parts.log, s.soubor, left->Record(), m_parts.prompts)) {
+        m_parts.running->Clear();
+        m_parts.prompts.ShowMessage(RecoveredConnectionText(*left), msg::kTitleWarning, MessageIcon::Information);
+    }
+}
+
+void MainWindowUnit::CheckBudget(std::uint32_t running)
+{
+    TarimetrSettings& s = m_parts.settings;
+    if (s.mesicniRozpocet == 0 || s.protokolovat == 0) {
+        return;
+    }
+    const int period = BillingPeriodOf(Today(), s.uctStart);
+    const std::uint64_t cost = m_periodCost + running;
+    if (cost <= std::uint64_t{s.mesicniRozpocet} * 100 ||
+        s.rozpocetOznamenProObdobi == static_cast<std::uint32_t>(period)) {
+        return;
+    }
+    // Once per period, also across runs.
+    s.rozpocetOznamenProObdobi = static_cast<std::uint32_t>(period);
+    const std::string text = BudgetNoticeText(s.mesicniRozpocet, cost);
+    if (!m_parts.tray.Notify(msg::kTitleWarning, text)) {
+        m_parts.prompts.ShowMessage(text, msg::kTitleWarning, MessageIcon::Information);
+    }
+}
+
+void MainWindowUnit::SaveRunning()
+{
+    if (m_parts.running == nullptr) {
+        return;
+    }
+    const StopwatchState& st = m_parts.stopwatch.state;
+    const TarimetrSettings& s = m_parts.settings;
+    m_parts.running->Save({st.connectionStart, st.lastTick, static_cast<int>(s.cenovyProgram),
+                           static_cast<int>(s.internetovyCenovyProgram), st.holidayFlag, st.livePrice});
+    m_lastSaved = st.lastTick;
+}
+
 // ---- the stopwatch ----
 
 WindowActions MainWindowUnit::OnStartStop()
@@ -104,6 +180,8 @@ WindowActions MainWindowUnit::StartConnection()
     m_parts.tray.SetRunning();
     const std::uint32_t alertMinutes = ReadAlertPeriod();
     sw.StartConnection(alertMinutes, EditNumber(view.shortLimit));
+    SaveRunning();
+    m_reminderBase = 0;
     view.holiday = sw.state.holidayFlag;
     view.alert = m_parts.settings.zvukUpozorneni != 0;
     // The tooltip hears all three at the start, even a text that reads as before.
@@ -124,7 +202,18 @@ WindowActions MainWindowUnit::StopConnection()
     const auto record = sw.StopConnection(EditNumber(view.shortLimit));
     ShowRunning();
     WindowActions actions;
-    if (record && AppendLogRecord(m_parts.log, m_parts.settings.soubor, *record, m_parts.prompts)) {
+    if (!record) {
+        if (m_parts.running != nullptr) {
+            m_parts.running->Clear();
+        }
+        return actions;
+    }
+    // Saved with its end first: when the append fails, the next start logs it.
+    SaveRunning();
+    if (AppendLogRecord(m_parts.log, m_parts.settings.soubor, *record, m_parts.prompts)) {
+        if (m_parts.running != nullptr) {
+            m_parts.running->Clear();
+        }
         actions |= ReloadLog();
     }
     return actions;
@@ -153,6 +242,7 @@ void MainWindowUnit::ShowLive()
     if (view.price != sw.priceText) {
         view.price = sw.priceText;
         m_parts.tray.SetLivePrice(view.price);
+        CheckBudget(sw.state.livePrice);
     }
     view.holiday = sw.state.holidayFlag;
 }
@@ -169,6 +259,14 @@ WindowActions MainWindowUnit::OnTick()
     m_inTick = true;
     const TickResult result = sw.Tick();
     ShowLive();
+    if (sw.state.lastTick - m_lastSaved >= RunningConnectionStore::kSaveInterval) {
+        SaveRunning();
+    }
+    actions |= Remind();
+    if (!sw.state.running) {
+        m_inTick = false;
+        return actions;
+    }
     if (result.playAlert) {
         m_parts.sound.Play(m_parts.settings.zvuk);
         actions.raise = true;
@@ -180,6 +278,25 @@ WindowActions MainWindowUnit::OnTick()
     ShowRunning();
     m_inTick = false;
     return actions;
+}
+
+WindowActions MainWindowUnit::Remind()
+{
+    const Stopwatch& sw = m_parts.stopwatch;
+    const std::uint32_t hours = m_parts.settings.pripominkaPoHodinach;
+    const std::int64_t elapsed = sw.state.lastTick - sw.state.connectionStart;
+    if (hours == 0 || elapsed - m_reminderBase < std::int64_t{hours} * 3600) {
+        return {};
+    }
+    const std::string text = "Připojení se měří už " + ElapsedText(elapsed) +
+                             ". Jste stále připojeni?\n\nOdpovíte-li Ne, měření skončí k času této otázky (" +
+                             TimeOfDayText(LocalTimeOf(sw.state.lastTick)) + ").";
+    if (m_parts.prompts.AskYesNo(text, msg::kTitleQuestion)) {
+        // The next reminder counts from the answer, not from the question.
+        m_reminderBase = m_parts.clock.Now() - sw.state.connectionStart;
+        return {};
+    }
+    return StopConnection();
 }
 
 WindowActions MainWindowUnit::OnVersionResult(int result)
@@ -409,6 +526,17 @@ WindowActions MainWindowUnit::OnAnalyse()
 
 void MainWindowUnit::ShowTotals()
 {
+    {
+        const TarimetrSettings& s = m_parts.settings;
+        const int period = BillingPeriodOf(Today(), s.uctStart);
+        AnalysisFilters f;
+        f.yearSel = period / 100 - 2001;
+        f.monthSel = period % 100;
+        f.uctStart = static_cast<int>(s.uctStart);
+        f.uctStartNext = static_cast<int>(s.uctStartNext);
+        m_periodCost = m_parts.analysis.Totals(f).price;
+        CheckBudget(0);
+    }
     const AnalysisPanel& a = m_parts.analysis;
     view.totalTime = a.totalTimeText;
     view.chargedTime = a.chargedTimeText;
@@ -523,6 +651,20 @@ WindowActions MainWindowUnit::OnMonths()
     return actions;
 }
 
+WindowActions MainWindowUnit::OnNoticesChosen(std::uint32_t hours, std::uint32_t budget)
+{
+    TarimetrSettings& s = m_parts.settings;
+    s.pripominkaPoHodinach = std::min(hours, kMaxReminderHours);
+    budget = std::min(budget, kMaxMonthlyBudget);
+    if (budget != s.mesicniRozpocet) {
+        // A new budget is told of anew, also in a period told of before.
+        s.mesicniRozpocet = budget;
+        s.rozpocetOznamenProObdobi = 0;
+        CheckBudget(m_parts.stopwatch.state.running ? m_parts.stopwatch.state.livePrice : 0);
+    }
+    return {};
+}
+
 // ---- the tray icon ----
 
 WindowActions MainWindowUnit::OnTrayLeftClick()
@@ -537,6 +679,7 @@ std::vector<TrayMenuItem> MainWindowUnit::TrayMenu() const
     return {
         {TrayCommand::ShowStrip, "Zobrazit Tarimetr", false},
         {TrayCommand::StartStop, view.startStop, false},
+        {TrayCommand::Notices, "Upozornění...", true},
         {TrayCommand::Quit, "Konec", true},
     };
 }
@@ -548,6 +691,11 @@ WindowActions MainWindowUnit::OnTrayCommand(TrayCommand command)
         return OnTrayLeftClick();
     case TrayCommand::StartStop:
         return OnStartStop();
+    case TrayCommand::Notices: {
+        WindowActions actions;
+        actions.openNoticesDialog = true;
+        return actions;
+    }
     case TrayCommand::Quit:
         return OnClose();
     }

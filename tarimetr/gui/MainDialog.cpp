@@ -2,6 +2,7 @@
 
 #include <tarimetr/BillingPeriodDialog.h>
 #include <tarimetr/DialogLayout.h>
+#include <tarimetr/NoticesDialog.h>
 #include <tarimetr/TariffDialog.h>
 #include <tarimetr/VersionCheck.h>
 
@@ -131,6 +132,18 @@ void SetText(QLabel* label, const std::string& text)
     const QString q = Q(text);
     if (label->text() != q)
         label->setText(q);
+}
+
+/// A read-out whose text outgrows its place (ten hours and more) takes a smaller font, so that it
+/// is never clipped.
+void FitText(QLabel* label, const QFont& base)
+{
+    QFont font = base;
+    const int room = label->contentsRect().width() - 2;
+    while (font.pointSizeF() > 4 && QFontMetrics(font).horizontalAdvance(label->text()) > room)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    if (font != label->font())
+        label->setFont(font);
 }
 
 /// An edit's text only when it differs, so the cursor stays where the user put it.
@@ -337,6 +350,7 @@ void MainDialog::Mirror()
     SetChecked(m_holiday, v.holiday);
     SetText(m_countdown, v.countdown);
     SetText(m_elapsed, v.elapsed);
+    FitText(m_elapsed, font());
     SetText(m_price, v.price);
     m_startStop->setText(Q(v.startStop));
     m_alertPeriod->setEnabled(v.editsEnabled);
@@ -396,6 +410,12 @@ void MainDialog::Apply(const WindowActions& actions)
     if (actions.openBillingPeriodDialog) {
         BillingPeriodDialog dialog(m_unit.Settings(), this);
         dialog.exec();
+    }
+    if (actions.openNoticesDialog) {
+        const TarimetrSettings& s = m_unit.Settings();
+        NoticesDialog dialog(s.pripominkaPoHodinach, s.mesicniRozpocet, this);
+        if (dialog.exec() == QDialog::Accepted)
+            Apply(m_unit.OnNoticesChosen(dialog.Hours(), dialog.Budget()));
     }
     if (actions.close) {
         m_tick.stop();

@@ -6,6 +6,7 @@
 #include <tarimetr/MainWindowUnit.h>
 #include <tarimetr/PosixHttpClient.h>
 #include <tarimetr/PosixLogFile.h>
+#include <tarimetr/PosixStateFile.h>
 #include <tarimetr/QSettingsStore.h>
 #include <tarimetr/QtPrompts.h>
 #include <tarimetr/QtTrayIconHost.h>
@@ -67,7 +68,11 @@ int main(int argc, char** argv)
         PosixLogFile log;
         qtgui::QtSound sound;
         qtgui::QtOpenUrl urls;
-        MainWindowUnit unit({settings, stopwatch, analysis, tray, clock, prompts, log, sound, urls});
+        PosixStateFile stateFile;
+        const std::string runningPath = RunningConnectionPath(start.Folders());
+        RunningConnectionStore running(stateFile, runningPath);
+        MainWindowUnit unit({settings, stopwatch, analysis, tray, clock, prompts, log, sound, urls,
+                             runningPath.empty() ? nullptr : &running});
         MainDialog window(unit, std::make_shared<PosixHttpClient>());
         prompts.SetParent(&window);
         trayIcon.SetContextMenu(window.TrayMenu());

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -197,6 +198,40 @@ private slots:
         QVERIFY(!w.isVisible());
         QVERIFY(!h.stopwatch->state.running);
         QCOMPARE(h.settings.delka, 20u);
+    }
+
+    void elapsedReadOutFitsFromTenHoursOn()
+    {
+        Harness h;
+        h.Open();
+        h.Click("c1001");
+        auto* elapsed = h.Child<QLabel>("c1009");
+        for (const std::int64_t seconds :
+             {std::int64_t{9 * 3600}, std::int64_t{10 * 3600}, std::int64_t{99 * 3600 + 3599}}) {
+            h.TickAt(seconds);
+            QVERIFY(elapsed->text().size() >= 7);
+            QVERIFY2(elapsed->fontMetrics().horizontalAdvance(elapsed->text()) <= elapsed->contentsRect().width(),
+                     qPrintable(elapsed->text()));
+        }
+        QCOMPARE(elapsed->text(), QStringLiteral("99:59:59"));
+    }
+
+    void noticesDialogFromTheTrayMenuSetsTheReminder()
+    {
+        Harness h;
+        MainDialog& w = h.Open();
+        OnModalDialog([](QDialog& d) {
+            QCOMPARE(d.windowTitle(), QStringLiteral("Upozornění"));
+            d.findChild<QCheckBox*>(QStringLiteral("remind"))->setChecked(true);
+            d.findChild<QSpinBox*>(QStringLiteral("hours"))->setValue(4);
+            d.accept();
+        });
+        QMetaObject::invokeMethod(w.TrayMenu(), "aboutToShow");
+        for (QAction* action : w.TrayMenu()->actions())
+            if (action->text() == QStringLiteral("Upozornění..."))
+                action->trigger();
+        QCOMPARE(h.settings.pripominkaPoHodinach, 4u);
+        QCOMPARE(h.settings.mesicniRozpocet, 0u);
     }
 
     void trayMenuHoldsTheUnitsCommands()

@@ -31,6 +31,8 @@ struct UnitHarness
     platform::RecordingOpenUrl urls;
     test::RecordingTrayHost trayHost;
     TrayToolTip tray{trayHost};
+    test::MemoryStateFile stateFile;
+    RunningConnectionStore running{stateFile, "/state/bezici-spojeni.txt"};
     std::unique_ptr<Stopwatch> stopwatch;
     std::unique_ptr<AnalysisPanel> analysis;
     std::unique_ptr<MainWindowUnit> unit;
@@ -54,9 +56,14 @@ struct UnitHarness
         stopwatch = std::make_unique<Stopwatch>(settings, clock, clock.now);
         analysis = std::make_unique<AnalysisPanel>(settings, prompts);
         unit = std::make_unique<MainWindowUnit>(
-            MainWindowParts{settings, *stopwatch, *analysis, tray, clock, prompts, log, sound, urls});
+            MainWindowParts{settings, *stopwatch, *analysis, tray, clock, prompts, log, sound, urls, &running});
         started = unit->Start();
         return *unit;
+    }
+
+    std::optional<RunningConnection> Kept()
+    {
+        return ParseRunningConnection(stateFile.files["/state/bezici-spojeni.txt"]);
     }
 
     WindowActions TickAt(std::int64_t secondsIntoConnection)
@@ -74,7 +81,8 @@ TEST(MainWindowUnit, StartAndStopDriveTheStripTheTooltipAndTheLog)
     h.LogTo();
     h.settings.kratka = 0;
     MainWindowUnit& u = h.Open();
-    EXPECT_EQ(h.trayHost.toolTip, "Tarimetr");
+    // With logging on, the loaded log's totals are the idle tooltip from the start.
+    EXPECT_EQ(h.trayHost.toolTip, "   0:00:00\n   0:00:00\n   0,00 Kč");
     EXPECT_FALSE(u.view.ticking);
 
     u.OnStartStop();
@@ -332,4 +340,189 @@ TEST(MainWindowUnit, TrayMenuFollowsTheStripAndQuitStopsFirst)
     h.TickAt(70);
     EXPECT_TRUE(u.OnTrayCommand(TrayCommand::Quit).close);
     EXPECT_EQ(testsupport::ReadFile(h.LogPath()).size(), 2 * kLogRecordSize);
+}
+
+TEST(MainWindowUnit, TheRunningConnectionIsKeptFromStartEveryHalfMinuteUntilStop)
+{
+    UnitHarness h;
+    h.LogTo();
+    h.settings.kratka = 0;
+    MainWindowUnit& u = h.Open();
+    u.OnStartStop();
+    ASSERT_TRUE(h.Kept());
+    EXPECT_EQ(h.Kept()->connectionStart, h.clock.now);
+    EXPECT_EQ(h.Kept()->lastSeen, h.clock.now);
+    EXPECT_EQ(h.Kept()->livePrice, 280u);
+
+    h.TickAt(29);
+    EXPECT_EQ(h.stateFile.writes, 1);
+    h.TickAt(30);
+    EXPECT_EQ(h.stateFile.writes, 2);
+    EXPECT_EQ(h.Kept()->lastSeen - h.Kept()->connectionStart, 30);
+    h.TickAt(125);
+    EXPECT_EQ(h.Kept()->lastSeen - h.Kept()->connectionStart, 125);
+    EXPECT_EQ(h.Kept()->livePrice, 420u);
+
+    u.OnStartStop();
+    EXPECT_TRUE(h.stateFile.files.empty());
+}
+
+TEST(MainWindowUnit, AConnectionLeftUnfinishedIsLoggedAtTheNextStartWithAMessage)
+{
+    UnitHarness h;
+    h.LogTo();
+    h.settings.kratka = 0;
+    const std::int64_t start = test::PragueTime(2026, 3, 1, 20, 0, 0);
+    h.running.Save({start, start + 754, 2, 0, false, 625});
+    MainWindowUnit& u = h.Open();
+    ASSERT_EQ(h.prompts.shown.size(), 1u);
+    EXPECT_EQ(h.prompts.shown[0].text, "Připojení ze dne 1.3.2026 od 20:00:00 nebylo ukončeno tlačítkem Stop "
+                                       "(program nebo počítač skončil).\nDo protokolu bylo zapsáno s koncem v "
+                                       "20:12:34, kdy bylo naposledy měřeno.");
+    EXPECT_EQ(h.prompts.shown[0].title, msg::kTitleWarning);
+    const std::string log = testsupport::ReadFile(h.LogPath());
+    ASSERT_EQ(log.size(), 2 * kLogRecordSize);
+    EXPECT_EQ(log.substr(kLogRecordSize, 57), "2026.03.01 2-0 Ne   20:00:00 -> 20:12:34 = 0:12:34   6,25");
+    EXPECT_TRUE(h.stateFile.files.empty());
+    // The log loaded after it holds it already.
+    EXPECT_NE(u.view.totalPrice, "   0,00 Kč");
+}
+
+TEST(MainWindowUnit, AConnectionLeftUnfinishedFollowsTheLoggingRules)
+{
+    const std::int64_t start = test::PragueTime(2026, 3, 1, 20, 0, 0);
+    {
+        SCOPED_TRACE("logging off: nothing to write, nothing said");
+        UnitHarness h;
+        h.running.Save({start, start + 600, 2, 0, false, 980});
+        h.Open();
+        EXPECT_TRUE(h.prompts.shown.empty());
+        EXPECT_TRUE(h.stateFile.files.empty());
+    }
+    {
+        SCOPED_TRACE("a short connection is not logged");
+        UnitHarness h;
+        h.LogTo();
+        h.settings.kratka = 1;
+        h.running.Save({start, start + 50, 2, 0, false, 280});
+        h.Open();
+        EXPECT_TRUE(h.prompts.shown.empty());
+        EXPECT_EQ(testsupport::ReadFile(h.LogPath()).size(), kLogRecordSize);
+    }
+    {
+        SCOPED_TRACE("a log that cannot be written keeps it for the next start");
+        UnitHarness h;
+        h.settings.protokolovat = 1;
+        h.settings.soubor = h.dir.File("no/such/folder/protokol.txt");
+        h.running.Save({start, start + 600, 2, 0, false, 980});
+        h.Open();
+        EXPECT_EQ(h.prompts.shown.at(0).text, msg::kLogWriteFailed);
+        EXPECT_TRUE(h.Kept());
+    }
+    {
+        SCOPED_TRACE("a damaged file is dropped");
+        UnitHarness h;
+        h.LogTo();
+        h.stateFile.files["/state/bezici-spojeni.txt"] = "tarimetr-spojeni 1\nstart=5\n";
+        h.Open();
+        EXPECT_TRUE(h.prompts.shown.empty());
+        EXPECT_TRUE(h.stateFile.files.empty());
+    }
+}
+
+TEST(MainWindowUnit, ReminderAsksAfterTheChosenHoursAndNoStopsAtTheQuestion)
+{
+    UnitHarness h;
+    h.LogTo();
+    h.settings.kratka = 0;
+    h.settings.pripominkaPoHodinach = 2;
+    MainWindowUnit& u = h.Open();
+    u.OnStartStop();
+    h.TickAt(2 * 3600 - 1);
+    EXPECT_TRUE(h.prompts.shown.empty());
+    h.prompts.answers = {true};
+    h.TickAt(2 * 3600);
+    ASSERT_EQ(h.prompts.shown.size(), 1u);
+    EXPECT_EQ(h.prompts.shown[0].text, "Připojení se měří už 2:00:00. Jste stále připojeni?\n\nOdpovíte-li Ne, "
+                                       "měření skončí k času této otázky (11:00:00).");
+    EXPECT_TRUE(h.stopwatch->state.running);
+
+    h.TickAt(4 * 3600 - 1);
+    EXPECT_EQ(h.prompts.shown.size(), 1u);
+    h.prompts.answers = {false};
+    h.TickAt(4 * 3600);
+    EXPECT_FALSE(h.stopwatch->state.running);
+    EXPECT_EQ(u.view.startStop, "Start");
+    const std::string log = testsupport::ReadFile(h.LogPath());
+    EXPECT_EQ(log.substr(kLogRecordSize + 20, 20), "09:00:00 -> 13:00:00");
+}
+
+TEST(RunningConnection, ReadsBackWhatItWritesAndRejectsDamage)
+{
+    const RunningConnection c{1700000000, 1700000754, 3, 1, true, 12345};
+    const auto back = ParseRunningConnection(FormatRunningConnection(c));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Record().connectionStart, c.connectionStart);
+    EXPECT_EQ(back->lastSeen, c.lastSeen);
+    EXPECT_EQ(back->program, 3);
+    EXPECT_EQ(back->iProgram, 1);
+    EXPECT_TRUE(back->holidayFlag);
+    EXPECT_EQ(back->livePrice, 12345u);
+
+    const std::string good = FormatRunningConnection(c);
+    const auto replaced = [&good](const std::string& from, const std::string& to) {
+        std::string text = good;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    for (const std::string& bad :
+         {std::string(), good.substr(0, good.size() - 1), replaced("tarimetr", "other"),
+          replaced("lastSeen=1700000754", "lastSeen=1699999999"),
+          replaced("lastSeen=1700000754", "lastSeen=1799999999"), replaced("program=3", "program=x"),
+          replaced("holiday=1", "holiday=2"), replaced("price=12345", "price=-1")}) {
+        EXPECT_FALSE(ParseRunningConnection(bad)) << bad;
+    }
+}
+
+TEST(MainWindowUnit, BudgetCrossedIsToldOncePerPeriodThroughTheTrayOrAMessageBox)
+{
+    UnitHarness h;
+    h.LogTo();
+    h.settings.mesicniRozpocet = 5;
+    // 2 March 2026 08:00:00 for 0:12:00, peak: 16,40 Kč in the period of March.
+    ASSERT_TRUE(AppendLogRecord(h.log, h.LogPath(), {h.clock.now - 3600, h.clock.now - 3600 + 720, 2, 0, false, 1640},
+                                h.prompts));
+    MainWindowUnit& u = h.Open();
+    ASSERT_EQ(h.trayHost.messages.size(), 1u);
+    EXPECT_EQ(h.trayHost.messages[0].first, msg::kTitleWarning);
+    EXPECT_EQ(h.trayHost.messages[0].second,
+              "Cena připojení v tomto účetním období (16,40 Kč) přesáhla měsíční rozpočet 5 Kč.");
+    EXPECT_EQ(h.settings.rozpocetOznamenProObdobi, 202603u);
+    u.OnReload();
+    u.OnStartStop();
+    for (int t = 1; t <= 600; ++t) {
+        h.TickAt(t);
+    }
+    EXPECT_EQ(h.stopwatch->state.livePrice, 1480u);
+    EXPECT_EQ(h.trayHost.messages.size(), 1u);
+    EXPECT_TRUE(h.prompts.shown.empty());
+
+    // A new budget is told of anew, the running connection counted (16,40 + 14,80 Kč); without a
+    // tray, in a message box.
+    h.trayHost.available = false;
+    u.OnNoticesChosen(3, 40);
+    EXPECT_EQ(h.settings.pripominkaPoHodinach, 3u);
+    EXPECT_TRUE(h.prompts.shown.empty());
+    u.OnNoticesChosen(3, 30);
+    ASSERT_EQ(h.prompts.shown.size(), 1u);
+    EXPECT_EQ(h.prompts.shown[0].icon, MessageIcon::Information);
+    EXPECT_EQ(h.prompts.shown[0].text,
+              "Cena připojení v tomto účetním období (31,20 Kč) přesáhla měsíční rozpočet 30 Kč.");
+}
+
+TEST(MainWindowUnit, BillingPeriodOfADayFollowsTheFirstDay)
+{
+    EXPECT_EQ(BillingPeriodOf({2026, 3, 15, 7, 0, 0, 0}, 15), 202603);
+    EXPECT_EQ(BillingPeriodOf({2026, 3, 14, 6, 0, 0, 0}, 15), 202602);
+    EXPECT_EQ(BillingPeriodOf({2026, 1, 2, 5, 0, 0, 0}, 10), 202512);
 }

@@ -3,6 +3,7 @@
 #include <tarimetr/HttpClient.h>
 #include <tarimetr/LocalTime.h>
 #include <tarimetr/LogFile.h>
+#include <tarimetr/RunningConnection.h>
 #include <tarimetr/TarimetrPrompts.h>
 #include <tarimetr/TrayToolTip.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -116,6 +118,31 @@ public:
         requests.emplace_back(request);
         return answer;
     }
+};
+
+/// State files in memory; writes fail while `fail` is set.
+class MemoryStateFile : public StateFile
+{
+public:
+    std::map<std::string, std::string> files;
+    int writes = 0;
+    bool fail = false;
+
+    std::optional<std::string> Read(const std::string& path) override
+    {
+        const auto it = files.find(path);
+        return it == files.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+    bool Replace(const std::string& path, std::string_view bytes) override
+    {
+        if (fail) {
+            return false;
+        }
+        ++writes;
+        files[path] = std::string(bytes);
+        return true;
+    }
+    void Remove(const std::string& path) override { files.erase(path); }
 };
 
 /// A tray that keeps its tooltip and the notifications shown; without `available` it shows none.

@@ -3,6 +3,7 @@
 #include <tarimetr/AnalysisPanel.h>
 #include <tarimetr/LocalTime.h>
 #include <tarimetr/LogFile.h>
+#include <tarimetr/RunningConnection.h>
 #include <tarimetr/Settings.h>
 #include <tarimetr/Stopwatch.h>
 #include <tarimetr/TarimetrPrompts.h>
@@ -73,6 +74,7 @@ struct WindowActions
     bool postWebPage = false;             ///< call OnWebPage from the event loop
     bool openTariffDialog = false;        ///< then OnTariffDialogClosed
     bool openBillingPeriodDialog = false; ///< the period applies from the next analysis
+    bool openNoticesDialog = false;       ///< the reminder and the budget, then OnNoticesChosen
     bool close = false;                   ///< end the window
     std::optional<VersionServer> startVersionCheck; ///< run the check off the window's thread, then OnVersionResult
 
@@ -80,7 +82,7 @@ struct WindowActions
 };
 
 /// The commands of the tray icon's menu.
-enum class TrayCommand { ShowStrip, StartStop, Quit };
+enum class TrayCommand { ShowStrip, StartStop, Notices, Quit };
 
 struct TrayMenuItem
 {
@@ -101,6 +103,8 @@ struct MainWindowParts
     LogFile& log;
     platform::Sound& sound;
     platform::OpenUrl& urls;
+    /// Where a running connection is kept so that a crash does not lose it; none: not kept.
+    RunningConnectionStore* running = nullptr;
 };
 
 /// The flows of the main window: one handler per control, per tray event and for the tick. Each
@@ -112,7 +116,8 @@ public:
 
     MainWindowView view;
 
-    /// The window's start: holiday box, alert period, tariff caption, greeting, tray icon, and the
+    /// The window's start: a connection that an earlier run left unfinished is logged (with a
+    /// message), then the holiday box, alert period, tariff caption, greeting, tray icon, and the
     /// log when logging is on. A log that cannot be loaded unfolds the window with logging off.
     WindowActions Start();
 
@@ -147,6 +152,9 @@ public:
     WindowActions OnMonths();                                  ///< 1033
     WindowActions OnAnalyse();
 
+    /// The reminder after `hours` of a connection and the monthly budget in Kč; 0 switches either off.
+    WindowActions OnNoticesChosen(std::uint32_t hours, std::uint32_t budget);
+
     // The version check and the tray icon.
     WindowActions OnVersionResult(int result);
     WindowActions OnTrayLeftClick();
@@ -163,6 +171,10 @@ public:
     static constexpr const char* kDownloadPage = "/qvd/tarimetrdn.html";
 
 private:
+    void RecoverConnection();
+    void SaveRunning();
+    WindowActions Remind();
+    void CheckBudget(std::uint32_t running);
     WindowActions StartConnection();
     WindowActions StopConnection();
     void ShowLive();
@@ -185,7 +197,16 @@ private:
     bool m_versionBusy = false;
     bool m_analysePosted = false;
     bool m_inTick = false;
+    std::int64_t m_lastSaved = 0;    ///< lastTick of the last save of the running connection
+    std::int64_t m_reminderBase = 0; ///< seconds into the connection of the last "still connected"
+    std::uint64_t m_periodCost = 0;  ///< haléř of the logged connections of this billing period
 };
+
+/// The billing period that holds `today`: year × 100 + month of the month it starts in.
+int BillingPeriodOf(const LocalDateTime& today, std::uint32_t uctStart);
+
+/// The notice of a budget crossed: `budget` in Kč, `cost` in haléř.
+std::string BudgetNoticeText(std::uint32_t budget, std::uint64_t cost);
 
 /// The number in a number edit: its digits, 0 when it holds none, capped at the largest unsigned value.
 std::uint32_t EditNumber(const std::string& text);
