@@ -4,8 +4,9 @@
 
 namespace tarimetr {
 
-/// A state file on a POSIX file system: the new content goes to a temporary file beside it, is
-/// flushed to the disk and renamed over the old one, so a crash or a power loss leaves one whole.
+/// A state file on a POSIX file system, replaced through `platform::AtomicFile` (a temporary file
+/// beside it, flushed to the disk and renamed over the old one), so a crash or a power loss leaves
+/// one whole; readable by its owner only.
 class PosixStateFile : public StateFile
 {
 public:
