@@ -94,29 +94,35 @@ std::vector<std::string> SlotStore::SlotClips(int slot)
 bool SlotStore::WriteSlot(int slot, std::span<const std::string> clips, bool current, bool onlyChanged)
 {
     bool ok = true;
-    for (int k = 1; k <= kMaxClips; ++k) {
+    std::vector<std::pair<std::string, std::string_view>> writes;
+    std::vector<std::size_t> places;
+    for (std::size_t at = 0; at < clips.size() && at < kMaxClips; ++at) {
+        // Clips that kept their place are on disk already: a capture writes one file, or the
+        // files its shift renumbers.
+        if (onlyChanged && current && m_onDisk[at] && *m_onDisk[at] == clips[at])
+            continue;
+        writes.emplace_back(ClipFileName(slot, static_cast<int>(at) + 1), clips[at]);
+        places.push_back(at);
+    }
+    const std::vector<bool> written = writes.empty() ? std::vector<bool>() : m_folder.WriteMany(writes);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const bool done = i < written.size() && written[i];
+        if (current) {
+            if (done)
+                m_onDisk[places[i]] = clips[places[i]];
+            else
+                m_onDisk[places[i]].reset();
+        }
+        ok = ok && done;
+    }
+    for (int k = static_cast<int>(clips.size()) + 1; k <= kMaxClips; ++k) {
         const auto at = static_cast<std::size_t>(k - 1);
         const std::string name = ClipFileName(slot, k);
-        if (at < clips.size()) {
-            // Clips that kept their place are on disk already: a capture writes one file, or the
-            // files its shift renumbers.
-            if (onlyChanged && current && m_onDisk[at] && *m_onDisk[at] == clips[at])
-                continue;
-            const bool written = m_folder.Write(name, clips[at]);
-            if (current) {
-                if (written)
-                    m_onDisk[at] = clips[at];
-                else
-                    m_onDisk[at].reset();
-            }
-            ok = ok && written;
-        } else {
-            if (current)
-                m_onDisk[at].reset();
-            // A file left behind would come back as a clip at the next load.
-            if (m_folder.Exists(name) && !m_folder.Remove(name))
-                ok = false;
-        }
+        if (current)
+            m_onDisk[at].reset();
+        // A file left behind would come back as a clip at the next load.
+        if (m_folder.Exists(name) && !m_folder.Remove(name))
+            ok = false;
     }
     return ok;
 }

@@ -54,8 +54,9 @@ void SearchPopup::PopUp(QPoint at)
         at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - height())));
     }
     move(at);
+    // Not activated: a popup takes the keys by its grab and leaves the focus where it was, so that
+    // the paste after Enter reaches the window the user was typing in.
     show();
-    activateWindow();
     m_query->setFocus();
 }
 
