@@ -114,8 +114,9 @@ wait_until 2 sh -c "! xdotool search --onlyvisible --name '^Search Clips\$'" || 
 
 # Twelve copies of 1 MB each (far beyond one transfer: read in increments), after the three clips
 # held: each is the newest clip file once captured; then the idle memory.
+letters=(a b c d e f g h i j k l)
 for i in $(seq 1 12); do
-    letter=$(printf "\\$(printf '%03o' $((96 + i)))")
+    letter=${letters[$((i - 1))]}
     head -c 1048576 /dev/zero | tr '\0' "$letter" | xclip -selection clipboard
     newest="$app/Clip0_$((i + 3 > 12 ? 12 : i + 3)).TXT"
     wait_until 10 sh -c "[ \$(stat -c %s '$newest') = 1048576 ] && [ \$(head -c 1 '$newest') = '$letter' ]" ||
