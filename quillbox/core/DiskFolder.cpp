@@ -1,5 +1,7 @@
 #include <quillbox/DiskFolder.h>
 
+#include <platform/AtomicFile.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -28,20 +30,6 @@ public:
 private:
     int m_fd;
 };
-
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
 
 } // namespace
 
@@ -83,57 +71,17 @@ std::optional<std::string> DiskFolder::Read(std::string_view name)
 
 bool DiskFolder::Write(std::string_view name, std::string_view bytes)
 {
-    const std::filesystem::path target = m_folder / name;
-    std::string temp = (m_folder / ("." + std::string(name) + ".XXXXXX")).string();
-    // mkstemp creates the file with mode 0600.
-    Fd fd(::mkstemp(temp.data()));
-    if (fd.get() < 0)
-        return false;
-    const bool ok = WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0 && ::close(fd.release()) == 0 &&
-                    ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
+    return platform::WriteFileAtomically(m_folder / name, bytes, platform::FileAccess::Private) == 0;
 }
 
 std::vector<bool> DiskFolder::WriteMany(std::span<const std::pair<std::string, std::string_view>> files)
 {
-    std::vector<bool> written(files.size(), false);
-    std::vector<std::string> temps(files.size());
-    std::vector<int> fds(files.size(), -1);
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        temps[i] = (m_folder / ("." + files[i].first + ".XXXXXX")).string();
-        fds[i] = ::mkstemp(temps[i].data());
-        if (fds[i] >= 0)
-            written[i] = WriteAll(fds[i], files[i].second);
-#ifdef __linux__
-        // Starts the data on its way to the disk; the waits below then overlap.
-        if (written[i])
-            ::sync_file_range(fds[i], 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
-    }
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (fds[i] < 0)
-            continue;
-#ifdef __linux__
-        // The data goes to the disk now, without a flush of the disk's cache each: the one flush of
-        // the folder below commits every file's data and every rename in one go.
-        written[i] = written[i] && ::sync_file_range(fds[i], 0, 0,
-                                                     SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                                                         SYNC_FILE_RANGE_WAIT_AFTER) == 0;
-#else
-        written[i] = written[i] && ::fsync(fds[i]) == 0;
-#endif
-        written[i] = ::close(fds[i]) == 0 && written[i];
-        const std::filesystem::path target = m_folder / files[i].first;
-        written[i] = written[i] && ::rename(temps[i].c_str(), target.c_str()) == 0;
-        if (!written[i])
-            ::unlink(temps[i].c_str());
-    }
-    // The renames, and on a journalled file system the files' data, last once the folder is flushed.
-    Fd folder(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0 || ::fsync(folder.get()) != 0)
-        written.assign(files.size(), false);
+    std::vector<std::pair<std::filesystem::path, std::string_view>> targets;
+    for (const auto& [name, bytes] : files)
+        targets.emplace_back(m_folder / name, bytes);
+    std::vector<bool> written;
+    for (const int error : platform::WriteFilesAtomically(targets, platform::FileAccess::Private))
+        written.push_back(error == 0);
     return written;
 }
 

@@ -18,8 +18,7 @@ public:
     bool Exists(std::string_view name) override;
     std::optional<std::string> Read(std::string_view name) override;
     bool Write(std::string_view name, std::string_view bytes) override;
-    /// All files are written to temporary files first and flushed together, then renamed into
-    /// place, and the folder is flushed once: one wait for the disk instead of one per file.
+    /// One wait for the disk for all files instead of two per file (platform::WriteFilesAtomically).
     std::vector<bool> WriteMany(std::span<const std::pair<std::string, std::string_view>> files) override;
     bool Remove(std::string_view name) override;
 
