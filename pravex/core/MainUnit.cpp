@@ -225,6 +225,8 @@ CaptureOutcome MainUnit::GoBtClick()
             outcome = Sampler.Work.TimedOut ? CaptureOutcome::TimedOut : CaptureOutcome::Triggered;
         }
     }
+    if (outcome != CaptureOutcome::NothingSampled)
+        m_analyzer.State.CaptureLines = s.Input;
     changeTime();
     View.StatusPanels[0] = "Zoom = 1";
     View.GoEnabled = true;

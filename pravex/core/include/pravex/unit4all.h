@@ -77,6 +77,8 @@ struct AnalyzerState
     std::int32_t RingStart = 1;
     /// Samples per second; 0 until the first measurement.
     double SampleRate = 0.0;
+    /// The lines the capture held were sampled from; nullopt for a file that does not say.
+    std::optional<InputMode> CaptureLines;
     TGraph Graph;
     TColor CursorColor = 0x0000FF;
     std::filesystem::path WinDir;
