@@ -1,5 +1,6 @@
 // pravex-cli: capture to a file, show a capture file's header, export a capture as VCD or a sigrok session.
 #include "CliPrompts.h"
+#include <pravex/ExportCapture.h>
 #include <pravex/IniFileUnit.h>
 #include <pravex/MainUnit.h>
 #include <pravex/Measure.h>
@@ -299,10 +300,8 @@ int Export(const cli::Arguments& args)
     if (!Load(args.Positional()[0], analyzer, prompts))
         return 1;
     const InputMode lines = LinesOf(args, analyzer);
-    // The name says the format: ".sr" is a sigrok session, anything else a Value Change Dump.
-    const bool sigrok = std::filesystem::path(*output).extension() == ".sr";
     std::string error;
-    if (!(sigrok ? WriteSigrokSession(analyzer, lines, *output, &error) : WriteVcd(analyzer, lines, *output, &error))) {
+    if (!ExportCapture(analyzer, lines, *output, &error)) {
         std::cerr << "pravex-cli: " << error << '\n';
         return 1;
     }

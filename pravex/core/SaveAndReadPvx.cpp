@@ -379,6 +379,7 @@ ReadResult ReadCaptureInto(Analyzer& analyzer, std::istream& in, std::uint64_t l
     }
     analyzer.State.SampleRate = header.SampleRate;
     analyzer.State.CaptureLines = header.Lines;
+    ++analyzer.State.CaptureSerial;
     if (ioError) {
         context.Prompts.ErrorMessage(IoErrorText(displayPath, EIO));
         return ReadResult::IoError;
