@@ -65,26 +65,31 @@ std::array<std::string, 8> WireNames(const TGraph& graph, InputMode lines, int f
     return names;
 }
 
-/// A "$comment" giving the channel's own name when the wire had to be named otherwise; the name's
-/// blanks and control characters become single blanks, and a "$" is kept unless it would end the comment.
+/// A "$comment" giving the channel's own name when the wire had to be named otherwise. Readers refuse
+/// any byte outside ASCII anywhere in the file, so the name is written in ASCII: characters beyond it
+/// as \uXXXX, a backslash as \\, and a "$" that would start a keyword (and end the comment) as \u0024;
+/// blanks and control characters become single blanks.
 std::string OriginalNameComment(const std::string& original, const std::string& wire)
 {
     std::string name;
     std::string word;
     const auto flush = [&] {
-        if (word.empty())
-            return;
-        if (word[0] == '$')
-            word[0] = '_';
-        name += (name.empty() ? "" : " ") + word;
+        if (!word.empty())
+            name += (name.empty() ? "" : " ") + word;
         word.clear();
     };
-    for (const char c : text::ToValidUtf8(original)) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u <= ' ' || u == 0x7F)
+    for (const char32_t c : text::DecodeUtf8(original)) {
+        char escaped[16];
+        if (c <= U' ' || c == 0x7F) {
             flush();
-        else
-            word += c;
+        } else if (c == U'\\') {
+            word += "\\\\";
+        } else if (c > 0x7F || (c == U'$' && word.empty())) {
+            std::snprintf(escaped, sizeof escaped, c > 0xFFFF ? "\\U%08X" : "\\u%04X", static_cast<unsigned>(c));
+            word += escaped;
+        } else {
+            word += static_cast<char>(c);
+        }
     }
     flush();
     if (name.empty() || name == wire)

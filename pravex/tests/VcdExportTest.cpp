@@ -117,13 +117,14 @@ TEST(WriteVcd, NamesAreSingleUniqueTokens)
     const std::vector<std::string> expected{"_end", "a_b", "a_b_2", "d3", "d3_2", "tab_here", "x_y", "Cas"};
     EXPECT_EQ(names, expected);
     // Renamed wires (a suffix included) say their own name in a comment; a name kept as it was needs none.
-    EXPECT_NE(text.find("$comment Cas: Čas $end\n"), std::string::npos);
+    EXPECT_NE(text.find("$comment Cas: \\u010Cas $end\n"), std::string::npos);
     EXPECT_NE(text.find("$comment a_b: a b $end\n"), std::string::npos);
     EXPECT_NE(text.find("$comment tab_here: tab here $end\n"), std::string::npos);
     EXPECT_NE(text.find("$comment a_b_2: a_b $end\n"), std::string::npos);
     EXPECT_NE(text.find("$comment x_y: x$y $end\n"), std::string::npos); // a "$" inside a word ends nothing
-    EXPECT_EQ(text.find("$comment _end"), std::string::npos);
-    for (const char c : text.substr(0, text.find("$comment Cas")))
+    EXPECT_NE(text.find("$comment _end: \\u0024end $end\n"), std::string::npos);
+    // Not one byte outside printable ASCII: readers refuse the whole file for one.
+    for (const char c : text)
         EXPECT_TRUE(c == '\n' || (c >= ' ' && c < 0x7F)) << static_cast<int>(static_cast<unsigned char>(c));
 }
 
@@ -142,7 +143,8 @@ TEST(WriteVcd, AccentedNamesBecomeAsciiLetters)
     for (const char* wire : {" ! Prilis $end", " \" zlutoucky $end", " # kun $end", " $ upel $end", " % dabelske $end",
                              " & ody $end", " ' CAS $end", " ( __ $end"})
         EXPECT_NE(text.find(wire), std::string::npos) << wire;
-    EXPECT_NE(text.find("$comment __: Ж€ $end"), std::string::npos);
+    EXPECT_NE(text.find("$comment __: \\u0416\\u20AC $end"), std::string::npos);
+    EXPECT_NE(text.find("$comment Prilis: P\\u0159\\u00EDli\\u0161 $end"), std::string::npos);
 }
 
 TEST(WriteVcd, StatusLinesAreTheFiveNamedWires)
