@@ -1,5 +1,6 @@
 #include <pravex/VcdExport.h>
 
+#include <platform/AtomicFile.h>
 #include <text/Utf8.h>
 
 #include <algorithm>
@@ -18,11 +19,6 @@
 namespace pravex {
 
 namespace {
-
-struct FileCloser
-{
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 /// ASCII letters of the Latin-1 and Latin Extended-A letters (U+00C0..U+017F), the accents dropped.
 constexpr std::string_view kLatinLetters = "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTsaaaaaaaceeeeiiiidnooooo_ouuuuyty"
@@ -102,7 +98,7 @@ class Output
 {
 public:
     static constexpr std::size_t kCapacity = 1 << 20;
-    explicit Output(std::FILE* file) : m_file(file), m_buffer(kCapacity) {}
+    explicit Output(platform::AtomicFile& file) : m_file(file), m_buffer(kCapacity) {}
     /// A pointer with room for `bytes` more bytes; Advance() says how many were used.
     char* Reserve(std::size_t bytes)
     {
@@ -141,10 +137,10 @@ private:
     void Write(const char* data, std::size_t size)
     {
         if (size > 0 && m_ok)
-            m_ok = std::fwrite(data, 1, size, m_file) == size;
+            m_ok = m_file.Write(std::string_view(data, size));
     }
 
-    std::FILE* m_file;
+    platform::AtomicFile& m_file;
     std::vector<char> m_buffer;
     std::size_t m_used = 0;
     bool m_ok = true;
@@ -204,10 +200,11 @@ namespace {
 
 bool WriteVcdTo(const Analyzer& analyzer, InputMode lines, const std::filesystem::path& path, std::string* error)
 {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
+    // Written beside the target and renamed over it: a failed export keeps the earlier file.
+    platform::AtomicFile file(path);
+    if (!file.Open()) {
         if (error)
-            *error = path.string() + ": " + std::strerror(errno);
+            *error = path.string() + ": " + std::strerror(file.Error());
         return false;
     }
     const auto& state = analyzer.State;
@@ -216,7 +213,7 @@ bool WriteVcdTo(const Analyzer& analyzer, InputMode lines, const std::filesystem
 
     const int firstBit = lines == InputMode::DataLines ? 0 : 3;
     std::uint8_t shown = 0;
-    Output out(file.get());
+    Output out(file);
     out.Put("$version pravex $end\n$timescale " + scale.Unit + " $end\n$scope module pravex $end\n");
     const std::array<std::string, 8> names = WireNames(state.Graph, lines, firstBit);
     for (int bit = firstBit; bit < 8; ++bit) {
@@ -261,9 +258,9 @@ bool WriteVcdTo(const Analyzer& analyzer, InputMode lines, const std::filesystem
     }
     // A last timestamp at the end of the capture, so that readers keep the last level for its sample.
     out.Time(scale.TimeOf(size));
-    if (!out.Flush() || std::fclose(file.release()) != 0) {
+    if (!out.Flush() || !file.Commit()) {
         if (error)
-            *error = path.string() + ": " + std::strerror(errno);
+            *error = path.string() + ": " + std::strerror(file.Error());
         return false;
     }
     return true;

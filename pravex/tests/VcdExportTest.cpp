@@ -1,8 +1,10 @@
 #include <pravex/VcdExport.h>
+#include <testing/FileSizeLimit.h>
 #include <testing/TempDir.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -161,6 +163,28 @@ TEST(WriteVcd, StatusLinesAreTheFiveNamedWires)
     EXPECT_EQ(text.find(" d0 "), std::string::npos);
     // Bits 0..2 changed too, but only Busy is a shown line.
     EXPECT_NE(text.find("#1\n1(\n#2\n"), std::string::npos);
+}
+
+TEST(WriteVcd, AFailedExportKeepsTheEarlierFileWhole)
+{
+    Analyzer analyzer;
+    analyzer.Settings.BufferSize = 100000;
+    analyzer.State.SampleBuffer.assign(100000 + kBufferMargin, 0);
+    for (std::size_t i = 0; i < 100000; i += 2)
+        analyzer.State.SampleBuffer[i] = 0xFF;
+    analyzer.State.SampleRate = 1e6;
+    testsupport::TempDir dir;
+    testsupport::WriteFile(dir / "a.vcd", "earlier export\n");
+    std::string error;
+    {
+        // Far below the export's size: the write fails part way, as on a full disk.
+        testsupport::FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Ok());
+        EXPECT_FALSE(WriteVcd(analyzer, InputMode::DataLines, dir / "a.vcd", &error));
+    }
+    EXPECT_EQ(error.rfind((dir / "a.vcd").string() + ": ", 0), 0u) << error;
+    EXPECT_EQ(testsupport::ReadFile(dir / "a.vcd"), "earlier export\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 
 } // namespace

@@ -76,8 +76,15 @@ int main(int argc, char** argv)
                                  window.BringToTop();
                          });
         start.CloseOnSignal(window);
+        // The X server going away ends the process from inside the loop: the close box's work (a
+        // running connection into the log) and the settings are done from here then.
+        start.OnDisplayGone([&] {
+            window.reject();
+            SaveSettings(store, settings);
+        });
         window.show();
         window.exec();
+        start.OnDisplayGone(nullptr);
         prompts.SetParent(nullptr);
     }
 

@@ -3,6 +3,7 @@
 #include <qtgui/AppStart.h>
 #include <qtgui/TrayIcon.h>
 
+#include <QMessageBox>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -64,6 +65,12 @@ int main(int argc, char** argv)
     window.resize(200, 100);
     window.show();
     start.CloseOnSignal(window);
+    // A save may have to tell of a failure; with the display gone its message must not wait.
+    start.OnDisplayGone([&window] {
+        std::cout << "display gone" << std::endl;
+        QMessageBox::warning(&window, QStringLiteral("probe"), QStringLiteral("cannot save"));
+        std::cout << "saved" << std::endl;
+    });
 
     qtgui::TrayIcon tray(QStringLiteral("trayprobe"));
     QPixmap pixmap(16, 16);

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The shared start-up and tray icon on a real X server: one copy per display, the note about a
 # missing tray, the icon showing up when a tray appears later, its clicks, and SIGTERM closing
-# the window so the program ends its own way.
+# the window so the program ends its own way, and the save that runs when the X server goes away.
 source "$SOURCE_DIR/tests/e2e/lib.sh"
 out=$(mktemp -d)
 probe_pid=""
 trayer_pid=""
+xvfb_pid=""
 cleanup() {
     [ -n "$probe_pid" ] && kill "$probe_pid" 2>/dev/null || true
     [ -n "$trayer_pid" ] && kill "$trayer_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$out"
 }
 trap cleanup EXIT
@@ -55,4 +57,24 @@ set -e
 probe_pid=""
 grep -qx closed "$out/first.out" || fail "SIGTERM did not close the window"
 grep -qx "exit 0" "$out/first.out" && [ "$status" = 0 ] || fail "program did not end its own way (status $status)"
+
+# A server of its own, to be killed under the probe.
+Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp -noreset 5>"$out/display" 2>/dev/null &
+xvfb_pid=$!
+wait_until 10 test -s "$out/display" || fail "the second X server did not start"
+DISPLAY=":$(cat "$out/display")" "$BIN/qtgui-tray-probe" >"$out/gone.out" 2>"$out/gone.err" &
+probe_pid=$!
+wait_until 10 grep -qx "lock Acquired" "$out/gone.out" || fail "probe on the second server did not start"
+DISPLAY=":$(cat "$out/display")" wait_window "probe window" >/dev/null
+kill -KILL "$xvfb_pid"
+wait "$xvfb_pid" 2>/dev/null || true
+xvfb_pid=""
+set +e
+wait "$probe_pid"
+status=$?
+set -e
+probe_pid=""
+grep -qx "display gone" "$out/gone.out" || fail "no save when the display went away: $(cat "$out/gone.out" "$out/gone.err")"
+grep -qx saved "$out/gone.out" || fail "the save's message box waited on the dead display"
+[ "$status" = 1 ] || fail "status $status after the display went away"
 echo "PASS"
