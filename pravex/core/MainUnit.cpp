@@ -1,6 +1,7 @@
 #include <pravex/MainUnit.h>
 
 #include <pravex/EdgeSearch.h>
+#include <pravex/ExportCapture.h>
 #include <pravex/IniFileUnit.h>
 #include <pravex/TimeAxis.h>
 
@@ -43,6 +44,10 @@ StartUpResult MainUnit::StartUp(const StartUpOptions& options)
     state.WinDir = options.WinDir;
     state.SettingsFile = options.SettingsFile;
     LoadSettings(m_analyzer);
+    if (options.PortDevice) {
+        m_savedPortDevice = settings.PortDevice;
+        settings.PortDevice = *options.PortDevice;
+    }
     if (options.AdjustSettings)
         options.AdjustSettings(m_analyzer);
     m_port.Selector = settings.PortDevice;
@@ -81,6 +86,7 @@ StartUpResult MainUnit::StartUp(const StartUpOptions& options)
 
     std::fill_n(state.SampleBuffer.begin(),
                 std::min<std::size_t>(static_cast<std::size_t>(settings.BufferSize), state.SampleBuffer.size()), 255);
+    ++state.CaptureSerial;
     changeTime();
     View.Plot.Times.DeltaTimeColor = clBlack;
     View.Plot.Times.DeltaTime = kUnknownText;
@@ -98,6 +104,8 @@ StartUpResult MainUnit::StartUp(const StartUpOptions& options)
 void MainUnit::ShutDown()
 {
     m_port.ReleasePort();
+    if (m_savedPortDevice)
+        m_analyzer.Settings.PortDevice = *m_savedPortDevice;
     SaveSettings(m_analyzer);
 }
 
@@ -319,6 +327,9 @@ CaptureOutcome MainUnit::FinishCapture()
         state.SampleBuffer.swap(job->Target.State.SampleBuffer);
         state.RingStart = job->Target.State.RingStart;
         state.SampleRate = job->Target.State.SampleRate;
+        if (outcome != CaptureOutcome::NothingSampled)
+            state.CaptureLines = job->Target.Settings.Input;
+        ++state.CaptureSerial;
     }
     if (job->Prompts.TimeOut)
         m_prompts.TimeOutNotice(job->Prompts.TimeOut->first, job->Prompts.TimeOut->second);
@@ -365,6 +376,19 @@ bool MainUnit::Saveas1Click(const std::filesystem::path& path)
         m_prompts.AskOverwrite({path.string(), "Soubor již existuje!", "Přepsat soubor?"}) != DialogResult::Yes)
         return false;
     return SaveCapture(path);
+}
+
+bool MainUnit::Export1Click(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) &&
+        m_prompts.AskOverwrite({path.string(), "Soubor již existuje!", "Přepsat soubor?"}) != DialogResult::Yes)
+        return false;
+    std::string error;
+    if (ExportCapture(m_analyzer, ExportLines(m_analyzer), path, &error))
+        return true;
+    m_prompts.ErrorMessage(error);
+    return false;
 }
 
 void MainUnit::ResetView()

@@ -1,10 +1,14 @@
 #include <pravex/TimeAxis.h>
 
 #include <cmath>
+#include <limits>
 
 namespace pravex {
 
 namespace {
+
+/// Pixels kept free between two axis labels.
+constexpr int kLabelGap = 4;
 
 double Round(double value)
 {
@@ -86,11 +90,19 @@ void DrawTimeAxis(const TimeAxisMarks& axis, std::int32_t base, std::int32_t plo
     canvas.SetPen(ToRgb(clBlack), 1);
     canvas.SetBrush(ToRgb(clBlack));
     canvas.Rectangle(30, base + 5, plotRight + 1, base + 7);
+    // A label that would run into the one before it is left out (its mark stays): at high zoom the
+    // labels grow longer than the marks lie apart.
+    int labelsEnd = std::numeric_limits<int>::min();
     for (const AxisMark& mark : axis.Marks) {
         canvas.MoveTo(mark.X, base + 7);
         canvas.LineTo(mark.X, base + 15);
         canvas.SetBrush(ToRgb(clSilver));
-        TextOutCentred(canvas, mark.X, base + 17, mark.Label);
+        const int width = canvas.TextWidth(mark.Label);
+        const int left = RoundToInt32(mark.X - 0.5 * width);
+        if (left > labelsEnd) {
+            canvas.TextOut(left, base + 17, mark.Label);
+            labelsEnd = left + width + kLabelGap;
+        }
     }
     if (axis.TriggerX) {
         const int x = *axis.TriggerX;

@@ -33,8 +33,6 @@ void QtTraceCanvas::MoveTo(int x, int y)
 {
     m_current = QPoint(x, y);
     m_base.MoveTo(x, y);
-    if (m_mode == PenMode::Xor)
-        m_lineBounds |= QRect(x, y, 1, 1);
 }
 
 void QtTraceCanvas::LineTo(int x, int y)
@@ -44,7 +42,7 @@ void QtTraceCanvas::LineTo(int x, int y)
         m_base.LineTo(x, y);
         return;
     }
-    m_lineBounds |= QRect(x, y, 1, 1);
+    m_lineBounds += QRect(m_current, QPoint(x, y)).normalized();
     if (XorIntoImage(x, y)) {
         m_current = QPoint(x, y);
         m_base.MoveTo(x, y);

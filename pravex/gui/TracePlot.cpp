@@ -78,7 +78,7 @@ void TracePlot::DrawOver(const std::function<void(TraceCanvas&)>& draw, bool pai
         EnsurePainted();
     if (m_image.isNull())
         m_image = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    QRect touched;
+    QRegion touched;
     {
         QPainter painter(&m_image);
         QtTraceCanvas canvas(painter, PlotFont(), font(), [this] { Invalidate(); });

@@ -9,14 +9,24 @@
 
 #include <qtgui/AppStart.h>
 
+#include <QCommandLineParser>
+
 int main(int argc, char** argv)
 {
     qtgui::AppStart start(argc, argv, QStringLiteral("pravex"), QString(),
                           {{},
-                           "usage: pravex [FILE.pvx]\n"
+                           "usage: pravex [--port SELECTOR] [FILE.pvx]\n"
                            "Eight-channel logic analyzer for the parallel port; FILE.pvx is a capture to open.\n"
-                           "  --help     this text\n"
-                           "  --version  the program's version"});
+                           "  --port SELECTOR  port for this run: auto, sim, script:FILE, ppdev[:DEVICE] or direct\n"
+                           "                   (the settings file's choice stays as it is)\n"
+                           "  --help           this text\n"
+                           "  --version        the program's version"});
+    QCommandLineParser parser;
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port for this run."),
+                                        QStringLiteral("selector"));
+    parser.addOption(portOption);
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A capture to open."));
+    parser.process(start.App());
     pravex::TLoadingForm splash;
     splash.ShowAndPaint();
 
@@ -30,18 +40,24 @@ int main(int argc, char** argv)
     // they do to the window afterwards reaches it through `window`.
     pravex::TMainForm* window = nullptr;
     const auto repaint = [&window] { window->PaintBox1->Invalidate(); };
-    pravex::MainUnitCloseEffects effects(main, port, [&window] { window->ResetBtClick(); }, repaint);
+    pravex::MainUnitCloseEffects effects(
+        main, port, [&window] { window->ResetBtClick(); }, repaint);
     pravex::PravexDialogs dialogs(analyzer, effects, repaint);
     pravex::TMainForm form(analyzer, main, prompts, &dialogs);
     window = &form;
 
     pravex::StartUpOptions options;
     options.WinDir = start.Folders().ConfigFolder();
-    for (const QString& argument : start.App().arguments().mid(1))
+    for (const QString& argument : parser.positionalArguments())
         options.Arguments.push_back(argument.toStdString());
+    if (parser.isSet(portOption))
+        options.PortDevice = parser.value(portOption).toStdString();
     if (form.MainFormCreate(options) != pravex::StartUpResult::Run)
         return 1;
     start.CloseOnSignal(form);
+    // The X server going away ends the process from inside the loop: the window's close writes
+    // the settings then.
+    start.OnDisplayGone([&form] { form.close(); });
     form.show();
     splash.close();
     return start.App().exec();

@@ -198,6 +198,18 @@ TEST_F(MainUnitTest, ChangeTimeKeepsThePointUnderACommaLocale)
     EXPECT_EQ(main.View.StatusPanels[1], "Doba vzorkování: cca 1.3s");
 }
 
+TEST_F(MainUnitTest, APortGivenForTheRunIsUsedButNotSaved)
+{
+    Ini("port", "device", "direct"); // refused here, as the next test shows
+    StartUpOptions options;
+    options.WinDir = dir.path();
+    options.PortDevice = "auto";
+    ASSERT_EQ(main.StartUp(options), StartUpResult::Run);
+    EXPECT_EQ(analyzer.Settings.PortDevice, "auto");
+    main.ShutDown();
+    EXPECT_EQ(profile::PrivateProfile(dir / "pravex.ini").ReadString("port", "device", ""), "direct");
+}
+
 TEST_F(MainUnitTest, RegistersOutOfReachRefuseTheStart)
 {
     Ini("port", "device", "direct");
@@ -486,6 +498,30 @@ TEST_F(GoTest, SaveAsAsksBeforeReplacingAFile)
     ASSERT_EQ(prompts.OverwriteQuestions.size(), 3u);
     EXPECT_EQ(prompts.OverwriteQuestions[0][0], path.string());
     EXPECT_EQ(prompts.OverwriteQuestions[0][2], "Přepsat soubor?");
+}
+
+TEST_F(GoTest, ExportWritesTheLinesOfTheCaptureInTheFormatOfTheName)
+{
+    // A status capture stays a status capture when the settings later turn to the data lines.
+    analyzer.Settings.Input = InputMode::StatusLines;
+    ASSERT_EQ(main.GoBtClick(), CaptureOutcome::FreeRunning);
+    EXPECT_EQ(analyzer.State.CaptureLines, InputMode::StatusLines);
+    analyzer.Settings.Input = InputMode::DataLines;
+    ASSERT_TRUE(main.Export1Click(dir / "c.vcd"));
+    const std::string vcd = testsupport::ReadFile(dir / "c.vcd");
+    EXPECT_NE(vcd.find(" Busy $end"), std::string::npos);
+    EXPECT_EQ(vcd.find(" d0 $end"), std::string::npos);
+    ASSERT_TRUE(main.Export1Click(dir / "c.sr"));
+    EXPECT_EQ(testsupport::ReadFile(dir / "c.sr").substr(0, 2), "PK");
+
+    // An existing file only after "Ano"; a failed write is shown.
+    prompts.OverwriteAnswer = DialogResult::No;
+    EXPECT_FALSE(main.Export1Click(dir / "c.vcd"));
+    EXPECT_EQ(testsupport::ReadFile(dir / "c.vcd"), vcd);
+    EXPECT_EQ(prompts.OverwriteQuestions.size(), 1u);
+    EXPECT_FALSE(main.Export1Click(dir / "missing" / "c.vcd"));
+    ASSERT_EQ(prompts.Errors.size(), 1u);
+    EXPECT_NE(prompts.Errors[0].find("missing"), std::string::npos);
 }
 
 TEST_F(GoTest, ShutDownWritesSettingsButNotColours)

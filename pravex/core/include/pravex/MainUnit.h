@@ -65,6 +65,8 @@ struct StartUpOptions
     std::int32_t CalibrationSamples = kMinBufferSize;
     /// A rate measured before: the calibration is skipped and this becomes SampleRate.
     std::optional<double> KnownRate;
+    /// A port backend for this run only: used instead of the settings' one, which is saved unchanged.
+    std::optional<std::string> PortDevice;
     /// Applied after the settings are loaded (command-line overrides).
     std::function<void(Analyzer&)> AdjustSettings;
 };
@@ -112,6 +114,9 @@ public:
     bool SaveCapture(const std::filesystem::path& path);
     /// "Ulož jako..." after the user picked a file: an existing file is replaced only after "Ano".
     bool Saveas1Click(const std::filesystem::path& path);
+    /// "Exportovat...": after "Ano" for an existing file, writes the capture as a VCD or (".sr") a sigrok
+    /// session of the lines ExportLines gives; a failure is shown. True when written.
+    bool Export1Click(const std::filesystem::path& path);
 
     // The view buttons: each changes the view on the core's state and asks for a repaint.
     void PlusBtClick();
@@ -160,6 +165,8 @@ private:
     PortUnit& m_port;
     AnalyzerPrompts& m_prompts;
     BufferAllocator m_allocator;
+    /// The settings' port backend while a command-line one is in use.
+    std::optional<std::string> m_savedPortDevice;
     ViewListener m_silent;
     ViewListener* m_listener = nullptr;
     struct CaptureJob;

@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QRect>
+#include <QRegion>
 
 #include <functional>
 
@@ -38,8 +39,9 @@ public:
 
     /// Draws what is still collected; the painter is then up to date.
     void Flush() { m_base.Flush(); }
-    /// The pixels that XOR lines may have touched since the canvas was made (for a partial update).
-    QRect LineBounds() const { return m_lineBounds; }
+    /// The pixels that XOR lines may have touched since the canvas was made (for a partial update): each
+    /// line's own rectangle, so that moving a cursor updates two one-pixel columns, not the span between.
+    const QRegion& LineBounds() const { return m_lineBounds; }
 
 private:
     /// A horizontal or vertical XOR line written straight into the image (the end pixel left out); false
@@ -55,7 +57,7 @@ private:
     canvas::Rgb m_pen = canvas::ColorBlack;
     QPoint m_current;
     canvas::Rgb m_fontColor = canvas::ColorBlack;
-    QRect m_lineBounds;
+    QRegion m_lineBounds;
 };
 
 } // namespace pravex
