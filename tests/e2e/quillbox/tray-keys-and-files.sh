@@ -6,9 +6,10 @@
 # slot and the options byte for byte, the about box, and "Close Quillbox" doing the same.
 source "$SOURCE_DIR/tests/e2e/lib.sh"
 out=$(mktemp -d)
-app="$out/app"           # a portable install: the files go beside the program
+app="$out/app"           # a portable folder (it holds the marker): the files go beside the program
 mkdir -p "$app" "$out/data"
 cp "$BIN/quillbox" "$app/quillbox"
+: >"$app/portable"
 export XDG_DATA_HOME="$out/data"
 q_pid=""
 target_pid=""
@@ -215,6 +216,7 @@ check_files
 # The X server goes away (the end of many X sessions): Qt ends the process, the files are written.
 mkdir -p "$out/app2"
 cp "$BIN/quillbox" "$out/app2/quillbox"
+: >"$out/app2/portable"
 printf '[options]\rHotkeys=False\rNew Clips=1\rActive Hotkey=5\rSlotkeys=False\rActive Slotkey=5\rCurrent Slot=0\r' \
     >"$out/app2/Quillbox.ini"
 Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp 5>"$out/display2" 2>/dev/null &

@@ -1,5 +1,6 @@
 #include <platform/AppFolders.h>
 
+#include <system_error>
 #include <unistd.h>
 
 namespace platform {
@@ -43,7 +44,11 @@ AppFolders::AppFolders(std::string program, const Environment& environment) : m_
 std::filesystem::path AppFolders::PortableOrDataFolder(const std::filesystem::path& programFolder,
                                                        const std::filesystem::path& dataFolder)
 {
-    if (!programFolder.empty() && ::access(programFolder.c_str(), W_OK) == 0)
+    if (programFolder.empty())
+        return dataFolder;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(programFolder / kPortableMarker, ec) &&
+        ::access(programFolder.c_str(), W_OK) == 0)
         return programFolder;
     return dataFolder;
 }
