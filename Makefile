@@ -31,14 +31,11 @@ run:
 	@$(MAKE) --no-print-directory deps-build build
 	$(BUILD)/bin/$(APP) $(ARGS)
 
-# The end-to-end runs drive real windows under a private X server. Rarely, and only on a heavily
-# loaded machine, a program started late in a run could not connect to that server ("could not
-# connect to display") and Qt aborted it; the cause is not found yet. These runs get one more try;
-# a failed try's output (the program's and the server's log included) stays in the log.
+# The end-to-end runs drive real windows under a private X server each; they must pass first time.
 test: deps build build-asan
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L core
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE e2e
-	cd $(BUILD) && ctest --output-on-failure -L e2e --repeat until-pass:2
+	cd $(BUILD) && ctest --output-on-failure -L e2e
 
 deps:
 	@scripts/install-deps

@@ -1,5 +1,7 @@
 #include <profile/PrivateProfile.h>
 
+#include <platform/AtomicFile.h>
+
 #include <text/CaseInsensitive.h>
 #include <text/Trim.h>
 
@@ -169,43 +171,6 @@ ReadResult ReadLines(const std::filesystem::path& file, ProfileText& profile)
     return ReadResult::Read;
 }
 
-bool WriteAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        const ssize_t put = ::write(fd, data.data(), data.size());
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
-}
-
-// Writes the text into a regular file (never through a link, into a FIFO or a device); whatever
-// else stands under that name is left as it is.
-bool WriteRegularFile(const std::filesystem::path& file, std::string_view text)
-{
-    FileDescriptor fd(
-        ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
-    if (fd.get() < 0) {
-        return false;
-    }
-    struct stat info
-    {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return false;
-    }
-    const bool written = WriteAll(fd.get(), text);
-    if (!fd.Close() || !written) {
-        ::unlink(file.c_str()); // ours and regular: no half file is left behind
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 std::optional<std::int32_t> ParseProfileInteger(std::string_view text)
@@ -365,27 +330,16 @@ bool PrivateProfile::WriteString(std::string_view section, std::string_view key,
         }
     }
 
-    // Write beside the file and rename over it, so a failed write never leaves half a file.
     std::error_code ec;
     if (m_file.has_parent_path()) {
         std::filesystem::create_directories(m_file.parent_path(), ec);
     }
-    auto temp = m_file;
-    temp += ".tmp";
     std::string text(profile.byteOrderMark ? kByteOrderMark : std::string_view());
     for (const auto& line : lines) {
         text += line;
         text += profile.eol;
     }
-    if (!WriteRegularFile(temp, text)) {
-        return false;
-    }
-    std::filesystem::rename(temp, m_file, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
+    return platform::WriteFileAtomically(m_file, text) == 0;
 }
 
 } // namespace profile

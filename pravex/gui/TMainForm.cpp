@@ -89,6 +89,9 @@ void TMainForm::BuildMenu()
     Saveas1 = file->addAction(QStringLiteral("Ulož jako..."), this, [this] { Saveas1Click(); });
     Saveas1->setObjectName(QStringLiteral("Saveas1"));
     Saveas1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    Export1 = file->addAction(QStringLiteral("Exportovat..."), this, [this] { Export1Click(); });
+    Export1->setObjectName(QStringLiteral("Export1"));
+    Export1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     file->addSeparator();
     Exit1 = file->addAction(QStringLiteral("Konec"), this, [this] { close(); });
     Exit1->setObjectName(QStringLiteral("Exit1"));
@@ -99,6 +102,13 @@ void TMainForm::BuildMenu()
     Options1->setObjectName(QStringLiteral("Options1"));
     colors1 = settings->addAction(QStringLiteral("Barvy a názvy..."), this, [this] { colors1Click(); });
     colors1->setObjectName(QStringLiteral("colors1"));
+    QMenu* view = menuBar()->addMenu(QStringLiteral("Zobrazení"));
+    view->setObjectName(QStringLiteral("Zobrazeni"));
+    ShowAllChanges1 = view->addAction(QStringLiteral("Zobrazit všechny změny"));
+    ShowAllChanges1->setObjectName(QStringLiteral("ShowAllChanges1"));
+    ShowAllChanges1->setCheckable(true);
+    ShowAllChanges1->setChecked(m_view.ShowAllChanges);
+    connect(ShowAllChanges1, &QAction::toggled, this, [this](bool on) { ShowAllChanges1Click(on); });
     About1 = menuBar()->addAction(QStringLiteral("O aplikaci..."), this, [this] { About1Click(); });
     About1->setObjectName(QStringLiteral("About1"));
     // Without the dialogs there is nothing these items could show.
@@ -439,6 +449,30 @@ void TMainForm::Open1Click()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     OpenFile(dialog.selectedFiles().constFirst());
+}
+
+void TMainForm::Export1Click()
+{
+    const QString vcd = QStringLiteral("Value Change Dump (*.vcd)");
+    const QString sigrok = QStringLiteral("relace sigrok (*.sr)");
+    QFileDialog dialog(this, QStringLiteral("Exportovat záznam"), QString(), vcd + QStringLiteral(";;") + sigrok);
+    dialog.setObjectName(QStringLiteral("ExportDialog1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("vcd"));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, sigrok](const QString& filter) {
+        dialog.setDefaultSuffix(filter == sigrok ? QStringLiteral("sr") : QStringLiteral("vcd"));
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    m_main.Export1Click(dialog.selectedFiles().constFirst().toStdString());
+}
+
+void TMainForm::ShowAllChanges1Click(bool on)
+{
+    m_view.ShowAllChanges = on;
+    PaintBox1->Invalidate();
 }
 
 void TMainForm::Saveas1Click()

@@ -46,6 +46,9 @@ int main(int argc, char** argv)
     if (form.MainFormCreate(options) != pravex::StartUpResult::Run)
         return 1;
     start.CloseOnSignal(form);
+    // The X server going away ends the process from inside the loop: the window's close writes
+    // the settings then.
+    start.OnDisplayGone([&form] { form.close(); });
     form.show();
     splash.close();
     return start.App().exec();

@@ -212,6 +212,40 @@ private slots:
         QCOMPARE(at(100, bandEnd + 1), ToRgb(clBtnFace));
     }
 
+    void showAllChangesMarksAGlitchThePicksMiss()
+    {
+        TMainForm& f = Start([](Analyzer& a) { a.Settings.Input = InputMode::DataLines; });
+        QVERIFY(f.ShowAllChanges1->isCheckable());
+        QVERIFY(!f.ShowAllChanges1->isChecked()); // the picking rule alone by default
+        // All low but one sample of d0, in the middle of a column's span.
+        auto& state = m_analyzer->State;
+        std::fill(state.SampleBuffer.begin(), state.SampleBuffer.end(), 0);
+        const int x = 200;
+        const std::int32_t glitch = XToSample(state, x) + 20;
+        state.SampleBuffer[static_cast<std::size_t>(glitch - 1)] = 0x01;
+        ++state.CaptureSerial;
+        const TChannel& d0 = state.Graph.Lines[0];
+        const int middle = (d0.HighY + d0.LowY) / 2;
+        f.PaintBox1->Invalidate();
+        f.PaintBox1->EnsurePainted();
+        int marked = 0;
+        for (int column = 31; column <= state.PlotRight; ++column)
+            marked += (f.PaintBox1->Image().pixel(column, middle) & 0xFFFFFFu) == 0x0000FFu;
+        QCOMPARE(marked, 0);
+
+        f.ShowAllChanges1->trigger();
+        QVERIFY(f.Plot().ShowAllChanges);
+        f.PaintBox1->EnsurePainted();
+        std::vector<int> columns;
+        for (int column = 31; column <= state.PlotRight; ++column) {
+            if ((f.PaintBox1->Image().pixel(column, middle) & 0xFFFFFFu) == 0x0000FFu)
+                columns.push_back(column);
+        }
+        QCOMPARE(columns.size(), std::size_t{1});
+        QVERIFY(std::abs(columns[0] - x) <= 1);
+        QCOMPARE(f.Export1->text(), QStringLiteral("Exportovat..."));
+    }
+
     void viewButtonsKeysAndWheelShareTheArithmetic()
     {
         TMainForm& f = Start();

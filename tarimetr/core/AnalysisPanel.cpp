@@ -53,6 +53,11 @@ AnalysisTotals AnalysisPanel::Analyse()
     return t;
 }
 
+AnalysisTotals AnalysisPanel::Totals(const AnalysisFilters& filters) const
+{
+    return AnalyseLog(m_settings.soubor, filters);
+}
+
 void AnalysisPanel::SelectThisMonth(const LocalDateTime& now)
 {
     const MonthSelection sel = tarimetr::SelectThisMonth(now);

@@ -3,8 +3,10 @@
 #include <tarimetr/AlertWave.h>
 #include <tarimetr/DefaultFiles.h>
 #include <tarimetr/MainDialog.h>
+#include <tarimetr/MainWindowUnit.h>
 #include <tarimetr/PosixHttpClient.h>
 #include <tarimetr/PosixLogFile.h>
+#include <tarimetr/PosixStateFile.h>
 #include <tarimetr/QSettingsStore.h>
 #include <tarimetr/QtPrompts.h>
 #include <tarimetr/QtTrayIconHost.h>
@@ -60,27 +62,39 @@ int main(int argc, char** argv)
     TarimetrSettings settings = program.settings;
     qtgui::TrayIcon trayIcon(QStringLiteral("tarimetr"));
     QtTrayIconHost trayHost(trayIcon);
-    TrayIcon tray(trayHost);
+    TrayToolTip tray(trayHost);
     tray.SetLogging(settings.protokolovat != 0);
 
     {
         Stopwatch stopwatch(settings, clock, program.programStart);
         AnalysisPanel analysis(settings, prompts);
-        QtFileChooser files;
         PosixLogFile log;
-        PosixHttpClient http;
         qtgui::QtSound sound;
         qtgui::QtOpenUrl urls;
-        MainDialog window({settings, stopwatch, analysis, tray, clock, prompts, files, log, http, sound, urls});
+        PosixStateFile stateFile;
+        const std::string runningPath = RunningConnectionPath(start.Folders());
+        RunningConnectionStore running(stateFile, runningPath);
+        MainWindowUnit unit({settings, stopwatch, analysis, tray, clock, prompts, log, sound, urls,
+                             runningPath.empty() ? nullptr : &running});
+        MainDialog window(unit, std::make_shared<PosixHttpClient>());
         prompts.SetParent(&window);
+        trayIcon.SetContextMenu(window.TrayMenu());
         QObject::connect(&trayIcon, &qtgui::TrayIcon::Activated, &window,
                          [&window](qtgui::TrayIcon::Activation activation) {
                              if (activation == qtgui::TrayIcon::Activation::Trigger)
-                                 window.BringToTop();
+                                 window.TrayLeftClick();
                          });
         start.CloseOnSignal(window);
+        // The X server going away ends the process from inside the loop: the close box's work (a
+        // running connection into the log) and the settings are done from here then.
+        start.OnDisplayGone([&] {
+            window.reject();
+            SaveSettings(store, settings);
+        });
         window.show();
         window.exec();
+        trayIcon.SetContextMenu(nullptr);
+        start.OnDisplayGone(nullptr);
         prompts.SetParent(nullptr);
     }
 

@@ -170,9 +170,39 @@ TEST(DisplayName, IsSafeInAFileName)
     EXPECT_EQ(DisplayName(environment), "none");
     environment.variables["WAYLAND_DISPLAY"] = "wayland-1";
     EXPECT_EQ(DisplayName(environment), "wayland-1");
-    environment.variables["DISPLAY"] = "localhost:10.0/../x";
-    EXPECT_EQ(DisplayName(environment), "localhost_10.0_.._x");
 }
+
+// Two spellings of one X server must give one lock; two servers must never share one.
+struct DisplayCase
+{
+    const char* display;
+    const char* name;
+};
+
+class DisplayNameOfX11 : public testing::TestWithParam<DisplayCase>
+{};
+
+TEST_P(DisplayNameOfX11, OneNamePerServer)
+{
+    FakeEnvironment environment;
+    environment.host = "Workbench";
+    environment.variables["DISPLAY"] = GetParam().display;
+    environment.variables["WAYLAND_DISPLAY"] = "wayland-0";
+    EXPECT_EQ(DisplayName(environment), GetParam().name) << GetParam().display;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DisplayNameOfX11,
+    testing::Values(DisplayCase{":0", "_0"}, DisplayCase{":0.0", "_0"}, DisplayCase{":0.1", "_0"},
+                    DisplayCase{"unix:0", "_0"}, DisplayCase{"unix:0.0", "_0"}, DisplayCase{"unix/workbench:0", "_0"},
+                    DisplayCase{":00", "_0"}, DisplayCase{":10", "_10"},
+                    // TCP to this machine: never the same as the local socket.
+                    DisplayCase{"localhost:0", "localhost_0"}, DisplayCase{"localhost:10.0", "localhost_10"},
+                    DisplayCase{"127.0.0.1:10", "localhost_10"}, DisplayCase{"tcp/localhost:10", "localhost_10"},
+                    DisplayCase{"workbench:10.0", "localhost_10"}, DisplayCase{"WORKBENCH:10", "localhost_10"},
+                    DisplayCase{"Other.Example:0.0", "other.example_0"},
+                    // Not understood: kept as given.
+                    DisplayCase{"decnet::0", "decnet__0"}, DisplayCase{"localhost:10.0/../x", "localhost_10.0_.._x"}));
 
 } // namespace
 } // namespace platform

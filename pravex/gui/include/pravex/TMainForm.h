@@ -42,6 +42,10 @@ public:
     void timesClick();
     void Open1Click();
     void Saveas1Click();
+    /// "Exportovat...": a file dialog offering VCD and sigrok session, then MainUnit::Export1Click.
+    void Export1Click();
+    /// "Zobrazit všechny změny" switched on or off: repaints in the chosen drawing mode.
+    void ShowAllChanges1Click(bool on);
     void Options1Click();
     void colors1Click();
     void About1Click();
@@ -76,6 +80,8 @@ public:
     QProgressBar* ProgressBar1;
     QAction* Open1;
     QAction* Saveas1;
+    QAction* Export1;
+    QAction* ShowAllChanges1;
     QAction* Exit1;
     QAction* Options1;
     QAction* colors1;

@@ -39,6 +39,9 @@ public:
     /// Recomputes the three read-outs from the selection and the persisted filters.
     AnalysisTotals Analyse();
 
+    /// Totals of the log under other filters, the panel's read-outs untouched.
+    AnalysisTotals Totals(const AnalysisFilters& filters) const;
+
     void SelectThisMonth(const LocalDateTime& now);
     void SelectLastMonth(const LocalDateTime& now);
 

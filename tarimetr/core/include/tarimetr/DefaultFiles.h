@@ -12,4 +12,8 @@ namespace tarimetr {
 /// folder. Creates the data folder and, through `tone`, the alert tone when missing.
 DefaultPaths DefaultFilePaths(const platform::AppFolders& folders, AlertToneWriter& tone);
 
+/// Where the running connection is kept: "bezici-spojeni.txt" in the data folder, which is made
+/// when missing. Empty when there is no data folder.
+std::string RunningConnectionPath(const platform::AppFolders& folders);
+
 } // namespace tarimetr
