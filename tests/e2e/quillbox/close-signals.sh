@@ -6,9 +6,10 @@
 # ends on a signal too.
 source "$SOURCE_DIR/tests/e2e/lib.sh"
 out=$(mktemp -d)
-app="$out/app" # a portable install: the files go beside the program
+app="$out/app" # a portable folder (it holds the marker): the files go beside the program
 mkdir -p "$app" "$out/data"
 cp "$BIN/quillbox" "$app/quillbox"
+: >"$app/portable"
 export XDG_DATA_HOME="$out/data"
 q_pid=""
 trayer_pid=""
