@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # pravex under Xvfb: the "Zobrazení" menu, the drawing mode that marks every change (a one-sample
-# pulse the picking rule misses shows), and "Soubor" > "Exportovat..." writing the same VCD as
-# pravex-cli export.
+# pulse the picking rule misses shows), "Soubor" > "Exportovat..." writing the same VCD as
+# pravex-cli export, a cursor placed with Shift on the nearest edge, and the "Měření" panel with the
+# read-out of the pulse under the mouse.
 source "$SOURCE_DIR/tests/e2e/lib.sh"
 export LANG=C.UTF-8 # xdotool reads the Czech titles only in a UTF-8 locale
 
@@ -95,4 +96,35 @@ keys "$dlg" Return
 wait_until 10 test -s "$workdir/window.vcd" || fail "Exportovat... wrote no window.vcd (the extension is added)"
 "$BIN/pravex-cli" export "$workdir/glitch.pvx" -o "$workdir/cli.vcd" || fail "the CLI export failed"
 cmp -s "$workdir/window.vcd" "$workdir/cli.vcd" || fail "the window's VCD differs from the CLI's"
+kill "$app_pid" 2>/dev/null || true
+wait "$app_pid" 2>/dev/null || true
+app_pid=""
+
+# The 16-sample capture at 1 MS/s: d0 ("CLK") reads 0111010000010110, edges at 1, 4, 5, 6, 11, 12, 13
+# and 15; sample k (1-based) lies at column round((k - 1) x 31.5) + 31.
+"$BIN/pravex" "$SOURCE_DIR/pravex/tests/data/triggered.pvx" >>"$workdir/pravex.log" 2>&1 &
+app_pid=$!
+wid=$(wait_window '^Pravex v2.0beta$' 20)
+wait_until 5 splash_gone || fail "the splash is still on the screen"
+sleep 0.5
+d0=$((196 + 13 + mb + 8))
+# Shift with the left button at sample 7 (0-based, column 251) on d0: the edge at 6 (column 220) is
+# nearer than the one at 11. The cursor is red on the band's white above the trace rows.
+xdotool mousemove --window "$wid" 251 "$d0" keydown shift click 1 keyup shift
+cursor_at() { [ "$(raw_pixel "$1" $((mb + 8 + 2)))" = "#FF0000" ]; }
+wait_until 5 cursor_at 220 || fail "the snapped cursor is not at column 220"
+cursor_at 251 && fail "the cursor stayed where it was clicked"
+# Without Shift, cursor 2 goes where the right button is pressed.
+xdotool mousemove --window "$wid" 300 "$d0" click 3
+wait_until 5 cursor_at 300 || fail "cursor 2 is not at column 300"
+
+# "Měření" (Ctrl+M) beside the window, the mouse over the pulse at samples 1..3 of d0.
+keys "$wid" ctrl+m
+panel=$(wait_window '^Měření$' 10)
+xdotool mousemove --window "$wid" 94 "$d0"
+sleep 0.3
+xdotool mousemove --window "$wid" 95 "$d0"
+sleep 1
+shot root pravex-measure-panel
+keys "$panel" alt+F4 2>/dev/null || true
 echo "pravex measure e2e passed"
