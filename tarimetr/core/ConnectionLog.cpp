@@ -171,6 +171,9 @@ bool ParseLogRecord(const unsigned char* rec, LogBook& book)
             book.onSegment(s);
         }
     }
+    if (book.onConnection) {
+        book.onConnection({date, startH * 3600 + startM * 60 + startS, duration}, book.recordSegments);
+    }
     return true;
 }
 
