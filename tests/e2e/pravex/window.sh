@@ -227,9 +227,9 @@ menu_item() {
     menu_open click_at "$wid" 20 $((mb / 2))
     menu_open xdotool key Right
     if [ "${1:-}" = Right ]; then
-        # The item right of "Nastavení" is an action of the bar itself: the menu closes, and
-        # Return on the bar triggers the item.
-        xdotool key Right
+        # "O aplikaci..." (right of "Zobrazení") is an action of the bar itself: the menu closes,
+        # and Return on the bar triggers the item.
+        xdotool key "$@"
         wait_for '[ "$(windows_of "^pravex$")" = "$wid" ]' 5 || fail "the menu stayed open"
         xdotool key Return
     else
