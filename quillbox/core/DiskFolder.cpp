@@ -74,6 +74,17 @@ bool DiskFolder::Write(std::string_view name, std::string_view bytes)
     return platform::WriteFileAtomically(m_folder / name, bytes, platform::FileAccess::Private) == 0;
 }
 
+std::vector<bool> DiskFolder::WriteMany(std::span<const std::pair<std::string, std::string_view>> files)
+{
+    std::vector<std::pair<std::filesystem::path, std::string_view>> targets;
+    for (const auto& [name, bytes] : files)
+        targets.emplace_back(m_folder / name, bytes);
+    std::vector<bool> written;
+    for (const int error : platform::WriteFilesAtomically(targets, platform::FileAccess::Private))
+        written.push_back(error == 0);
+    return written;
+}
+
 bool DiskFolder::Remove(std::string_view name)
 {
     return ::unlink((m_folder / name).c_str()) == 0 || errno == ENOENT;

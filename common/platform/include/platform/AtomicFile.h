@@ -1,8 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -41,6 +44,12 @@ public:
     /// Writes what is pending, flushes it to disk and renames the file over the target.
     bool Commit();
 
+    /// The two halves of Commit() for files written together (WriteFilesAtomically): Stage()
+    /// writes what is pending and starts it on its way to the disk; CommitStaged() waits for that
+    /// and renames, leaving the one flush of the folder to the caller.
+    bool Stage();
+    bool CommitStaged();
+
     /// Drops the temporary file; the target is not touched. Safe to call at any time.
     void Discard();
 
@@ -69,5 +78,12 @@ private:
 /// errno of the failure.
 int WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                         FileAccess access = FileAccess::Shared);
+
+/// Writes several whole files as WriteFileAtomically does each, but waits for the disk once for
+/// all of them rather than twice a file: their data is written out together, renamed into place,
+/// and each folder is flushed once (a journalled file system flushes the disk's cache before that
+/// commit, so the data written before it lasts too). The errno of each file, 0 where it was written.
+std::vector<int> WriteFilesAtomically(std::span<const std::pair<std::filesystem::path, std::string_view>> files,
+                                      FileAccess access = FileAccess::Shared);
 
 } // namespace platform

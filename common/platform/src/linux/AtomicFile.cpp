@@ -3,6 +3,8 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
+#include <set>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -170,6 +172,34 @@ bool AtomicFile::Commit()
     return true;
 }
 
+bool AtomicFile::Stage()
+{
+    if (m_fd < 0)
+        return Fail(m_error != 0 ? m_error : EBADF);
+    if (!Flush())
+        return false;
+    if (::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE) != 0)
+        return Fail(errno);
+    return true;
+}
+
+bool AtomicFile::CommitStaged()
+{
+    if (m_fd < 0)
+        return Fail(m_error != 0 ? m_error : EBADF);
+    // Every byte written and on the disk before the rename, without a flush of the disk's cache each.
+    if (::sync_file_range(m_fd, 0, 0,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0)
+        return Fail(errno);
+    if (::close(std::exchange(m_fd, -1)) != 0)
+        return Fail(errno);
+    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0)
+        return Fail(errno);
+    m_temporary.clear();
+    m_committed = true;
+    return true;
+}
+
 void AtomicFile::Discard()
 {
     if (m_fd >= 0)
@@ -188,6 +218,40 @@ int WriteFileAtomically(const std::filesystem::path& target, std::string_view by
     if (file.Open() && file.Write(bytes) && file.Commit())
         return 0;
     return file.Error();
+}
+
+std::vector<int> WriteFilesAtomically(std::span<const std::pair<std::filesystem::path, std::string_view>> files,
+                                      FileAccess access)
+{
+    std::vector<std::unique_ptr<AtomicFile>> staged;
+    for (const auto& [target, bytes] : files) {
+        auto file = std::make_unique<AtomicFile>(target, access);
+        if (file->Open() && file->Write(bytes))
+            file->Stage();
+        staged.push_back(std::move(file));
+    }
+    std::vector<int> errors;
+    std::set<std::filesystem::path> folders;
+    for (const auto& file : staged) {
+        errors.push_back(file->Error() == 0 && file->CommitStaged() ? 0 : file->Error());
+        if (errors.back() == 0)
+            folders.insert(file->Target().has_parent_path() ? file->Target().parent_path() : ".");
+    }
+    for (const std::filesystem::path& folder : folders) {
+        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int error = dir < 0 ? errno : ::fsync(dir) != 0 ? errno : 0;
+        if (dir >= 0)
+            ::close(dir);
+        // The files are in place but may not last: said as a failure, so that they are written again.
+        if (error != 0) {
+            for (std::size_t i = 0; i < staged.size(); ++i) {
+                const auto& target = staged[i]->Target();
+                if (errors[i] == 0 && (target.has_parent_path() ? target.parent_path() : ".") == folder)
+                    errors[i] = error;
+            }
+        }
+    }
+    return errors;
 }
 
 } // namespace platform
