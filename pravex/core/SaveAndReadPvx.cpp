@@ -5,6 +5,7 @@
 
 #include <text/Cp1250.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -14,6 +15,8 @@
 #include <istream>
 #include <limits>
 #include <new>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace pravex {
@@ -23,6 +26,8 @@ namespace {
 constexpr std::string_view kSignature = "pravex";
 // Older readers ignore the spare bytes; ours prefers this exact rate to the saturated field.
 constexpr std::string_view kRateTag = "rate=";
+// The lines the capture was sampled from, after the rate when both are there.
+constexpr std::string_view kLinesTag = "lines=";
 
 void PutInt32(std::string& out, std::size_t offset, std::int32_t value)
 {
@@ -64,6 +69,7 @@ struct PvxHeader
     TColor Background = 0;
     TColor CursorColor = 0;
     std::int32_t RingStart = 1;
+    std::optional<InputMode> Lines;
 };
 
 enum class HeaderCheck { Ok, Foreign, Damaged };
@@ -96,6 +102,17 @@ HeaderCheck ParseHeader(const unsigned char* h, PvxHeader& out)
         const auto [ptr, ec] = std::from_chars(begin, end, exact);
         if (ec == std::errc{} && ptr != begin && (ptr == end || *ptr == ' ') && std::isfinite(exact) && exact > 0.0)
             out.SampleRate = exact;
+    }
+    // Blank-separated tags; an unknown or damaged one is passed over, as older readers do.
+    const std::string_view tags(spare, kPvxSpareSize);
+    for (std::size_t at = 0; at < tags.size();) {
+        const std::size_t end = std::min(tags.find(' ', at), tags.size());
+        const std::string_view tag = tags.substr(at, end - at);
+        if (tag == "lines=data")
+            out.Lines = InputMode::DataLines;
+        else if (tag == "lines=status")
+            out.Lines = InputMode::StatusLines;
+        at = end + 1;
     }
 
     // The display divides by these and indexes with them, and the size decides the allocation.
@@ -158,16 +175,17 @@ std::string BuildPvxHeader(const Analyzer& analyzer)
     PutInt32(header, 118, static_cast<std::int32_t>(state.Graph.Background));
     PutInt32(header, 122, static_cast<std::int32_t>(state.CursorColor));
     PutInt32(header, 126, state.RingStart);
+    std::string spare;
     if (saturated) {
         // to_chars writes "." whatever the locale, as the reader's from_chars expects.
         char text[kPvxSpareSize];
-        std::memcpy(text, kRateTag.data(), kRateTag.size());
-        const auto written =
-            std::to_chars(text + kRateTag.size(), text + sizeof text, state.SampleRate, std::chars_format::general, 17);
+        const auto written = std::to_chars(text, text + sizeof text, state.SampleRate, std::chars_format::general, 17);
         if (written.ec == std::errc{})
-            header.replace(kPvxSpareOffset, static_cast<std::size_t>(written.ptr - text), text,
-                           static_cast<std::size_t>(written.ptr - text));
+            spare = std::string(kRateTag) + std::string(text, written.ptr) + " ";
     }
+    if (state.CaptureLines)
+        spare += std::string(kLinesTag) + (*state.CaptureLines == InputMode::DataLines ? "data" : "status");
+    header.replace(kPvxSpareOffset, std::min(spare.size(), kPvxSpareSize), spare, 0, kPvxSpareSize);
     header[199] = 'x';
     return header;
 }
@@ -313,6 +331,8 @@ ReadResult ReadCaptureInto(Analyzer& analyzer, std::istream& in, std::uint64_t l
         remaining -= records;
     }
     analyzer.State.SampleRate = header.SampleRate;
+    analyzer.State.CaptureLines = header.Lines;
+    ++analyzer.State.CaptureSerial;
     if (ioError) {
         context.Prompts.ErrorMessage(IoErrorText(displayPath, EIO));
         return ReadResult::IoError;

@@ -15,10 +15,8 @@ OUT="$WORK/.out"
 ERR="$WORK/.err"
 
 # fail MESSAGE...: says what went wrong on standard error and ends the script with status 1.
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+# shellcheck source=fail.sh
+source "$(dirname "${BASH_SOURCE[0]}")/fail.sh"
 
 # cli_path NAME: the built tool NAME ($BUILD_DIR/bin/NAME), failing when it is not there.
 cli_path() {

@@ -77,8 +77,15 @@ int main(int argc, char** argv)
     pixmap.fill(Qt::darkGreen);
     tray.SetIcon(QIcon(pixmap));
     tray.SetToolTip(QStringLiteral("trayprobe"));
-    QObject::connect(&tray, &qtgui::TrayIcon::Activated,
-                     [](qtgui::TrayIcon::Activation activation) { std::cout << Name(activation) << std::endl; });
+    QObject::connect(&tray, &qtgui::TrayIcon::Activated, [&tray](qtgui::TrayIcon::Activation activation) {
+        std::cout << Name(activation) << std::endl;
+        // As a program's "close" item does from the icon's own menu: the icon goes while its click
+        // is still being handled.
+        if (activation == qtgui::TrayIcon::Activation::Context) {
+            tray.Hide();
+            std::cout << "hidden" << std::endl;
+        }
+    });
     tray.Show();
 
     QTimer watch;
