@@ -2,6 +2,7 @@
 // while timing, the tray tooltip, the alert and log choices, the version check off its thread).
 #include "GuiFakes.h"
 #include "TestSupport.h"
+#include <testing/Child.h>
 
 #include <tarimetr/BillingPeriodDialog.h>
 #include <tarimetr/MainDialog.h>
@@ -74,10 +75,7 @@ struct Harness
     template <typename T>
     T* Child(const char* name) const
     {
-        T* child = window->findChild<T*>(QLatin1String(name));
-        if (child == nullptr)
-            qFatal("no control %s", name);
-        return child;
+        return testsupport::Child<T>(window.get(), name);
     }
 
     void Click(const char* name) const { QTest::mouseClick(Child<QAbstractButton>(name), Qt::LeftButton); }
