@@ -28,6 +28,9 @@ int main(int argc, char** argv)
     prompts.setParentWidget(&dialog);
     // A termination signal ends the dialog as its close box does, so the flags are stored.
     start.CloseOnSignal(dialog);
+    // So does the X server going away, which ends the process from inside the loop.
+    start.OnDisplayGone([&dialog] { dialog.reject(); });
     dialog.exec();
+    start.OnDisplayGone(nullptr);
     return 0;
 }

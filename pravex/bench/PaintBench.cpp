@@ -2,8 +2,10 @@
 // 100,000 and of 10,000,000 samples, and one cursor move (erase and draw by XOR) on that image.
 //
 // Counters: ms_100k and ms_10M per paint, x_small = the 10,000,000-sample paint over the
-// 100,000-sample one, painted in turn in one loop (target: at most 1.2); cursor_pct = a cursor move
-// as a percentage of the 10,000,000-sample paint (target: under 1).
+// 100,000-sample one, painted in turn in one loop (target: at most 1.2), with the picking rule alone
+// (argument 0) and with every change marked (argument 1: "Zobrazit všechny změny", whose summary is
+// built once per capture, before the loop); cursor_pct = a cursor move as a percentage of the
+// 10,000,000-sample paint (target: under 1).
 #include <pravex/QtTraceCanvas.h>
 #include <pravex/TracePaint.h>
 
@@ -28,8 +30,9 @@ constexpr int kWindowHeight = 1080;
 /// have), in view as a whole, drawn with DrawMultiply 20 on the plot of a 1920 x 1080 window.
 struct Scene
 {
-    explicit Scene(std::int32_t samples)
+    explicit Scene(std::int32_t samples, bool allChanges = false)
     {
+        view.ShowAllChanges = allChanges;
         a.Settings.BufferSize = samples;
         a.Settings.Input = InputMode::DataLines;
         a.Settings.DrawMultiply = 20;
@@ -79,8 +82,11 @@ double MeanSeconds(benchmark::State& state, std::chrono::steady_clock::duration 
 // Both sizes are painted in turn inside one loop, so that both see the same load of the machine.
 void BM_FullPaint(benchmark::State& state)
 {
-    Scene small(100'000);
-    Scene large(10'000'000);
+    const bool allChanges = state.range(0) != 0;
+    Scene small(100'000, allChanges);
+    Scene large(10'000'000, allChanges);
+    small.Paint();
+    large.Paint();
     std::chrono::steady_clock::duration smallTotal{};
     std::chrono::steady_clock::duration largeTotal{};
     for (auto _ : state) {
@@ -96,7 +102,8 @@ void BM_FullPaint(benchmark::State& state)
     }
     const double smallSeconds = MeanSeconds(state, smallTotal);
     const double largeSeconds = MeanSeconds(state, largeTotal);
-    LargePaintSeconds() = largeSeconds;
+    if (!allChanges)
+        LargePaintSeconds() = largeSeconds;
     state.counters["ms_100k"] = smallSeconds * 1e3;
     state.counters["ms_10M"] = largeSeconds * 1e3;
     state.counters["x_small"] = largeSeconds / smallSeconds;
@@ -130,7 +137,7 @@ void BM_CursorMove(benchmark::State& state)
         state.counters["cursor_pct"] = 100.0 * seconds / LargePaintSeconds();
 }
 
-BENCHMARK(BM_FullPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullPaint)->ArgName("all_changes")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CursorMove)->Unit(benchmark::kMicrosecond);
 
 } // namespace

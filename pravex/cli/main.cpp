@@ -1,7 +1,9 @@
 // pravex-cli: capture to a file, show a capture file's header, export a capture as VCD or a sigrok session.
 #include "CliPrompts.h"
+#include <pravex/ExportCapture.h>
 #include <pravex/IniFileUnit.h>
 #include <pravex/MainUnit.h>
+#include <pravex/Measure.h>
 #include <pravex/PortUnit.h>
 #include <pravex/SaveAndReadPvx.h>
 #include <pravex/SigrokExport.h>
@@ -12,7 +14,10 @@
 #include <cli/JsonString.h>
 #include <platform/AppFolders.h>
 
+#include <array>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -36,6 +41,7 @@ constexpr const char* kUsage =
     "                     [--rate HZ] -o FILE.pvx\n"
     "  pravex-cli info [--json] FILE.pvx\n"
     "  pravex-cli export FILE.pvx -o FILE.vcd|FILE.sr [--lines data|status]\n"
+    "  pravex-cli measure FILE.pvx [--from SAMPLE] [--to SAMPLE] [--lines data|status] [--json]\n"
     "  pravex-cli --help | --version\n";
 
 InputMode ParseLines(std::string_view text)
@@ -45,6 +51,11 @@ InputMode ParseLines(std::string_view text)
     if (text == "status")
         return InputMode::StatusLines;
     throw cli::UsageError("--lines wants data or status, not \"" + std::string(text) + "\"");
+}
+
+const char* LinesName(InputMode lines)
+{
+    return lines == InputMode::DataLines ? "data" : "status";
 }
 
 /// Why a file named on the command line cannot be read, or nothing when it can.
@@ -253,7 +264,9 @@ int Info(const cli::Arguments& args)
         for (std::size_t n = 0; n < 8; ++n)
             std::cout << (n ? ", " : "") << cli::JsonString(ColorToText(state.Graph.Lines[n].Color));
         std::cout << "], \"background\": " << cli::JsonString(ColorToText(state.Graph.Background))
-                  << ", \"cursor_color\": " << cli::JsonString(ColorToText(state.CursorColor)) << "}\n";
+                  << ", \"cursor_color\": " << cli::JsonString(ColorToText(state.CursorColor))
+                  << ", \"lines\": " << (state.CaptureLines ? cli::JsonString(LinesName(*state.CaptureLines)) : "null")
+                  << "}\n";
         return 0;
     }
     std::cout << "samples: " << analyzer.Settings.BufferSize << '\n'
@@ -263,25 +276,114 @@ int Info(const cli::Arguments& args)
         std::cout << "line " << n << ": name \"" << Printable(state.Graph.Lines[n].Name) << "\", colour "
                   << ColorToText(state.Graph.Lines[n].Color) << '\n';
     std::cout << "background: " << ColorToText(state.Graph.Background) << '\n'
-              << "cursor colour: " << ColorToText(state.CursorColor) << '\n';
+              << "cursor colour: " << ColorToText(state.CursorColor) << '\n'
+              << "lines: " << (state.CaptureLines ? LinesName(*state.CaptureLines) : "not recorded") << '\n';
     return 0;
+}
+
+/// The lines named on the command line, else those the capture file records, else the data lines
+/// (files written before the line mode was recorded).
+InputMode LinesOf(const cli::Arguments& args, const Analyzer& analyzer)
+{
+    if (const auto v = args.Value("--lines"))
+        return ParseLines(*v);
+    return analyzer.State.CaptureLines.value_or(InputMode::DataLines);
 }
 
 int Export(const cli::Arguments& args)
 {
     const auto output = args.Value("-o");
-    const InputMode lines = args.Value("--lines") ? ParseLines(*args.Value("--lines")) : InputMode::DataLines;
+    if (const auto v = args.Value("--lines"))
+        ParseLines(*v); // a bad value is a usage error before the file is read
     Analyzer analyzer;
     CliPrompts prompts;
     if (!Load(args.Positional()[0], analyzer, prompts))
         return 1;
-    // The name says the format: ".sr" is a sigrok session, anything else a Value Change Dump.
-    const bool sigrok = std::filesystem::path(*output).extension() == ".sr";
+    const InputMode lines = LinesOf(args, analyzer);
     std::string error;
-    if (!(sigrok ? WriteSigrokSession(analyzer, lines, *output, &error) : WriteVcd(analyzer, lines, *output, &error))) {
+    if (!ExportCapture(analyzer, lines, *output, &error)) {
         std::cerr << "pravex-cli: " << error << '\n';
         return 1;
     }
+    return 0;
+}
+
+/// A number for JSON: the shortest text that reads back as the same double.
+std::string JsonNumber(double value)
+{
+    if (!std::isfinite(value))
+        return "null";
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, written.ptr);
+}
+
+std::string JsonWidths(const WidthFigures& w, double rate)
+{
+    const auto seconds = [&](double samples) { return JsonNumber(samples / rate); };
+    if (w.Count == 0)
+        return "{\"min\": null, \"max\": null, \"mean\": null, \"count\": 0}";
+    return "{\"min\": " + seconds(static_cast<double>(w.Min)) + ", \"max\": " + seconds(static_cast<double>(w.Max)) +
+           ", \"mean\": " + seconds(*w.Mean()) + ", \"count\": " + std::to_string(w.Count) + "}";
+}
+
+std::string TextWidths(const WidthFigures& w, double rate)
+{
+    if (w.Count == 0)
+        return "-";
+    return FormatSeconds(static_cast<double>(w.Min) / rate) + " / " + FormatSeconds(static_cast<double>(w.Max) / rate) +
+           " / " + FormatSeconds(*w.Mean() / rate) + " (" + std::to_string(w.Count) + ")";
+}
+
+int Measure(const cli::Arguments& args)
+{
+    if (const auto v = args.Value("--lines"))
+        ParseLines(*v);
+    const auto from = args.Integer("--from", 0, kMaxBufferSize);
+    const auto to = args.Integer("--to", 0, kMaxBufferSize);
+    Analyzer analyzer;
+    CliPrompts prompts;
+    if (!Load(args.Positional()[0], analyzer, prompts))
+        return 1;
+    const InputMode lines = LinesOf(args, analyzer);
+    const CaptureSamples samples = CaptureSamples::Of(analyzer);
+    const std::int64_t first = from.value_or(0);
+    const std::int64_t end = to.value_or(samples.Size());
+    if (first > samples.Size() || end > samples.Size() || first > end)
+        throw cli::UsageError("the range " + std::to_string(first) + ".." + std::to_string(end) +
+                              " does not lie in the capture's " + std::to_string(samples.Size()) + " samples");
+    const double rate = analyzer.State.SampleRate;
+    const auto figures = MeasureRange(samples, first, end);
+    const int lowest = lines == InputMode::DataLines ? 0 : 3;
+    const bool json = args.Has("--json");
+    if (json) {
+        std::cout << "{\"rate\": " << JsonNumber(rate) << ", \"samples\": " << (end - first) << ", \"channels\": [";
+    } else {
+        std::cout << "samples " << first << ".." << end << " (" << (end - first) << ") at " << FormatReal(rate, 2)
+                  << " Hz\n";
+    }
+    for (int bit = lowest; bit < 8; ++bit) {
+        const ChannelFigures& f = figures[static_cast<std::size_t>(bit)];
+        const std::string name = ReportedName(analyzer.State.Graph, lines, bit);
+        const auto frequency = f.Frequency(rate);
+        const auto duty = f.Duty();
+        if (json) {
+            std::cout << (bit > lowest ? ", " : "") << "{\"index\": " << bit << ", \"name\": " << cli::JsonString(name)
+                      << ", \"rising\": " << f.Rising << ", \"falling\": " << f.Falling
+                      << ", \"high\": " << JsonWidths(f.High, rate) << ", \"low\": " << JsonWidths(f.Low, rate)
+                      << ", \"period\": " << JsonWidths(f.Period, rate)
+                      << ", \"frequency\": " << (frequency ? JsonNumber(*frequency) : "null")
+                      << ", \"duty\": " << (duty ? JsonNumber(*duty) : "null") << "}";
+            continue;
+        }
+        std::cout << "line " << bit << " \"" << Printable(name) << "\": rising " << f.Rising << ", falling "
+                  << f.Falling << "\n  high min/max/mean " << TextWidths(f.High, rate) << "\n  low min/max/mean "
+                  << TextWidths(f.Low, rate) << "\n  period min/max/mean " << TextWidths(f.Period, rate)
+                  << "\n  frequency " << (frequency ? FormatHertz(*frequency) : "-") << ", duty "
+                  << (duty ? FormatReal(*duty * 100.0, 2) + " %" : "-") << '\n';
+    }
+    if (json)
+        std::cout << "]}\n";
     return 0;
 }
 
@@ -304,7 +406,13 @@ cli::Parser MakeParser()
     parser.AddCommand("info", "show a capture file's header").Flag("--json", "as JSON").Positionals("FILE.pvx", 1, 1);
     parser.AddCommand("export", "write a capture as a Value Change Dump or a sigrok session")
         .Required("-o", "FILE.vcd|FILE.sr", "the file to write (.sr: a sigrok session)")
-        .Option("--lines", "data|status", "the lines to export")
+        .Option("--lines", "data|status", "the lines to export (default: those the capture was sampled from)")
+        .Positionals("FILE.pvx", 1, 1);
+    parser.AddCommand("measure", "edges, pulse widths, periods, frequency and duty cycle of every line")
+        .Option("--from", "SAMPLE", "the first sample (0 = the oldest), default 0")
+        .Option("--to", "SAMPLE", "the sample after the last, default the end of the capture")
+        .Option("--lines", "data|status", "the lines to measure (default: those the capture was sampled from)")
+        .Flag("--json", "as JSON")
         .Positionals("FILE.pvx", 1, 1);
     return parser;
 }
@@ -326,6 +434,8 @@ int main(int argc, char** argv)
                     return Capture(args);
                 if (args.Command() == "info")
                     return Info(args);
+                if (args.Command() == "measure")
+                    return Measure(args);
                 return Export(args);
             } catch (const FileError& e) {
                 std::cerr << "pravex-cli: " << e.Text << '\n';

@@ -1,5 +1,6 @@
 #include <pravex/MainUnit.h>
 
+#include <pravex/ExportCapture.h>
 #include <pravex/IniFileUnit.h>
 
 #include <algorithm>
@@ -76,6 +77,7 @@ StartUpResult MainUnit::StartUp(const StartUpOptions& options)
 
     std::fill_n(state.SampleBuffer.begin(),
                 std::min<std::size_t>(static_cast<std::size_t>(settings.BufferSize), state.SampleBuffer.size()), 255);
+    ++state.CaptureSerial;
     changeTime();
     View.DeltaTimeBlack = true;
     View.DeltaTime = "unknown";
@@ -225,6 +227,9 @@ CaptureOutcome MainUnit::GoBtClick()
             outcome = Sampler.Work.TimedOut ? CaptureOutcome::TimedOut : CaptureOutcome::Triggered;
         }
     }
+    if (outcome != CaptureOutcome::NothingSampled)
+        m_analyzer.State.CaptureLines = s.Input;
+    ++m_analyzer.State.CaptureSerial;
     changeTime();
     View.StatusPanels[0] = "Zoom = 1";
     View.GoEnabled = true;
@@ -252,6 +257,19 @@ bool MainUnit::Saveas1Click(const std::filesystem::path& path)
         m_prompts.AskOverwrite({path.string(), "Soubor již existuje!", "Přepsat soubor?"}) != DialogResult::Yes)
         return false;
     return SaveCapture(path);
+}
+
+bool MainUnit::Export1Click(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) &&
+        m_prompts.AskOverwrite({path.string(), "Soubor již existuje!", "Přepsat soubor?"}) != DialogResult::Yes)
+        return false;
+    std::string error;
+    if (ExportCapture(m_analyzer, ExportLines(m_analyzer), path, &error))
+        return true;
+    m_prompts.ErrorMessage(error);
+    return false;
 }
 
 void MainUnit::ResetView()

@@ -1,22 +1,23 @@
 #include <pravex/SaveAndReadPvx.h>
 
+#include <platform/AtomicFile.h>
+#include <platform/RegularFile.h>
+
 #include <text/Cp1250.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <istream>
 #include <limits>
-#include <memory>
 #include <new>
+#include <optional>
+#include <string_view>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace pravex {
 
@@ -25,6 +26,8 @@ namespace {
 constexpr std::string_view kSignature = "pravex";
 // Older readers ignore the spare bytes; ours prefers this exact rate to the saturated field.
 constexpr std::string_view kRateTag = "rate=";
+// The lines the capture was sampled from, after the rate when both are there.
+constexpr std::string_view kLinesTag = "lines=";
 
 void PutInt32(std::string& out, std::size_t offset, std::int32_t value)
 {
@@ -66,6 +69,7 @@ struct PvxHeader
     TColor Background = 0;
     TColor CursorColor = 0;
     std::int32_t RingStart = 1;
+    std::optional<InputMode> Lines;
 };
 
 enum class HeaderCheck { Ok, Foreign, Damaged };
@@ -98,6 +102,17 @@ HeaderCheck ParseHeader(const unsigned char* h, PvxHeader& out)
         const auto [ptr, ec] = std::from_chars(begin, end, exact);
         if (ec == std::errc{} && ptr != begin && (ptr == end || *ptr == ' ') && std::isfinite(exact) && exact > 0.0)
             out.SampleRate = exact;
+    }
+    // Blank-separated tags; an unknown or damaged one is passed over, as older readers do.
+    const std::string_view tags(spare, kPvxSpareSize);
+    for (std::size_t at = 0; at < tags.size();) {
+        const std::size_t end = std::min(tags.find(' ', at), tags.size());
+        const std::string_view tag = tags.substr(at, end - at);
+        if (tag == "lines=data")
+            out.Lines = InputMode::DataLines;
+        else if (tag == "lines=status")
+            out.Lines = InputMode::StatusLines;
+        at = end + 1;
     }
 
     // The display divides by these and indexes with them, and the size decides the allocation.
@@ -137,11 +152,6 @@ void TakeColors(Analyzer& analyzer, const PvxHeader& header)
     }
 }
 
-struct FileCloser
-{
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 } // namespace
 
 std::string BuildPvxHeader(const Analyzer& analyzer)
@@ -165,57 +175,27 @@ std::string BuildPvxHeader(const Analyzer& analyzer)
     PutInt32(header, 118, static_cast<std::int32_t>(state.Graph.Background));
     PutInt32(header, 122, static_cast<std::int32_t>(state.CursorColor));
     PutInt32(header, 126, state.RingStart);
+    std::string spare;
     if (saturated) {
         // to_chars writes "." whatever the locale, as the reader's from_chars expects.
         char text[kPvxSpareSize];
-        std::memcpy(text, kRateTag.data(), kRateTag.size());
-        const auto written =
-            std::to_chars(text + kRateTag.size(), text + sizeof text, state.SampleRate, std::chars_format::general, 17);
+        const auto written = std::to_chars(text, text + sizeof text, state.SampleRate, std::chars_format::general, 17);
         if (written.ec == std::errc{})
-            header.replace(kPvxSpareOffset, static_cast<std::size_t>(written.ptr - text), text,
-                           static_cast<std::size_t>(written.ptr - text));
+            spare = std::string(kRateTag) + std::string(text, written.ptr) + " ";
     }
+    if (state.CaptureLines)
+        spare += std::string(kLinesTag) + (*state.CaptureLines == InputMode::DataLines ? "data" : "status");
+    header.replace(kPvxSpareOffset, std::min(spare.size(), kPvxSpareSize), spare, 0, kPvxSpareSize);
     header[199] = 'x';
     return header;
 }
 
 namespace {
 
-/// A fresh file beside `target` for writing (created exclusively, mode 0666 less the umask, or the
-/// mode of the file it will replace); nullptr with errno set when none can be made.
-std::FILE* CreateSibling(const std::filesystem::path& target, std::filesystem::path& created)
-{
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    struct stat existing
-    {};
-    const bool replaces = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        created = folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "-" +
-                            std::to_string(attempt) + ".tmp");
-        const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return nullptr;
-        }
-        if (replaces)
-            (void)::fchmod(fd, existing.st_mode & 07777);
-        if (std::FILE* file = ::fdopen(fd, "wb"))
-            return file;
-        const int error = errno;
-        ::close(fd);
-        ::unlink(created.c_str());
-        errno = error;
-        return nullptr;
-    }
-    errno = EEXIST;
-    return nullptr;
-}
-
-bool WriteRecords(const Analyzer& analyzer, std::FILE* file)
+bool WriteRecords(const Analyzer& analyzer, platform::AtomicFile& file)
 {
     const std::string header = BuildPvxHeader(analyzer);
-    bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size();
+    bool ok = file.Write(header);
 
     const auto& buffer = analyzer.State.SampleBuffer;
     const std::size_t size =
@@ -237,14 +217,14 @@ bool WriteRecords(const Analyzer& analyzer, std::FILE* file)
             record[1 + b] = static_cast<unsigned char>((count >> (8 * b)) & 0xFF);
         used += kPvxRecordSize;
         if (used == chunk.size()) {
-            ok = std::fwrite(chunk.data(), 1, used, file) == used;
+            ok = file.Write(std::string_view(reinterpret_cast<const char*>(chunk.data()), used));
             used = 0;
         }
         i = j;
     }
     if (ok && used > 0)
-        ok = std::fwrite(chunk.data(), 1, used, file) == used;
-    return ok && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+        ok = file.Write(std::string_view(reinterpret_cast<const char*>(chunk.data()), used));
+    return ok;
 }
 
 } // namespace
@@ -252,25 +232,16 @@ bool WriteRecords(const Analyzer& analyzer, std::FILE* file)
 bool WriteCapture(const Analyzer& analyzer, const std::filesystem::path& path, AnalyzerPrompts& prompts)
 {
     // Written beside the target and renamed over it: a save that fails keeps the previous file.
-    std::filesystem::path temporary;
-    std::unique_ptr<std::FILE, FileCloser> file(CreateSibling(path, temporary));
-    if (!file) {
-        prompts.ErrorMessage(IoErrorText(path.string(), errno));
-        return false;
-    }
+    platform::AtomicFile file(path);
     int error = 0;
     try {
-        if (!WriteRecords(analyzer, file.get()))
-            error = errno ? errno : EIO;
+        if (!file.Open() || !WriteRecords(analyzer, file) || !file.Commit())
+            error = file.Error();
     } catch (const std::bad_alloc&) {
+        file.Discard();
         error = ENOMEM;
     }
-    if (std::fclose(file.release()) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0)
-        error = errno;
     if (error != 0) {
-        ::unlink(temporary.c_str());
         if (error == ENOMEM)
             prompts.Message(kOutOfMemoryText);
         else
@@ -360,6 +331,8 @@ ReadResult ReadCaptureInto(Analyzer& analyzer, std::istream& in, std::uint64_t l
         remaining -= records;
     }
     analyzer.State.SampleRate = header.SampleRate;
+    analyzer.State.CaptureLines = header.Lines;
+    ++analyzer.State.CaptureSerial;
     if (ioError) {
         context.Prompts.ErrorMessage(IoErrorText(displayPath, EIO));
         return ReadResult::IoError;
@@ -390,17 +363,20 @@ ReadResult ReadCaptureStream(Analyzer& analyzer, std::istream& in, std::uint64_t
 
 ReadResult ReadCapture(Analyzer& analyzer, const std::filesystem::path& path, ReadCaptureContext& context)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return ReadResult::Missing;
-    const std::uint64_t length = std::filesystem::file_size(path, ec);
     try {
-        std::ifstream in(path, std::ios::binary);
-        if (ec || !in) {
-            context.Prompts.ErrorMessage(IoErrorText(path.string(), ec ? ec.value() : errno));
+        // Only a regular file: a FIFO under the name would hang the open, a device never ends.
+        platform::RegularFile file;
+        switch (file.Open(path)) {
+        case platform::RegularFile::Status::Opened:
+            break;
+        case platform::RegularFile::Status::Missing:
+        case platform::RegularFile::Status::NotRegular:
+            return ReadResult::Missing;
+        case platform::RegularFile::Status::Failed:
+            context.Prompts.ErrorMessage(IoErrorText(path.string(), file.Error()));
             return ReadResult::IoError;
         }
-        return ReadCaptureStream(analyzer, in, length, path.string(), context);
+        return ReadCaptureStream(analyzer, file.Stream(), file.Size(), path.string(), context);
     } catch (const std::bad_alloc&) {
         context.Prompts.Message(kOutOfMemoryText);
         return ReadResult::NoMemory;

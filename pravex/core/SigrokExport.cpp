@@ -1,11 +1,13 @@
 #include <pravex/SigrokExport.h>
 
+#include <platform/AtomicFile.h>
 #include <text/Utf8.h>
 
 #include <zip.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <set>
@@ -17,6 +19,11 @@ namespace {
 struct ArchiveDiscarder
 {
     void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+
+struct SourceFreer
+{
+    void operator()(zip_source_t* source) const { zip_source_free(source); }
 };
 
 /// The first bit of the exported lines: the status lines are bits 3..7 of a sample.
@@ -51,17 +58,23 @@ bool WriteSession(const Analyzer& analyzer, InputMode lines, const std::filesyst
             *error = std::move(text);
         return false;
     };
-    // libzip builds the archive in a temporary file beside `path` and renames it over `path` on close;
-    // a close that fails removes the temporary file and leaves `path` as it was.
-    int code = 0;
-    std::unique_ptr<zip_t, ArchiveDiscarder> archive(zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+    // The archive is built in memory and written through the safe writer: a failed export keeps the
+    // earlier file, and nothing is written where a planted link points.
+    zip_error_t reason;
+    zip_error_init(&reason);
+    std::unique_ptr<zip_source_t, SourceFreer> buffer(zip_source_buffer_create(nullptr, 0, 0, &reason));
+    std::unique_ptr<zip_t, ArchiveDiscarder> archive;
+    if (buffer) {
+        archive.reset(zip_open_from_source(buffer.get(), ZIP_CREATE | ZIP_TRUNCATE, &reason));
+        if (archive)
+            zip_source_keep(buffer.get()); // the archive holds a reference of its own now
+    }
     if (!archive) {
-        zip_error_t reason;
-        zip_error_init_with_code(&reason, code);
         std::string text = path.string() + ": " + zip_error_strerror(&reason);
         zip_error_fini(&reason);
         return fail(std::move(text));
     }
+    zip_error_fini(&reason);
 
     const auto& state = analyzer.State;
     const std::int64_t size = std::max<std::int64_t>(analyzer.Settings.BufferSize, 0);
@@ -96,6 +109,26 @@ bool WriteSession(const Analyzer& analyzer, InputMode lines, const std::filesyst
     if (zip_close(archive.get()) != 0)
         return fail(ArchiveError(path, archive.get()));
     archive.release();
+    chunks.clear();
+
+    if (zip_source_open(buffer.get()) != 0)
+        return fail(path.string() + ": " + zip_error_strerror(zip_source_error(buffer.get())));
+    platform::AtomicFile file(path);
+    bool written = file.Open();
+    std::vector<char> block(std::size_t{1} << 20);
+    while (written) {
+        const zip_int64_t got = zip_source_read(buffer.get(), block.data(), block.size());
+        if (got < 0) {
+            zip_source_close(buffer.get());
+            return fail(path.string() + ": " + zip_error_strerror(zip_source_error(buffer.get())));
+        }
+        if (got == 0)
+            break;
+        written = file.Write(std::string_view(block.data(), static_cast<std::size_t>(got)));
+    }
+    zip_source_close(buffer.get());
+    if (!written || !file.Commit())
+        return fail(path.string() + ": " + std::strerror(file.Error()));
     return true;
 }
 

@@ -1,10 +1,14 @@
 #include <pravex/TimeAxis.h>
 
 #include <cmath>
+#include <limits>
 
 namespace pravex {
 
 namespace {
+
+/// Pixels kept free between two axis labels.
+constexpr int kLabelGap = 4;
 
 double Round(double value)
 {
@@ -69,6 +73,9 @@ void TimeAxisPaint(const Analyzer& analyzer, PlotView& view, TraceCanvas& canvas
         const bool inSeconds = inView / rate > 1.0;
         const int maxMarks = state.PlotRight - 30 + 1;
         double t = view.FirstMark;
+        // A label that would run into the one before it is left out (its mark stays): at high zoom the
+        // labels grow longer than the marks lie apart.
+        int labelsEnd = std::numeric_limits<int>::min();
         for (int marks = 0; marks < maxMarks && t * rate <= state.ViewLast && t * rate <= settings.BufferSize;
              ++marks) {
             const int x = SampleToX(state, t * rate + 1.0);
@@ -76,7 +83,13 @@ void TimeAxisPaint(const Analyzer& analyzer, PlotView& view, TraceCanvas& canvas
             canvas.LineTo(x, base + 15);
             canvas.SetBrush(ToRgb(clSilver));
             view.XLabel = inSeconds ? "-> čas [s]" : "-> čas [ms]";
-            TextOutCentred(canvas, x, base + 17, MarkLabel(t, inSeconds));
+            const std::string label = MarkLabel(t, inSeconds);
+            const int width = canvas.TextWidth(label);
+            const int left = RoundToInt32(x - 0.5 * width);
+            if (left > labelsEnd) {
+                canvas.TextOut(left, base + 17, label);
+                labelsEnd = left + width + kLabelGap;
+            }
             t += view.MarkStep;
         }
     }

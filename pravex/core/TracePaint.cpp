@@ -161,14 +161,6 @@ void PaintBox1Paint(Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, int
     for (int n = 7; n >= lowest; --n)
         canvas.TextOut(LabelColumn(settings.Input, n), textRow(n), LineLabel(settings.Input, n));
 
-    canvas.SetBrush(ToRgb(graph.Background));
-    for (int n = 7; n >= lowest; --n) {
-        const TChannel& line = graph.Lines[static_cast<std::size_t>(n)];
-        canvas.SetFontColor(ToRgb(line.Color));
-        canvas.TextOut(35, textRow(n), line.Name);
-        canvas.SetFontColor(ToRgb(clBlack));
-    }
-
     const double columns = static_cast<double>(state.PlotRight) - 30.0;
     const double inView = static_cast<double>(state.ViewLast) - state.ViewFirst + 1.0;
     // Without trace columns (a paint before the first layout) there is nothing to draw the samples on,
@@ -203,6 +195,12 @@ void PaintBox1Paint(Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, int
             picks.push_back(sample ? static_cast<std::int16_t>(*sample) : std::int16_t{-1});
         }
     }
+    // Marks only where a column covers more than one sample: below that every sample is drawn anyway.
+    std::vector<std::uint8_t> marks;
+    if (view.ShowAllChanges && lowestTrace <= 7 && view.SubStep * settings.DrawMultiply > 1.0) {
+        view.Changes.Follow(analyzer);
+        marks = ColumnChanges(analyzer, view, view.Changes);
+    }
     for (int n = 7; n >= lowestTrace; --n) {
         canvas.SetPen(ToRgb(graph.Lines[static_cast<std::size_t>(n)].Color), 1);
         view.FirstPoint = true;
@@ -219,6 +217,23 @@ void PaintBox1Paint(Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, int
         } else {
             KresliVse(analyzer, view, canvas, n);
         }
+        const TChannel& line = graph.Lines[static_cast<std::size_t>(n)];
+        for (std::size_t i = 0; i < marks.size(); ++i) {
+            if (BitSet(marks[i], n)) {
+                const int x = 31 + static_cast<int>(i);
+                canvas.MoveTo(x, line.HighY);
+                canvas.LineTo(x, line.LowY + 1);
+            }
+        }
+    }
+
+    // Names last, on the band's background, so that a busy trace cannot hide them.
+    canvas.SetBrush(ToRgb(graph.Background));
+    for (int n = 7; n >= lowest; --n) {
+        const TChannel& line = graph.Lines[static_cast<std::size_t>(n)];
+        canvas.SetFontColor(ToRgb(line.Color));
+        canvas.TextOut(35, textRow(n), line.Name);
+        canvas.SetFontColor(ToRgb(clBlack));
     }
     canvas.SetPen(ToRgb(clBlack), 1);
 
@@ -248,6 +263,23 @@ void KresliVse(const Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, in
             continue;
         DrawPoint(view, canvas, SampleToX(state, static_cast<double>(k)), LevelRow(analyzer, n, *sample));
     }
+}
+
+std::vector<std::uint8_t> ColumnChanges(const Analyzer& analyzer, const PlotView& view, const ChangeSummary& changes)
+{
+    const AnalyzerState& state = analyzer.State;
+    std::vector<std::uint8_t> out;
+    if (state.PlotRight < 31)
+        return out;
+    out.reserve(static_cast<std::size_t>(state.PlotRight - 30));
+    // Logical samples are 1-based here and 0-based in the summary.
+    std::int64_t first = PickedSample(analyzer, view, 31, 1);
+    for (std::int32_t x = 31; x <= state.PlotRight; ++x) {
+        const std::int64_t next = PickedSample(analyzer, view, x + 1, 1);
+        out.push_back(changes.ChangesIn(first - 1, next - 2));
+        first = next;
+    }
+    return out;
 }
 
 void CursPaint(const Analyzer& analyzer, const PlotView& view, TraceCanvas& canvas, std::int32_t x)

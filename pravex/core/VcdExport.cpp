@@ -1,5 +1,8 @@
 #include <pravex/VcdExport.h>
 
+#include <platform/AtomicFile.h>
+#include <text/Utf8.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -10,28 +13,33 @@
 #include <memory>
 #include <new>
 #include <set>
+#include <string_view>
 #include <vector>
 
 namespace pravex {
 
 namespace {
 
-struct FileCloser
-{
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
+/// ASCII letters of the Latin-1 and Latin Extended-A letters (U+00C0..U+017F), the accents dropped.
+constexpr std::string_view kLatinLetters = "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTsaaaaaaaceeeeiiiidnooooo_ouuuuyty"
+                                           "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiJjJjKkkLlLlLlL"
+                                           "lLlNnNnNnnNnOoOoOoOoRrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
 
-/// The channel's name as one VCD token: blanks, control characters and "$" (which would start a
-/// keyword such as "$end") become "_"; an empty name gives the line's own name.
+/// The channel's name as one printable-ASCII VCD token (readers refuse other bytes in a name):
+/// accented letters lose the accent, blanks, "$" (which would start a keyword such as "$end") and
+/// every other character become "_"; an empty name gives the line's own name.
 std::string WireName(const TChannel& channel, std::string fallback)
 {
     if (channel.Name.empty())
         return fallback;
-    std::string name = channel.Name;
-    for (char& c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u <= ' ' || u == 0x7F || c == '$')
-            c = '_';
+    std::string name;
+    for (const char32_t c : text::DecodeUtf8(channel.Name)) {
+        if (c > U' ' && c < 0x7F && c != U'$')
+            name += static_cast<char>(c);
+        else if (c >= 0xC0 && c < 0xC0 + kLatinLetters.size())
+            name += kLatinLetters[c - 0xC0];
+        else
+            name += '_';
     }
     return name;
 }
@@ -53,12 +61,44 @@ std::array<std::string, 8> WireNames(const TGraph& graph, InputMode lines, int f
     return names;
 }
 
+/// A "$comment" giving the channel's own name when the wire had to be named otherwise. Readers refuse
+/// any byte outside ASCII anywhere in the file, so the name is written in ASCII: characters beyond it
+/// as \uXXXX, a backslash as \\, and a "$" that would start a keyword (and end the comment) as \u0024;
+/// blanks and control characters become single blanks.
+std::string OriginalNameComment(const std::string& original, const std::string& wire)
+{
+    std::string name;
+    std::string word;
+    const auto flush = [&] {
+        if (!word.empty())
+            name += (name.empty() ? "" : " ") + word;
+        word.clear();
+    };
+    for (const char32_t c : text::DecodeUtf8(original)) {
+        char escaped[16];
+        if (c <= U' ' || c == 0x7F) {
+            flush();
+        } else if (c == U'\\') {
+            word += "\\\\";
+        } else if (c > 0x7F || (c == U'$' && word.empty())) {
+            std::snprintf(escaped, sizeof escaped, c > 0xFFFF ? "\\U%08X" : "\\u%04X", static_cast<unsigned>(c));
+            word += escaped;
+        } else {
+            word += static_cast<char>(c);
+        }
+    }
+    flush();
+    if (name.empty() || name == wire)
+        return {};
+    return "$comment " + wire + ": " + name + " $end\n";
+}
+
 /// Buffered output that keeps the first write error. Callers reserve room before writing.
 class Output
 {
 public:
     static constexpr std::size_t kCapacity = 1 << 20;
-    explicit Output(std::FILE* file) : m_file(file), m_buffer(kCapacity) {}
+    explicit Output(platform::AtomicFile& file) : m_file(file), m_buffer(kCapacity) {}
     /// A pointer with room for `bytes` more bytes; Advance() says how many were used.
     char* Reserve(std::size_t bytes)
     {
@@ -97,10 +137,10 @@ private:
     void Write(const char* data, std::size_t size)
     {
         if (size > 0 && m_ok)
-            m_ok = std::fwrite(data, 1, size, m_file) == size;
+            m_ok = m_file.Write(std::string_view(data, size));
     }
 
-    std::FILE* m_file;
+    platform::AtomicFile& m_file;
     std::vector<char> m_buffer;
     std::size_t m_used = 0;
     bool m_ok = true;
@@ -137,19 +177,21 @@ VcdTimescale ChooseVcdTimescale(double sampleRate, std::int64_t samples)
     }
     // Whole means whole up to the rounding error of the division, not up to a fraction of a unit:
     // a looser test takes a period such as 999.89 us for a whole number of femtoseconds.
+    // A reader makes one of its samples per unit, so no more than about a thousand units a sample.
     for (const auto& unit : units) {
         const double q = period / unit.Seconds;
         const double whole = std::round(q);
-        if (whole >= 1.0 && whole * latest <= limit && std::fabs(q - whole) <= 1e-9 + 4e-15 * q)
+        if (whole >= 1.0 && whole <= kMaxUnitsPerSample && whole * latest <= limit &&
+            std::fabs(q - whole) <= 1e-9 + 4e-15 * q)
             return {unit.Unit, unit.Seconds, whole, true};
     }
     for (const auto& unit : units) {
         const double q = period / unit.Seconds;
-        if (q >= 1000.0 && q * latest <= limit)
+        if (q >= kMaxUnitsPerSample / 10.0 && q * latest <= limit)
             return {unit.Unit, unit.Seconds, q, false};
     }
-    // A period so long that even seconds overflow: times saturate.
-    if (period >= 1000.0)
+    // A period so long that even seconds give more units, or one so short that femtoseconds give fewer.
+    if (period >= 1.0)
         return {units.front().Unit, units.front().Seconds, period, false};
     return {units.back().Unit, units.back().Seconds, period / units.back().Seconds, false};
 }
@@ -158,10 +200,11 @@ namespace {
 
 bool WriteVcdTo(const Analyzer& analyzer, InputMode lines, const std::filesystem::path& path, std::string* error)
 {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
+    // Written beside the target and renamed over it: a failed export keeps the earlier file.
+    platform::AtomicFile file(path);
+    if (!file.Open()) {
         if (error)
-            *error = path.string() + ": " + std::strerror(errno);
+            *error = path.string() + ": " + std::strerror(file.Error());
         return false;
     }
     const auto& state = analyzer.State;
@@ -170,7 +213,7 @@ bool WriteVcdTo(const Analyzer& analyzer, InputMode lines, const std::filesystem
 
     const int firstBit = lines == InputMode::DataLines ? 0 : 3;
     std::uint8_t shown = 0;
-    Output out(file.get());
+    Output out(file);
     out.Put("$version pravex $end\n$timescale " + scale.Unit + " $end\n$scope module pravex $end\n");
     const std::array<std::string, 8> names = WireNames(state.Graph, lines, firstBit);
     for (int bit = firstBit; bit < 8; ++bit) {
@@ -178,6 +221,8 @@ bool WriteVcdTo(const Analyzer& analyzer, InputMode lines, const std::filesystem
         out.Put("$var wire 1 ");
         out.Put(std::string(1, static_cast<char>('!' + bit)));
         out.Put(" " + names[static_cast<std::size_t>(bit)] + " $end\n");
+        out.Put(OriginalNameComment(state.Graph.Lines[static_cast<std::size_t>(bit)].Name,
+                                    names[static_cast<std::size_t>(bit)]));
     }
     out.Put("$upscope $end\n$enddefinitions $end\n");
 
@@ -213,9 +258,9 @@ bool WriteVcdTo(const Analyzer& analyzer, InputMode lines, const std::filesystem
     }
     // A last timestamp at the end of the capture, so that readers keep the last level for its sample.
     out.Time(scale.TimeOf(size));
-    if (!out.Flush() || std::fclose(file.release()) != 0) {
+    if (!out.Flush() || !file.Commit()) {
         if (error)
-            *error = path.string() + ": " + std::strerror(errno);
+            *error = path.string() + ": " + std::strerror(file.Error());
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include <pravex/TracePlot.h>
 
 #include <qtgui/AppStart.h>
+#include <qtgui/QtTranslations.h>
 
 int main(int argc, char** argv)
 {
@@ -17,6 +18,8 @@ int main(int argc, char** argv)
                            "Eight-channel logic analyzer for the parallel port; FILE.pvx is a capture to open.\n"
                            "  --help     this text\n"
                            "  --version  the program's version"});
+    // The window speaks Czech, so Qt's own dialogs (open, save, colours) do too.
+    qtgui::InstallQtTranslations(start.App(), QStringLiteral("cs"));
     pravex::TLoadingForm splash;
     splash.ShowAndPaint();
 
@@ -30,7 +33,8 @@ int main(int argc, char** argv)
     // they do to the window afterwards reaches it through `window`.
     pravex::TMainForm* window = nullptr;
     const auto repaint = [&window] { window->PaintBox1->Invalidate(); };
-    pravex::MainUnitCloseEffects effects(main, port, [&window] { window->ResetBtClick(); }, repaint);
+    pravex::MainUnitCloseEffects effects(
+        main, port, [&window] { window->ResetBtClick(); }, repaint);
     pravex::PravexDialogs dialogs(analyzer, effects, repaint);
     pravex::TMainForm form(analyzer, main, prompts, &dialogs);
     window = &form;
@@ -42,6 +46,9 @@ int main(int argc, char** argv)
     if (form.MainFormCreate(options) != pravex::StartUpResult::Run)
         return 1;
     start.CloseOnSignal(form);
+    // The X server going away ends the process from inside the loop: the window's close writes
+    // the settings then.
+    start.OnDisplayGone([&form] { form.close(); });
     form.show();
     splash.close();
     return start.App().exec();

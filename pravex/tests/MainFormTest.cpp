@@ -212,6 +212,96 @@ private slots:
         QCOMPARE(at(100, bandEnd + 1), ToRgb(clBtnFace));
     }
 
+    void showAllChangesMarksAGlitchThePicksMiss()
+    {
+        TMainForm& f = Start([](Analyzer& a) { a.Settings.Input = InputMode::DataLines; });
+        QVERIFY(f.ShowAllChanges1->isCheckable());
+        QVERIFY(!f.ShowAllChanges1->isChecked()); // the picking rule alone by default
+        // All low but one sample of d0, in the middle of a column's span.
+        auto& state = m_analyzer->State;
+        std::fill(state.SampleBuffer.begin(), state.SampleBuffer.end(), 0);
+        const int x = 200;
+        const std::int32_t glitch = XToSample(state, x) + 20;
+        state.SampleBuffer[static_cast<std::size_t>(glitch - 1)] = 0x01;
+        ++state.CaptureSerial;
+        const TChannel& d0 = state.Graph.Lines[0];
+        const int middle = (d0.HighY + d0.LowY) / 2;
+        f.PaintBox1->Invalidate();
+        f.PaintBox1->EnsurePainted();
+        int marked = 0;
+        for (int column = 31; column <= state.PlotRight; ++column)
+            marked += (f.PaintBox1->Image().pixel(column, middle) & 0xFFFFFFu) == 0x0000FFu;
+        QCOMPARE(marked, 0);
+
+        f.ShowAllChanges1->trigger();
+        QVERIFY(f.Plot().ShowAllChanges);
+        f.PaintBox1->EnsurePainted();
+        std::vector<int> columns;
+        for (int column = 31; column <= state.PlotRight; ++column) {
+            if ((f.PaintBox1->Image().pixel(column, middle) & 0xFFFFFFu) == 0x0000FFu)
+                columns.push_back(column);
+        }
+        QCOMPARE(columns.size(), std::size_t{1});
+        QVERIFY(std::abs(columns[0] - x) <= 1);
+        QCOMPARE(f.Export1->text(), QStringLiteral("Exportovat..."));
+    }
+
+    void hoverReadOutSnappedCursorsAndTheMeasurementPanel()
+    {
+        // d0 is a 10 kHz clock at 1 MS/s, high at samples 60..99 of every 100 (0-based); the view holds
+        // samples 1..400, several columns a sample, so the cursors' read-outs are exact.
+        TMainForm& f = Start([](Analyzer& a) { a.Settings.Input = InputMode::DataLines; });
+        auto& state = m_analyzer->State;
+        for (std::size_t k = 0; k < 100000; ++k)
+            state.SampleBuffer[k] = k % 100 >= 60 ? 0x01 : 0x00;
+        state.RingStart = 1;
+        ++state.CaptureSerial;
+        state.ViewFirst = 1;
+        state.ViewLast = 400;
+        f.PaintBox1->Invalidate();
+        f.PaintBox1->EnsurePainted();
+        const int y = state.Graph.Lines[0].HighY + 5;
+        const auto column = [&](double oneBased) { return SampleToX(state, oneBased); };
+
+        QTest::mouseMove(f.PaintBox1, QPoint(column(81), y)); // sample 80
+        QCOMPARE(f.HoverText->text(), QStringLiteral("d0: H šířka 40 us, perioda 100 us, f 10 kHz, střída 40 %"));
+        QTest::mouseMove(f.PaintBox1, QPoint(column(131), y));
+        QCOMPARE(f.HoverText->text(), QStringLiteral("d0: L šířka 60 us, perioda 100 us, f 10 kHz, střída 40 %"));
+
+        // Shift snaps cursor 1 from sample 150 to the rise at 160, cursor 2 from 255 to the rise at 260.
+        QTest::mouseClick(f.PaintBox1, Qt::LeftButton, Qt::ShiftModifier, QPoint(column(151), y));
+        QCOMPARE(f.Plot().Cursors.Cursor1X, column(161));
+        QTest::mouseClick(f.PaintBox1, Qt::RightButton, Qt::ShiftModifier, QPoint(column(256), y));
+        QCOMPARE(f.Plot().Cursors.Cursor2X, column(261));
+        QCOMPARE(f.DeltaTime->text(), QStringLiteral("100 us"));
+        QCOMPARE(f.DeltaFreqz->text(), QStringLiteral("10 kHz"));
+        // Without Shift the cursor stays where it is put.
+        QTest::mouseClick(f.PaintBox1, Qt::LeftButton, {}, QPoint(column(151), y));
+        QCOMPARE(f.Plot().Cursors.Cursor1X, column(151));
+        QTest::mouseClick(f.PaintBox1, Qt::LeftButton, Qt::ShiftModifier, QPoint(column(151), y));
+
+        // The panel measures between the cursors: samples 160..260 hold the fall at 200 and the rise at
+        // 260 (the rise at 160 needs sample 159).
+        QVERIFY(!f.MeasurePanel->isVisible());
+        f.Measure1->trigger();
+        QVERIFY(f.MeasurePanel->isVisible());
+        QCOMPARE(f.MeasureSpan->text(), QStringLiteral("Mezi kurzory: vzorky 160 až 260"));
+        QCOMPARE(f.MeasureTable->rowCount(), 8);
+        QCOMPARE(f.MeasureTable->item(7, 0)->text(), QStringLiteral("d0"));
+        QCOMPARE(f.MeasureTable->item(7, 1)->text(), QStringLiteral("1"));
+        QCOMPARE(f.MeasureTable->item(7, 2)->text(), QStringLiteral("1"));
+        QCOMPARE(f.MeasureTable->item(7, 4)->text(), QStringLiteral("60 us / 60 us / 60 us"));
+        // Switching the cursors off measures the whole capture.
+        f.timesClick();
+        f.PaintBox1->EnsurePainted();
+        QCOMPARE(f.MeasureSpan->text(), QStringLiteral("Celý záznam (100000 vzorků)"));
+        QCOMPARE(f.MeasureTable->item(7, 1)->text(), QStringLiteral("1000"));
+        QCOMPARE(f.MeasureTable->item(7, 6)->text(), QStringLiteral("10 kHz"));
+        QCOMPARE(f.MeasureTable->item(7, 7)->text(), QStringLiteral("40 %"));
+        f.MeasurePanel->close();
+        QVERIFY(!f.Measure1->isChecked());
+    }
+
     void viewButtonsKeysAndWheelShareTheArithmetic()
     {
         TMainForm& f = Start();

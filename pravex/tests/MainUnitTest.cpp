@@ -407,6 +407,30 @@ TEST_F(GoTest, SaveAsAsksBeforeReplacingAFile)
     EXPECT_EQ(prompts.OverwriteQuestions[0][2], "Přepsat soubor?");
 }
 
+TEST_F(GoTest, ExportWritesTheLinesOfTheCaptureInTheFormatOfTheName)
+{
+    // A status capture stays a status capture when the settings later turn to the data lines.
+    analyzer.Settings.Input = InputMode::StatusLines;
+    ASSERT_EQ(main.GoBtClick(), CaptureOutcome::FreeRunning);
+    EXPECT_EQ(analyzer.State.CaptureLines, InputMode::StatusLines);
+    analyzer.Settings.Input = InputMode::DataLines;
+    ASSERT_TRUE(main.Export1Click(dir / "c.vcd"));
+    const std::string vcd = testsupport::ReadFile(dir / "c.vcd");
+    EXPECT_NE(vcd.find(" Busy $end"), std::string::npos);
+    EXPECT_EQ(vcd.find(" d0 $end"), std::string::npos);
+    ASSERT_TRUE(main.Export1Click(dir / "c.sr"));
+    EXPECT_EQ(testsupport::ReadFile(dir / "c.sr").substr(0, 2), "PK");
+
+    // An existing file only after "Ano"; a failed write is shown.
+    prompts.OverwriteAnswer = DialogResult::No;
+    EXPECT_FALSE(main.Export1Click(dir / "c.vcd"));
+    EXPECT_EQ(testsupport::ReadFile(dir / "c.vcd"), vcd);
+    EXPECT_EQ(prompts.OverwriteQuestions.size(), 1u);
+    EXPECT_FALSE(main.Export1Click(dir / "missing" / "c.vcd"));
+    ASSERT_EQ(prompts.Errors.size(), 1u);
+    EXPECT_NE(prompts.Errors[0].find("missing"), std::string::npos);
+}
+
 TEST_F(GoTest, ShutDownWritesSettingsButNotColours)
 {
     analyzer.Settings.WindowWidth = 777;

@@ -143,6 +143,46 @@ TEST_F(PvxTest, RateAboveTheFieldIsKeptExactly)
     EXPECT_EQ(opened.State.SampleRate, 812345678.25);
 }
 
+TEST_F(PvxTest, LineModeIsRecordedBesideTheExactRate)
+{
+    const struct
+    {
+        double Rate;
+        std::optional<InputMode> Lines;
+        const char* Spare;
+    } cases[] = {
+        {812345678.25, InputMode::StatusLines, "rate=812345678.25 lines=status"},
+        {1000.0, InputMode::DataLines, "lines=data"},
+        {812345678.25, std::nullopt, "rate=812345678.25 "},
+        {1000.0, std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        Analyzer saved = MakeAnalyzer(100, 1);
+        saved.State.SampleRate = c.Rate;
+        saved.State.CaptureLines = c.Lines;
+        ASSERT_TRUE(WriteCapture(saved, dir / "l.pvx", prompts));
+        const std::string bytes = testsupport::ReadFile(dir / "l.pvx");
+        std::string spare = c.Spare;
+        spare.resize(69, ' ');
+        EXPECT_EQ(bytes.substr(130, 69), spare);
+
+        Analyzer opened = MakeAnalyzer(100, 0);
+        opened.State.CaptureLines = InputMode::DataLines; // a file that does not say clears it
+        ASSERT_EQ(Read(opened, dir / "l.pvx", true), ReadResult::Loaded);
+        EXPECT_EQ(opened.State.SampleRate, c.Rate);
+        EXPECT_EQ(opened.State.CaptureLines, c.Lines) << c.Spare;
+    }
+    // A damaged tag is passed over like any unknown one.
+    Analyzer saved = MakeAnalyzer(100, 1);
+    ASSERT_TRUE(WriteCapture(saved, dir / "d.pvx", prompts));
+    std::string bytes = testsupport::ReadFile(dir / "d.pvx");
+    bytes.replace(130, 18, "lines=statusxrate=");
+    testsupport::WriteFile(dir / "d.pvx", bytes);
+    Analyzer opened = MakeAnalyzer(100, 0);
+    ASSERT_EQ(Read(opened, dir / "d.pvx", true), ReadResult::Loaded);
+    EXPECT_EQ(opened.State.CaptureLines, std::nullopt);
+}
+
 TEST_F(PvxTest, ExactRateIsReadBackUnderACommaLocale)
 {
     test::CommaLocale locale;

@@ -1,4 +1,5 @@
 #include <pravex/SigrokExport.h>
+#include <testing/FileSizeLimit.h>
 #include <testing/TempDir.h>
 
 #include <gtest/gtest.h>
@@ -132,6 +133,38 @@ TEST(WriteSigrokSession, AFailedWriteReportsThePathAndLeavesNoFile)
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(std::filesystem::is_directory(dir / "b.sr"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+}
+
+TEST(WriteSigrokSession, AFailedWriteKeepsTheEarlierFileAndAPlantedLinkIsNotFollowed)
+{
+    // Samples that do not compress well, so that the archive is far past the limit below.
+    Analyzer analyzer;
+    analyzer.Settings.BufferSize = 200000;
+    analyzer.State.SampleBuffer.resize(200000 + kBufferMargin);
+    std::uint32_t noise = 12345;
+    for (auto& sample : analyzer.State.SampleBuffer) {
+        noise = noise * 1103515245u + 12345u;
+        sample = static_cast<std::uint8_t>(noise >> 24);
+    }
+    analyzer.State.SampleRate = 1e6;
+    testsupport::TempDir dir;
+    testsupport::WriteFile(dir / "a.sr", "earlier session");
+    std::string error;
+    {
+        testsupport::FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Ok());
+        EXPECT_FALSE(WriteSigrokSession(analyzer, InputMode::DataLines, dir / "a.sr", &error));
+    }
+    EXPECT_EQ(error.rfind((dir / "a.sr").string() + ": ", 0), 0u) << error;
+    EXPECT_EQ(testsupport::ReadFile(dir / "a.sr"), "earlier session");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+
+    // A link in the target's place is replaced by the archive; what it pointed at is untouched.
+    std::filesystem::create_symlink(dir / "a.sr", dir / "b.sr");
+    ASSERT_TRUE(WriteSigrokSession(RingCapture(), InputMode::DataLines, dir / "b.sr", &error)) << error;
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / "b.sr"));
+    EXPECT_EQ(Members(dir / "b.sr").size(), 3u);
+    EXPECT_EQ(testsupport::ReadFile(dir / "a.sr"), "earlier session");
 }
 
 } // namespace

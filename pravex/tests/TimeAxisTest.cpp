@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -93,6 +95,31 @@ TEST(TimeAxisPaint, MarksAndLabelsInSecondsOrMilliseconds)
         EXPECT_EQ(labels, c.Labels) << c.ViewFirst << ".." << c.ViewLast;
         EXPECT_EQ(view.XLabel, c.XLabel);
         EXPECT_EQ(canvas.Only("rect ").front(), "rect 30 227 581 229");
+    }
+}
+
+TEST(TimeAxisPaint, LabelsThatWouldOverlapAreLeftOutButEveryMarkStays)
+{
+    // 40 marks over 550 columns, 14 pixels apart, with labels such as "0.0012" (36 pixels): every
+    // third label fits.
+    Analyzer a = MakeAnalyzer(1000000, 1e6, 40);
+    a.State.ViewFirst = 1001;
+    a.State.ViewLast = 1400;
+    PlotView view;
+    auto canvas = PaintAxis(a, view);
+    const auto ticks = canvas.Only("line ");
+    const auto texts = canvas.Only("text ");
+    ASSERT_GT(ticks.size(), 20u);
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_LT(texts.size(), ticks.size());
+    int end = -1000;
+    for (const auto& text : texts) {
+        std::istringstream in(text.substr(5));
+        int x = 0, y = 0;
+        std::string label;
+        in >> x >> y >> label;
+        EXPECT_GT(x, end) << text; // starts clear of the label before it
+        end = x + RecordingTraceCanvas::kCharWidth * static_cast<int>(label.size());
     }
 }
 

@@ -230,6 +230,82 @@ TEST(PaintBox1Paint, NamesAreWrittenInTheLineColourThenBlackAgain)
     EXPECT_EQ(*(name + 1), "fontcolor 000000");
 }
 
+TEST(PaintBox1Paint, NamesAreWrittenOverTheTraces)
+{
+    Analyzer a = MakeAnalyzer(100000, 0x55);
+    a.State.Graph.Lines[0].Name = "CLK";
+    PlotView view;
+    RecordingTraceCanvas canvas;
+    PaintBox1Paint(a, view, canvas, kPaintBoxHeight);
+    const auto& calls = canvas.calls();
+    const auto name = std::find_if(calls.begin(), calls.end(), [](const auto& c) { return c.ends_with(" CLK"); });
+    ASSERT_NE(name, calls.end());
+    EXPECT_TRUE(name->starts_with("text 35 "));
+    // After the last point of every trace, on the band's background.
+    const auto lastPoint =
+        std::find_if(calls.rbegin(), calls.rend(), [](const auto& c) { return c.starts_with("line 580 "); });
+    ASSERT_NE(lastPoint, calls.rend());
+    EXPECT_GT(name - calls.begin(), calls.rend() - lastPoint - 1);
+    const auto brush = std::find_if(std::make_reverse_iterator(name), calls.rend(),
+                                    [](const auto& c) { return c.starts_with("brush "); });
+    ASSERT_NE(brush, calls.rend());
+    EXPECT_EQ(*brush, "brush ffffff");
+}
+
+TEST(PaintBox1Paint, ShowAllChangesMarksEveryColumnWhereALineChanges)
+{
+    // A one-sample pulse on every line between two picks of column 100, and a lasting rise of line 3
+    // inside column 300: the picks see only the rise.
+    Analyzer a = MakeAnalyzer(1000000, 0);
+    a.Settings.DrawMultiply = 1;
+    const auto pick = [](int x) { return RoundHalfEven(1.0 + 1000000.0 * (x - 31) / 550.0); };
+    a.State.SampleBuffer[static_cast<std::size_t>(pick(100))] = 0xFF;
+    for (auto k = pick(300) + 5; k <= 1000000; ++k)
+        a.State.SampleBuffer[static_cast<std::size_t>(k - 1)] |= 0x08;
+    ++a.State.CaptureSerial;
+
+    const auto marks = [&](bool on, int n) {
+        PlotView view;
+        view.ShowAllChanges = on;
+        RecordingTraceCanvas canvas;
+        PaintBox1Paint(a, view, canvas, kPaintBoxHeight);
+        const TChannel& line = a.State.Graph.Lines[static_cast<std::size_t>(n)];
+        // Trace points lie on the high or the low row; a mark reaches one row below the low one.
+        std::vector<int> columns;
+        for (const Point& p : TracePoints(canvas.calls(), a, n)) {
+            if (p.Y == line.LowY + 1)
+                columns.push_back(p.X);
+        }
+        // A mark starts with a move to the high row of its column.
+        const auto moves = canvas.Only("move ");
+        for (int x : columns)
+            EXPECT_NE(
+                std::find(moves.begin(), moves.end(), "move " + std::to_string(x) + " " + std::to_string(line.HighY)),
+                moves.end());
+        return columns;
+    };
+    for (int n = 0; n < 8; ++n) {
+        EXPECT_TRUE(marks(false, n).empty()) << n; // the default picking rule alone
+        EXPECT_EQ(marks(true, n), (n == 3 ? std::vector<int>{100, 300} : std::vector<int>{100})) << n;
+    }
+}
+
+TEST(PaintBox1Paint, ShowAllChangesAddsNothingWhereEverySampleIsDrawn)
+{
+    // 300 samples over 550 columns: each sample has its own point already.
+    Analyzer a = MakeAnalyzer(300, 0);
+    for (std::size_t i = 0; i < 300; i += 2)
+        a.State.SampleBuffer[i] = 0xFF;
+    PlotView plain;
+    PlotView marked;
+    marked.ShowAllChanges = true;
+    RecordingTraceCanvas plainCanvas;
+    RecordingTraceCanvas markedCanvas;
+    PaintBox1Paint(a, plain, plainCanvas, kPaintBoxHeight);
+    PaintBox1Paint(a, marked, markedCanvas, kPaintBoxHeight);
+    EXPECT_EQ(plainCanvas.calls(), markedCanvas.calls());
+}
+
 TEST(PaintBox1Paint, HidesCursorsAndResetsTheReadOuts)
 {
     Analyzer a = MakeAnalyzer(100000, 255);

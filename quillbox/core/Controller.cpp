@@ -79,6 +79,10 @@ WindowAction Controller::OnCommand(int command)
         return WindowAction::ShowAbout;
     if (command == kCmdClose)
         return WindowAction::Close;
+    if (command == kCmdSearch) {
+        picker.Open(store);
+        return WindowAction::ShowSearchPicker;
+    }
     if (command == kCmdToggleNewClips) {
         store.ToggleNewClips();
     } else if (command == kCmdToggleHotkeys) {
@@ -114,10 +118,18 @@ WindowAction Controller::OnCommand(int command)
     return WindowAction::None;
 }
 
+void Controller::PickerChosen()
+{
+    if (const std::optional<PickerRow> row = picker.Chosen())
+        store.PasteFrom(row->slot, row->k);
+}
+
 WindowAction Controller::OnHotkey(int id)
 {
     if (id == kBackspaceId)
         return store.clipCount() >= 1 ? WindowAction::ShowHotkeyClipMenu : WindowAction::None;
+    if (id == kSpaceId)
+        return OnCommand(kCmdSearch);
     if (id >= kFirstSlotKeyId && id < kFirstSlotKeyId + kSlotCount)
         store.SwitchSlot(id - kFirstSlotKeyId);
     else if (id >= kFirstClipId && id < kFirstClipId + kMaxClips)

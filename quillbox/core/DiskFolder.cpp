@@ -1,5 +1,7 @@
 #include <quillbox/DiskFolder.h>
 
+#include <platform/AtomicFile.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -28,20 +30,6 @@ public:
 private:
     int m_fd;
 };
-
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
 
 } // namespace
 
@@ -83,17 +71,18 @@ std::optional<std::string> DiskFolder::Read(std::string_view name)
 
 bool DiskFolder::Write(std::string_view name, std::string_view bytes)
 {
-    const std::filesystem::path target = m_folder / name;
-    std::string temp = (m_folder / ("." + std::string(name) + ".XXXXXX")).string();
-    // mkstemp creates the file with mode 0600.
-    Fd fd(::mkstemp(temp.data()));
-    if (fd.get() < 0)
-        return false;
-    const bool ok = WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0 && ::close(fd.release()) == 0 &&
-                    ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
+    return platform::WriteFileAtomically(m_folder / name, bytes, platform::FileAccess::Private) == 0;
+}
+
+std::vector<bool> DiskFolder::WriteMany(std::span<const std::pair<std::string, std::string_view>> files)
+{
+    std::vector<std::pair<std::filesystem::path, std::string_view>> targets;
+    for (const auto& [name, bytes] : files)
+        targets.emplace_back(m_folder / name, bytes);
+    std::vector<bool> written;
+    for (const int error : platform::WriteFilesAtomically(targets, platform::FileAccess::Private))
+        written.push_back(error == 0);
+    return written;
 }
 
 bool DiskFolder::Remove(std::string_view name)

@@ -12,6 +12,7 @@ std::vector<int> HotkeyIds()
     for (int id = kFirstClipId; id < kFirstClipId + kMaxClips; ++id)
         ids.push_back(id);
     ids.push_back(kBackspaceId);
+    ids.push_back(kSpaceId);
     return ids;
 }
 
@@ -38,6 +39,8 @@ std::string KeyName(int id)
 {
     if (id == kBackspaceId)
         return "Backspace";
+    if (id == kSpaceId)
+        return "Space";
     if (id >= kFirstClipId && id < kFirstClipId + kMaxClips)
         return "F" + std::to_string(id - kFirstClipId + 1);
     if (id >= kFirstSlotKeyId && id < kFirstSlotKeyId + kSlotCount)

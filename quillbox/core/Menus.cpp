@@ -1,8 +1,10 @@
 #include <quillbox/Menus.h>
 #include <quillbox/Options.h>
 
+#include <text/Cp1250.h>
 #include <text/Utf8.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace quillbox {
@@ -86,7 +88,8 @@ Menu ChoiceItems(const Hotkeys& keys, bool slotKeys)
 std::string MenuText(std::string_view text, std::size_t maxChars)
 {
     std::u32string shown;
-    const std::u32string chars = text::DecodeUtf8(text);
+    // A character takes at most four bytes and a line break two: no more is ever shown.
+    const std::u32string chars = text::DecodeUtf8(text.substr(0, std::min(text.size(), 4 * maxChars + 4)));
     for (std::size_t i = 0; i < chars.size() && shown.size() < maxChars; ++i) {
         const char32_t c = chars[i];
         if (c == U'\r' || c == U'\n') {
@@ -105,6 +108,13 @@ std::string MenuText(std::string_view text, std::size_t maxChars)
     return text::EncodeUtf8(shown);
 }
 
+std::string ClipLine(std::string_view bytes, std::size_t maxChars)
+{
+    const std::string_view head = bytes.substr(0, std::min(bytes.size(), 4 * maxChars + 4));
+    // Whether the clip is CP1250 is a question about all of it; only its head is converted.
+    return MenuText(text::IsValidUtf8(bytes) ? std::string(head) : text::Cp1250ToUtf8(head), maxChars);
+}
+
 std::string SlotName(int slot)
 {
     return "Slot " + std::to_string(slot);
@@ -120,9 +130,9 @@ std::optional<Menu> TrayClipMenu(const SlotStore& store, const Hotkeys& keys)
     for (int k = 1; k <= store.clipCount(); ++k) {
         const int id = ClipId(k);
         const bool marked = id == store.markedClip();
-        remove.push_back(Item(MenuText(store.Clip(id)), kCmdRemoveClipBase + id, marked));
+        remove.push_back(Item(ClipLine(store.Clip(id)), kCmdRemoveClipBase + id, marked));
         const std::string prefix = modifier + "+F" + FieldOfThree(k) + " ";
-        clips.push_back(Item(MenuText(prefix + store.Clip(id)), id, marked));
+        clips.push_back(Item(MenuText(prefix + ClipLine(store.Clip(id))), id, marked));
     }
     Menu menu{Item(SlotName(store.currentSlot), kCmdNothing), Separator(), Submenu("Remove ...", std::move(remove)),
               Separator()};
@@ -140,6 +150,7 @@ Menu MainMenu(const SlotStore& store, const Hotkeys& keys)
               Submenu("Open ...", SlotItems(store, "Open", kCmdFirstOpenSlot))};
     if (store.clipCount() >= 1)
         menu.push_back(Submenu("Save in ...", SlotItems(store, "Save", kCmdFirstSaveSlot)));
+    menu.push_back(Item("Search Clips ...", kCmdSearch));
     menu.push_back(Separator());
     menu.push_back(Item(store.watching() ? "Disable New Clips" : "Enable New Clips", kCmdToggleNewClips));
     menu.push_back(Separator());
@@ -154,7 +165,8 @@ std::optional<Menu> HotkeyClipMenu(const SlotStore& store)
     Menu menu{Item("Dismiss menu", kCmdNothing), Separator()};
     for (int k = 1; k <= store.clipCount(); ++k) {
         const int id = ClipId(k);
-        menu.push_back(Item(MenuText("F" + std::to_string(k) + " - " + store.Clip(id)), id, id == store.markedClip()));
+        menu.push_back(
+            Item(MenuText("F" + std::to_string(k) + " - " + ClipLine(store.Clip(id))), id, id == store.markedClip()));
     }
     return menu;
 }

@@ -1,5 +1,7 @@
 #include <quillbox/SlotStore.h>
 
+#include <text/Cp1250.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -23,6 +25,11 @@ bool ValidSlot(int slot)
 
 } // namespace
 
+std::string ClipText(std::string_view bytes)
+{
+    return text::Utf8OrCp1250(bytes);
+}
+
 std::string ClipFileName(int slot, int k)
 {
     return "Clip" + std::to_string(slot) + "_" + std::to_string(k) + ".TXT";
@@ -45,32 +52,121 @@ void SlotStore::RefreshStatus()
     m_desktop.RefreshTrayTip(StatusText());
 }
 
-void SlotStore::LoadSlot(int slot)
+std::vector<std::string> SlotStore::ReadSlotFiles(int slot, std::array<std::optional<std::string>, kMaxClips>* raw)
 {
-    m_markedClip = kNoClip;
-    m_clipCount = 0;
+    std::vector<std::string> clips;
     for (int k = 1; k <= kMaxClips; ++k) {
         // A file that is there but cannot be read ends the slot like a missing one: the files of a
         // slot are numbered without gaps.
         auto bytes = m_folder.Read(ClipFileName(slot, k));
         if (!bytes)
             break;
-        m_clips[static_cast<std::size_t>(k - 1)] = UpToZero(std::move(*bytes));
-        m_clipCount = k;
+        if (raw != nullptr)
+            (*raw)[static_cast<std::size_t>(k - 1)] = *bytes;
+        clips.push_back(UpToZero(std::move(*bytes)));
     }
+    return clips;
+}
+
+void SlotStore::LoadSlot(int slot)
+{
+    m_markedClip = kNoClip;
+    m_onDisk = {};
+    std::vector<std::string> clips;
+    if (const auto unsaved = m_unsaved.find(slot); unsaved != m_unsaved.end())
+        clips = unsaved->second; // newer than its files, which are left unknown so that all get written
+    else
+        clips = ReadSlotFiles(slot, &m_onDisk);
+    m_clipCount = static_cast<int>(clips.size());
+    std::move(clips.begin(), clips.end(), m_clips.begin());
     RefreshStatus();
+}
+
+std::vector<std::string> SlotStore::SlotClips(int slot)
+{
+    if (slot == currentSlot)
+        return {ClipList().begin(), ClipList().end()};
+    if (const auto unsaved = m_unsaved.find(slot); unsaved != m_unsaved.end())
+        return unsaved->second;
+    return ReadSlotFiles(slot, nullptr);
+}
+
+bool SlotStore::WriteSlot(int slot, std::span<const std::string> clips, bool current, bool onlyChanged)
+{
+    bool ok = true;
+    std::vector<std::pair<std::string, std::string_view>> writes;
+    std::vector<std::size_t> places;
+    for (std::size_t at = 0; at < clips.size() && at < kMaxClips; ++at) {
+        // Clips that kept their place are on disk already: a capture writes one file, or the
+        // files its shift renumbers.
+        if (onlyChanged && current && m_onDisk[at] && *m_onDisk[at] == clips[at])
+            continue;
+        writes.emplace_back(ClipFileName(slot, static_cast<int>(at) + 1), clips[at]);
+        places.push_back(at);
+    }
+    const std::vector<bool> written = writes.empty() ? std::vector<bool>() : m_folder.WriteMany(writes);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const bool done = i < written.size() && written[i];
+        if (current) {
+            if (done)
+                m_onDisk[places[i]] = clips[places[i]];
+            else
+                m_onDisk[places[i]].reset();
+        }
+        ok = ok && done;
+    }
+    for (int k = static_cast<int>(clips.size()) + 1; k <= kMaxClips; ++k) {
+        const auto at = static_cast<std::size_t>(k - 1);
+        const std::string name = ClipFileName(slot, k);
+        if (current)
+            m_onDisk[at].reset();
+        // A file left behind would come back as a clip at the next load.
+        if (m_folder.Exists(name) && !m_folder.Remove(name))
+            ok = false;
+    }
+    return ok;
+}
+
+void SlotStore::RetryUnsaved(int except)
+{
+    for (auto it = m_unsaved.begin(); it != m_unsaved.end();) {
+        const int slot = it->first;
+        const bool current = slot == currentSlot;
+        if (slot != except &&
+            (current ? WriteSlot(slot, ClipList(), true, false) : WriteSlot(slot, it->second, false, false)))
+            it = m_unsaved.erase(it);
+        else
+            ++it;
+    }
 }
 
 void SlotStore::SaveSlot(int slot)
 {
-    for (int k = 1; k <= kMaxClips; ++k) {
-        const std::string name = ClipFileName(slot, k);
-        // A file that cannot be written is skipped; the others are still written.
-        if (k <= m_clipCount)
-            m_folder.Write(name, m_clips[static_cast<std::size_t>(k - 1)]);
-        else if (m_folder.Exists(name))
-            m_folder.Remove(name);
+    Save(slot, false);
+}
+
+void SlotStore::Save(int slot, bool onlyChanged)
+{
+    if (!ValidSlot(slot))
+        return;
+    RetryUnsaved(slot);
+    if (WriteSlot(slot, ClipList(), slot == currentSlot, onlyChanged)) {
+        m_unsaved.erase(slot);
+    } else {
+        m_unsaved[slot] = {ClipList().begin(), ClipList().end()};
+        if (!m_toldSaveFailure) {
+            m_toldSaveFailure = true;
+            m_desktop.TellUser(kSaveFailedText);
+        }
     }
+    // Told again only when writing fails anew after it had worked.
+    if (m_unsaved.empty())
+        m_toldSaveFailure = false;
+}
+
+void SlotStore::SaveNow()
+{
+    Save(currentSlot, true);
 }
 
 void SlotStore::SwitchSlot(int slot)
@@ -127,11 +223,26 @@ void SlotStore::OnClipboardChanged()
         m_captureArmed = true;
         return;
     }
-    // Passwords offered to clipboard managers with the hint stay out of the clip files.
-    if (m_clipboard.HasPasswordHint())
+    m_clipboard.RequestOffer();
+}
+
+void SlotStore::OnClipboardOffer(const ClipboardOffer& offer)
+{
+    if (!m_watching)
         return;
-    auto text = m_clipboard.Text();
-    if (!text)
+    if (offer.ownerless) {
+        // The program that copied has exited and took its text with it: offer the newest clip
+        // instead, so that paste still works. A secret is never put back.
+        if (!m_lastOfferSecret && m_clipCount >= 1) {
+            m_captureArmed = false;
+            if (!m_clipboard.SetText(ClipText(Clip(ClipId(m_clipCount)))))
+                m_captureArmed = true;
+        }
+        return;
+    }
+    m_lastOfferSecret = offer.passwordHint;
+    // Passwords offered to clipboard managers with the hint stay out of the clip files.
+    if (offer.passwordHint || !offer.text)
         return;
 
     m_slotHasClips[static_cast<std::size_t>(currentSlot)] = true;
@@ -144,7 +255,7 @@ void SlotStore::OnClipboardChanged()
         std::rotate(m_clips.begin(), m_clips.begin() + 1, m_clips.end());
     }
     std::string& added = m_clips[static_cast<std::size_t>(m_clipCount - 1)];
-    added = UpToZero(std::move(*text));
+    added = UpToZero(*offer.text);
     m_markedClip = ClipId(m_clipCount);
 
     for (int k = 1; k < m_clipCount; ++k) {
@@ -156,22 +267,28 @@ void SlotStore::OnClipboardChanged()
             break;
         }
     }
+    SaveNow();
+}
+
+bool SlotStore::PutText(std::string_view bytes)
+{
+    const bool wasArmed = m_captureArmed;
+    // The notice that our own write causes is consumed, not captured.
+    m_captureArmed = false;
+    if (!m_clipboard.SetText(ClipText(bytes))) {
+        // No notice follows a failed write: the next copy by the user must still be captured.
+        m_captureArmed = wasArmed;
+        return false;
+    }
+    return true;
 }
 
 bool SlotStore::PutClip(int id)
 {
     if (!IsClip(id))
         return false;
-    const bool wasArmed = m_captureArmed;
-    // The notice that our own write causes is consumed, not captured.
-    m_captureArmed = false;
     m_markedClip = id;
-    if (!m_clipboard.SetText(Clip(id))) {
-        // No notice follows a failed write: the next copy by the user must still be captured.
-        m_captureArmed = wasArmed;
-        return false;
-    }
-    return true;
+    return PutText(Clip(id));
 }
 
 void SlotStore::PasteClip(int id)
@@ -182,6 +299,19 @@ void SlotStore::PasteClip(int id)
         return;
     m_desktop.PasteIntoFocusedWindow();
     m_markedClip = id;
+}
+
+void SlotStore::PasteFrom(int slot, int k)
+{
+    if (slot == currentSlot) {
+        PasteClip(ClipId(k));
+        return;
+    }
+    const std::vector<std::string> clips = SlotClips(slot);
+    if (k < 1 || k > static_cast<int>(clips.size()))
+        return;
+    if (PutText(clips[static_cast<std::size_t>(k - 1)]))
+        m_desktop.PasteIntoFocusedWindow();
 }
 
 void SlotStore::RemoveClip(int id)
@@ -199,6 +329,7 @@ void SlotStore::RemoveClip(int id)
         m_markedClip = kNoClip;
     else if (id < m_markedClip)
         --m_markedClip;
+    SaveNow();
 }
 
 void SlotStore::RemoveAllClips()
@@ -206,6 +337,7 @@ void SlotStore::RemoveAllClips()
     m_clipCount = 0;
     m_slotHasClips[static_cast<std::size_t>(currentSlot)] = false;
     RefreshStatus();
+    SaveNow();
 }
 
 void SlotStore::InitStore()
@@ -230,6 +362,7 @@ void SlotStore::CloseStore()
         clip.shrink_to_fit();
     }
     m_clipCount = 0;
+    m_onDisk = {};
 }
 
 } // namespace quillbox

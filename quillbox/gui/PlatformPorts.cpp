@@ -6,23 +6,16 @@
 
 namespace quillbox {
 
-ClipboardOnPlatform::ClipboardOnPlatform(platform::Clipboard& clipboard, std::function<void()> changed)
-    : m_clipboard(clipboard), m_changed(std::move(changed))
+ClipboardOnPlatform::ClipboardOnPlatform(platform::Clipboard& clipboard, std::function<void()> changed,
+                                         std::function<void(const ClipboardOffer&)> offer)
+    : m_clipboard(clipboard), m_changed(std::move(changed)), m_offer(std::move(offer))
 {}
 
-std::optional<std::string> ClipboardOnPlatform::Text()
+void ClipboardOnPlatform::RequestOffer()
 {
-    // A clipboard whose owner has gone offers no format at all, so it reads as no text here.
-    platform::ClipboardText text = m_clipboard.ReadText();
-    if (!text.opened || !text.hasText)
-        return std::nullopt;
-    return std::move(text.text);
-}
-
-bool ClipboardOnPlatform::HasPasswordHint()
-{
-    const std::optional<std::string> hint = m_clipboard.ReadFormat(kPasswordHintType);
-    return hint && *hint == kPasswordHintValue;
+    m_clipboard.ReadOffer([this](const platform::ClipboardOffer& offer) {
+        m_offer(ClipboardOffer{offer.text, offer.passwordHint, offer.ownerless});
+    });
 }
 
 bool ClipboardOnPlatform::SetText(std::string_view text)
@@ -46,6 +39,8 @@ std::optional<platform::HotkeyKey> HotkeysOnPlatform::KeyOf(int id)
         return platform::FunctionKey(id - kFirstClipId + 1);
     if (id == kBackspaceId)
         return platform::HotkeyKey::Backspace;
+    if (id == kSpaceId)
+        return platform::HotkeyKey::Space;
     if (id >= kFirstSlotKeyId && id < kFirstSlotKeyId + kSlotCount)
         return platform::DigitKey(id - kFirstSlotKeyId);
     return std::nullopt;

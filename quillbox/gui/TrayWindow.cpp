@@ -50,12 +50,18 @@ QIcon TrayPicture()
 
 TrayWindow::TrayWindow(TrayServices services)
     : m_services(std::move(services)),
-      m_clipboardPort(m_services.clipboard, [this] { m_controller.store.OnClipboardChanged(); }),
+      m_clipboardPort(
+          m_services.clipboard, [this] { m_controller.store.OnClipboardChanged(); },
+          [this](const ClipboardOffer& offer) { m_controller.store.OnClipboardOffer(offer); }),
       m_hotkeyPort(m_services.hotkeys),
       m_desktopPort(
-          m_services.paste, [this] { m_services.beep(); }, [this](const std::string& tip) { SetTip(tip); }),
+          m_services.paste, [this] { m_services.beep(); }, [this](const std::string& tip) { SetTip(tip); },
+          [this](const std::string& message) { TellUser(message); }),
       m_controller(m_clipboardPort, m_desktopPort, m_hotkeyPort, m_services.folder),
-      m_tray(QStringLiteral("quillbox"), this, m_services.errors)
+      m_tray(QStringLiteral("quillbox"), this, m_services.errors), m_search(m_controller.picker, [this] {
+          if (!m_shutDown)
+              m_controller.PickerChosen();
+      })
 {
     setWindowTitle(QString::fromUtf8(Controller::kWindowTitle));
     execMenu = [](QMenu& menu, QPoint at) { return menu.exec(at); };
@@ -94,6 +100,7 @@ void TrayWindow::Shutdown()
     if (!m_started || m_shutDown)
         return;
     m_shutDown = true;
+    m_search.close();
     m_controller.Shutdown();
     m_tray.Hide();
 }
@@ -168,6 +175,9 @@ void TrayWindow::Act(WindowAction action)
         // the shut-down takes the icon away.
         QTimer::singleShot(0, this, [this] { close(); });
         break;
+    case WindowAction::ShowSearchPicker:
+        m_search.PopUp(QCursor::pos());
+        break;
     case WindowAction::ShowHotkeyClipMenu:
         if (const std::optional<Menu> menu = m_controller.HotkeyClipMenu()) {
             const std::unique_ptr<QMenu> shown = BuildQMenu(*menu);
@@ -184,12 +194,15 @@ void TrayWindow::Act(WindowAction action)
 void TrayWindow::TellUnavailableKeys()
 {
     const std::optional<std::string> notice = m_controller.keys.TakeUnavailableNotice();
-    if (!notice || !m_services.keysPossible)
-        return;
-    const QString text = QString::fromStdString(*notice);
-    if (!m_tray.ShowMessage(QString::fromUtf8(Controller::kWindowTitle), text)) {
+    if (notice && m_services.keysPossible)
+        TellUser(*notice);
+}
+
+void TrayWindow::TellUser(const std::string& message)
+{
+    if (!m_tray.ShowMessage(QString::fromUtf8(Controller::kWindowTitle), QString::fromStdString(message))) {
         std::ostream& errors = m_services.errors != nullptr ? *m_services.errors : std::cerr;
-        errors << "quillbox: " << *notice << std::endl;
+        errors << "quillbox: " << message << std::endl;
     }
 }
 

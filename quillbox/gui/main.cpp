@@ -13,13 +13,12 @@
 #include <QMessageBox>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
 namespace {
 
-/// Beside the program when its folder is writable (a portable install), else the user's data
+/// Beside the program in a writable portable folder (platform::AppFolders), else the user's data
 /// folder, made (owner only) when missing.
 std::filesystem::path FilesFolder(const platform::AppFolders& folders)
 {
@@ -32,31 +31,6 @@ std::filesystem::path FilesFolder(const platform::AppFolders& folders)
     }
     return dir;
 }
-
-// Qt ends the process with exit() when the X server goes away, which is how many X sessions end:
-// no event loop returns then, so the slot and the options are written from an exit handler. A
-// handler takes no argument, hence this one process-wide pointer, set only while the window runs.
-quillbox::TrayWindow* g_runningWindow = nullptr;
-
-void SaveAtExit()
-{
-    if (g_runningWindow != nullptr)
-        g_runningWindow->SaveNow();
-}
-
-/// Points the exit handler at the window for as long as this lives.
-class SaveAtExitGuard
-{
-public:
-    explicit SaveAtExitGuard(quillbox::TrayWindow& window)
-    {
-        g_runningWindow = &window;
-        std::atexit(SaveAtExit);
-    }
-    ~SaveAtExitGuard() { g_runningWindow = nullptr; }
-    SaveAtExitGuard(const SaveAtExitGuard&) = delete;
-    SaveAtExitGuard& operator=(const SaveAtExitGuard&) = delete;
-};
 
 } // namespace
 
@@ -116,10 +90,13 @@ int main(int argc, char** argv)
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] { window.Shutdown(); });
     // Asked to save before a logout that may yet be cancelled: write, but keep running.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window] { window.SaveNow(); });
+    // The X server going away, which is how many X sessions end, ends the process from inside the
+    // loop: the slot and the options are written from here then.
+    start.OnDisplayGone([&window] { window.SaveNow(); });
     window.Start();
-    const SaveAtExitGuard saveAtExit(window);
 
     const int code = QApplication::exec();
+    start.OnDisplayGone(nullptr);
     window.Shutdown();
     return code;
 }

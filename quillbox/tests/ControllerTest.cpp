@@ -46,7 +46,7 @@ TEST_F(ControllerTest, NoOptionsFileStartsQuietAndAChoiceSwitchesKeysOn)
     app.OnCommand(204); // Ctrl+Alt for the hotkeys
     EXPECT_TRUE(app.keys.hotkeysOn);
     EXPECT_EQ(app.keys.activeHotkey, 4);
-    EXPECT_EQ(port.registered.size(), 13u);
+    EXPECT_EQ(port.registered.size(), 14u); // F1 to F12, Backspace, Space
     EXPECT_EQ(port.registered.at(8), kModCtrl | kModAlt);
 
     // Slot keys switched on before any choice: Ctrl+Shift.

@@ -48,6 +48,27 @@ TEST(DiskFolderTest, FailedWriteLeavesTheOldFileWholeAndNoTemporaryFile)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
+TEST(DiskFolderTest, WriteManyReplacesEachFileOrLeavesItWhole)
+{
+    testsupport::TempDir dir("quillbox");
+    DiskFolder folder(dir.path());
+    ASSERT_TRUE(folder.Write("Clip0_1.TXT", "old 1"));
+    ASSERT_TRUE(folder.Write("Clip0_2.TXT", "old 2"));
+    const std::string big(100000, 'n');
+    const std::vector<std::pair<std::string, std::string_view>> files = {
+        {"Clip0_1.TXT", "new 1"}, {"Clip0_2.TXT", big}, {"Clip0_3.TXT", "new 3"}};
+    std::vector<bool> written;
+    {
+        FileSizeLimit limit(4096);
+        written = folder.WriteMany(files);
+    }
+    EXPECT_EQ(written, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(dir.Read("Clip0_1.TXT"), "new 1");
+    EXPECT_EQ(dir.Read("Clip0_2.TXT"), "old 2");
+    EXPECT_EQ(dir.Read("Clip0_3.TXT"), "new 3");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3);
+}
+
 TEST(DiskFolderTest, ClipAndOptionsFilesAreReadableByTheOwnerOnly)
 {
     testsupport::TempDir dir("quillbox");

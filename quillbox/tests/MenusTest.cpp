@@ -135,8 +135,10 @@ TEST_F(MenusTest, MainMenuWithoutClipsHasNoSaveInAndNoCheckedChoice)
     dir.Write("Clip6_1.TXT", "elsewhere");
     store.InitStore();
     const Menu menu = MainMenu(store, keys);
-    EXPECT_EQ(Texts(menu), (std::vector<std::string>{"About Quillbox", "-", "SlotKeys ...", "HotKeys ...", "-",
-                                                     "Open ...", "-", "Enable New Clips", "-", "Close Quillbox"}));
+    EXPECT_EQ(Texts(menu),
+              (std::vector<std::string>{"About Quillbox", "-", "SlotKeys ...", "HotKeys ...", "-", "Open ...",
+                                        "Search Clips ...", "-", "Enable New Clips", "-", "Close Quillbox"}));
+    EXPECT_EQ(menu[6].command, kCmdSearch);
     EXPECT_EQ(Texts(menu[2].items), (std::vector<std::string>{"Enable Slotkeys", "-", "Ctrl+x", "Shift+x", "Alt+x",
                                                               "Ctrl+Alt+x", "Ctrl+Shift+x"}));
     EXPECT_EQ(Texts(menu[3].items), (std::vector<std::string>{"Enable Hotkeys", "-", "Ctrl+Fxx", "Shift+Fxx", "Alt+Fxx",
@@ -170,7 +172,7 @@ TEST_F(MenusTest, MainMenuFollowsTheStateAndMarksTakenKeys)
 
     const Menu menu = MainMenu(store, keys);
     EXPECT_EQ(Texts(menu)[6], "Save in ...");
-    EXPECT_EQ(Texts(menu)[8], "Disable New Clips");
+    EXPECT_EQ(Texts(menu)[9], "Disable New Clips");
     EXPECT_EQ(menu[2].items[0].text, "Disable Slotkeys");
     EXPECT_TRUE(menu[2].items[3].checked);
     EXPECT_EQ(menu[3].items[0].text, "Disable Hotkeys");

@@ -8,6 +8,8 @@
 #include <platform/PasteToFocusedWindow.h>
 
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -113,27 +115,34 @@ void QuillboxGuiTest::clipboardPortReadsTextAndHintThroughThePlatform()
 {
     platform::FakeClipboard clipboard;
     int notices = 0;
-    quillbox::ClipboardOnPlatform port(clipboard, [&] { ++notices; });
+    std::vector<quillbox::ClipboardOffer> offers;
+    quillbox::ClipboardOnPlatform port(
+        clipboard, [&] { ++notices; }, [&](const quillbox::ClipboardOffer& offer) { offers.push_back(offer); });
 
     port.Join();
     QCOMPARE(notices, 1);
     clipboard.SimulateOutsideChange(std::nullopt);
-    QVERIFY(!port.Text());
+    port.RequestOffer();
     clipboard.SimulateOutsideChange(std::string());
-    QVERIFY(port.Text() == std::optional<std::string>(""));
-
+    port.RequestOffer();
     // Only the exact value marks a password.
     clipboard.SimulateOutsideChange("pw", {{"x-kde-passwordManagerHint", "secret"}});
-    QVERIFY(port.HasPasswordHint());
+    port.RequestOffer();
     clipboard.SimulateOutsideChange("pw", {{"x-kde-passwordManagerHint", "public"}});
-    QVERIFY(!port.HasPasswordHint());
+    port.RequestOffer();
+    clipboard.SimulateOwnerExit();
+    port.RequestOffer();
+    QCOMPARE(offers.size(), std::size_t(5));
+    QVERIFY(!offers[0].text && !offers[0].passwordHint && !offers[0].ownerless);
+    QVERIFY(offers[1].text == std::optional<std::string>(""));
+    QVERIFY(offers[2].passwordHint && !offers[2].text);
+    QVERIFY(!offers[3].passwordHint && offers[3].text == std::optional<std::string>("pw"));
+    QVERIFY(offers[4].ownerless && !offers[4].text);
     QVERIFY(port.SetText("mine"));
-    QVERIFY(!port.HasPasswordHint());
-    QCOMPARE(notices, 6);
+    QCOMPARE(notices, 7);
 
-    // A clipboard that cannot be opened gives no text and takes none.
+    // A clipboard that cannot be opened takes no text.
     clipboard.openFails = true;
-    QVERIFY(!port.Text());
     QVERIFY(!port.SetText("lost"));
     port.Leave();
     QVERIFY(!clipboard.IsMonitoring());
@@ -205,8 +214,8 @@ void QuillboxGuiTest::windowRunsTheProgramOnFakes()
     window.showAbout = [&] { ++abouts; };
     window.Start();
 
-    // 22 of the 23 keys; the one another program owns is told once, on the error stream as no tray is here.
-    QCOMPARE(hotkeys.registered.size(), std::size_t(22));
+    // 23 of the 24 keys; the one another program owns is told once, on the error stream as no tray is here.
+    QCOMPARE(hotkeys.registered.size(), std::size_t(23));
     QVERIFY(errors.str().find("no system tray is available") != std::string::npos);
     const std::string taken =
         "quillbox: These keys are already taken by another program and do nothing in Quillbox: Ctrl+Alt+9.\n";
@@ -249,8 +258,38 @@ void QuillboxGuiTest::windowRunsTheProgramOnFakes()
     window.OnTrayActivated(qtgui::TrayIcon::Activation::Context);
     QCOMPARE(abouts, 1);
 
+    // Ctrl+Shift+Space: the search picker; typing filters, Down chooses, Enter closes it and pastes.
+    QVERIFY(hotkeys.Press(32));
+    quillbox::SearchPopup& popup = window.searchPopup();
+    QVERIFY(popup.isVisible());
+    auto* query = popup.findChild<QLineEdit*>(QStringLiteral("query"));
+    auto* list = popup.findChild<QListWidget*>(QStringLiteral("clips"));
+    QVERIFY(query != nullptr && list != nullptr);
+    QCOMPARE(list->count(), 2);
+    QTest::keyClicks(query, QStringLiteral("C"));
+    QCOMPARE(list->count(), 2); // "fish & chips", "second"
+    QTest::keyClick(query, Qt::Key_Down);
+    QCOMPARE(list->currentRow(), 1);
+    QTest::keyClicks(query, QStringLiteral("h"));
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("Slot 0  F1  fish & chips"));
+    QTest::keyClick(query, Qt::Key_Return);
+    QVERIFY(!popup.isVisible());
+    QCOMPARE(paste.pastes, 2);
+    QVERIFY(clipboard.content == std::optional<std::string>("fish & chips"));
+    QVERIFY(hotkeys.Press(32));
+    QTest::keyClick(query, Qt::Key_Escape);
+    QVERIFY(!popup.isVisible());
+    QCOMPARE(paste.pastes, 2);
+
+    // The program that copied exits: the newest clip takes the clipboard over.
+    clipboard.SimulateOutsideChange("from a program that exits");
+    clipboard.SimulateOwnerExit();
+    QVERIFY(clipboard.content == std::optional<std::string>("from a program that exits"));
+    QCOMPARE(window.TrayTip(), QStringLiteral("Quillbox - Slot 0 - 3 Clips"));
+
     // The twelfth clip beeps.
-    for (int i = 3; i <= 13; ++i)
+    for (int i = 4; i <= 13; ++i)
         clipboard.SimulateOutsideChange("clip " + std::to_string(i));
     QCOMPARE(beeps, 1);
     QCOMPARE(window.TrayTip(), QStringLiteral("Quillbox - Slot 0 - 12 Clips"));
@@ -259,7 +298,7 @@ void QuillboxGuiTest::windowRunsTheProgramOnFakes()
     window.SaveNow();
     QCOMPARE(ReadFile(root / "Clip0_12.TXT"), std::string("clip 13"));
     QCOMPARE(ReadFile(root / "Quillbox.ini"), options);
-    QCOMPARE(hotkeys.registered.size(), std::size_t(22));
+    QCOMPARE(hotkeys.registered.size(), std::size_t(23));
     QVERIFY(clipboard.IsMonitoring());
     std::filesystem::remove(root / "Clip0_1.TXT");
     std::filesystem::remove(root / "Quillbox.ini");

@@ -265,23 +265,154 @@ TEST_F(SlotStoreTest, SwitchSavesTheOldSlotLoadsTheNewAndFollowsItsCaptureBit)
 TEST_F(SlotStoreTest, OpeningTheCurrentSlotDoesNothing)
 {
     StartCapturing();
-    clipboard.Copy("unsaved");
+    clipboard.Copy("kept");
+    const std::size_t tips = desktop.tips.size();
     store.SwitchSlot(0);
-    EXPECT_FALSE(std::filesystem::exists(dir / "Clip0_1.TXT"));
-    EXPECT_EQ(store.markedClip(), 112);
+    EXPECT_EQ(store.markedClip(), 112); // not reloaded, which would clear the mark
+    EXPECT_EQ(desktop.tips.size(), tips);
 }
 
-TEST_F(SlotStoreTest, RemoveAllThenSwitchDeletesTheOldSlotsFiles)
+TEST_F(SlotStoreTest, RemoveAllDeletesTheSlotsFilesAtOnce)
 {
     dir.Write("Clip0_1.TXT", "a");
     dir.Write("Clip0_2.TXT", "b");
     store.InitStore();
     store.RemoveAllClips();
-    EXPECT_TRUE(std::filesystem::exists(dir / "Clip0_1.TXT"));
-    store.SwitchSlot(5);
     EXPECT_FALSE(std::filesystem::exists(dir / "Clip0_1.TXT"));
     EXPECT_FALSE(std::filesystem::exists(dir / "Clip0_2.TXT"));
+    store.SwitchSlot(5);
     EXPECT_FALSE(store.slotHasClips(0));
+}
+
+TEST_F(SlotStoreTest, EachCaptureIsOnDiskAtOnceAndRemovesRenumberTheFiles)
+{
+    StartCapturing();
+    clipboard.Copy("one");
+    EXPECT_EQ(dir.Read("Clip0_1.TXT"), "one");
+    clipboard.Copy("two");
+    clipboard.Copy("three");
+    EXPECT_EQ(dir.Read("Clip0_3.TXT"), "three");
+
+    store.RemoveClip(112);
+    EXPECT_EQ(dir.Read("Clip0_1.TXT"), "two");
+    EXPECT_EQ(dir.Read("Clip0_2.TXT"), "three");
+    EXPECT_FALSE(std::filesystem::exists(dir / "Clip0_3.TXT"));
+}
+
+TEST_F(SlotStoreTest, OldEightBitClipsArePutBackAsTheirLettersAndTheirFilesKeepTheirBytes)
+{
+    const std::string cp1250("\xE8\xF8\x9A\x9E", 4); // "čřšž"
+    dir.Write("Clip0_1.TXT", cp1250);
+    dir.Write("Clip0_2.TXT", "plain");
+    StartCapturing();
+
+    ASSERT_TRUE(store.PutClip(112));
+    EXPECT_EQ(clipboard.written.back(), "čřšž");
+    clipboard.Copy("new");
+    store.RemoveClip(113);
+    store.CloseStore();
+    EXPECT_EQ(dir.Read("Clip0_1.TXT"), cp1250);
+    EXPECT_EQ(dir.Read("Clip0_2.TXT"), "new");
+}
+
+TEST_F(SlotStoreTest, TheNewestClipTakesOverAClipboardWhoseOwnerExited)
+{
+    StartCapturing();
+    clipboard.Copy("older");
+    clipboard.Copy("newest");
+    clipboard.OwnerExits();
+    EXPECT_EQ(clipboard.written, (Clips{"newest"}));
+    EXPECT_EQ(List(), (Clips{"older", "newest"})); // our own write is not captured again
+    EXPECT_TRUE(store.captureArmed());
+
+    // Never after a secret, even though the newest clip is no secret.
+    clipboard.Copy("hunter2", true);
+    clipboard.OwnerExits();
+    EXPECT_EQ(clipboard.written.size(), 1U);
+
+    // Capture off: the clipboard is left alone.
+    clipboard.Copy("older");
+    store.ToggleNewClips();
+    clipboard.OwnerExits();
+    EXPECT_EQ(clipboard.written.size(), 1U);
+}
+
+TEST_F(SlotStoreTest, AnOwnerThatNeverAnswersGivesNoClipAndTheNextCopyIsCaptured)
+{
+    StartCapturing();
+    clipboard.silentOwner = true;
+    clipboard.Copy("never delivered");
+    EXPECT_EQ(clipboard.requests, 1);
+    EXPECT_EQ(store.clipCount(), 0);
+    clipboard.silentOwner = false;
+    clipboard.Copy("next");
+    EXPECT_EQ(List(), (Clips{"next"}));
+}
+
+/// The store over a folder in memory that can refuse to be written.
+class UnwritableFolderTest : public ::testing::Test
+{
+protected:
+    UnwritableFolderTest()
+    {
+        clipboard.store = &store;
+        store.newClipsMask = 1;
+        store.InitStore();
+    }
+
+    Clips List() const { return {store.ClipList().begin(), store.ClipList().end()}; }
+
+    testing::MemoryFolder folder;
+    FakeClipboard clipboard;
+    FakeDesktop desktop;
+    SlotStore store{clipboard, desktop, folder};
+};
+
+TEST_F(UnwritableFolderTest, WritesOnlyTheFilesACaptureChanges)
+{
+    for (int i = 1; i <= 3; ++i)
+        clipboard.Copy("clip " + std::to_string(i));
+    EXPECT_EQ(folder.writes, 3);
+    clipboard.Copy("clip 2"); // a duplicate changes nothing
+    EXPECT_EQ(folder.writes, 3);
+    store.SwitchSlot(1); // a switch writes the whole slot, as a close does
+    store.SwitchSlot(0);
+    EXPECT_EQ(folder.writes, 6);
+
+    for (int i = 4; i <= 13; ++i)
+        clipboard.Copy("clip " + std::to_string(i));
+    // 4 to 12 one file each, then the thirteenth shifts all twelve.
+    EXPECT_EQ(folder.writes, 6 + 9 + 12);
+    EXPECT_EQ(folder.files["Clip0_1.TXT"], "clip 2");
+    EXPECT_EQ(folder.files["Clip0_12.TXT"], "clip 13");
+}
+
+TEST_F(UnwritableFolderTest, FailedWritesAreToldOnceKeptInMemoryAndRetriedAtTheNextSave)
+{
+    clipboard.Copy("saved");
+    folder.refuseWrites = true;
+    clipboard.Copy("held 1");
+    clipboard.Copy("held 2");
+    EXPECT_EQ(desktop.told, (Clips{SlotStore::kSaveFailedText}));
+    EXPECT_TRUE(store.HasUnsavedClips());
+
+    // Away and back: the slot comes from memory, not from its stale files.
+    store.SwitchSlot(4);
+    store.SwitchSlot(0);
+    EXPECT_EQ(List(), (Clips{"saved", "held 1", "held 2"}));
+    EXPECT_EQ(desktop.told.size(), 1U);
+
+    folder.refuseWrites = false;
+    store.SwitchSlot(4); // the next save writes every file of the slot, without a gap
+    EXPECT_FALSE(store.HasUnsavedClips());
+    EXPECT_EQ(folder.files["Clip0_2.TXT"], "held 1");
+    EXPECT_EQ(folder.files["Clip0_3.TXT"], "held 2");
+
+    // A new failure after writing worked again is told again.
+    store.SwitchSlot(0);
+    folder.refuseWrites = true;
+    clipboard.Copy("held 3");
+    EXPECT_EQ(desktop.told.size(), 2U);
 }
 
 TEST_F(SlotStoreTest, SaveClipsToSlotCopiesTheListAndKeepsTheCurrentSlot)

@@ -1,31 +1,34 @@
 #include <rastrel/TraceFiles.h>
 
+#include <platform/AtomicFile.h>
+#include <platform/RegularFile.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <string_view>
 
 namespace rastrel {
 
 namespace {
 
-struct FileCloser
+std::string Failure(const char* what, const std::string& path, int error)
 {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-std::string Failure(const char* what, const std::string& path)
-{
-    return std::string(what) + " \"" + path + "\": " + std::strerror(errno);
+    return std::string(what) + " \"" + path + "\": " + std::strerror(error);
 }
 
-// Closes explicitly so that a failed flush (a full disk) is reported, not lost.
-bool Close(File& file, const std::string& path, std::string& error)
+// Written beside the target and renamed over it: a failed write keeps the earlier file, and a link
+// or FIFO planted under the name is never written through.
+bool WriteWhole(const std::string& path, std::string_view bytes, std::string& error)
 {
-    if (std::fclose(file.release()) != 0) {
-        error = Failure("Cannot write", path);
+    platform::AtomicFile file(path);
+    if (!file.Open()) {
+        error = Failure("Cannot create", path, file.Error());
+        return false;
+    }
+    if (!file.Write(bytes) || !file.Commit()) {
+        error = Failure("Cannot write", path, file.Error());
         return false;
     }
     return true;
@@ -35,33 +38,35 @@ bool Close(File& file, const std::string& path, std::string& error)
 
 bool SaveTrace(const std::string& path, const TraceBufferType& buffer, std::string& error)
 {
-    File file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        error = Failure("Cannot create", path);
-        return false;
-    }
-    if (std::fwrite(buffer.data(), 1, buffer.size(), file.get()) != buffer.size()) {
-        error = Failure("Cannot write", path);
-        return false;
-    }
-    return Close(file, path, error);
+    return WriteWhole(path, std::string_view(reinterpret_cast<const char*>(buffer.data()), buffer.size()), error);
 }
 
 bool LoadTrace(const std::string& path, TraceBufferType& buffer, std::string& error)
 {
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        error = Failure("Cannot open", path);
+    // Only a regular file: a FIFO would hang the open, a device would never end.
+    platform::RegularFile file;
+    switch (file.Open(path)) {
+    case platform::RegularFile::Status::Opened:
+        break;
+    case platform::RegularFile::Status::NotRegular:
+        if (file.Error() != EISDIR) {
+            error = "Cannot open \"" + path + "\": Not a regular file";
+            return false;
+        }
+        [[fallthrough]];
+    default:
+        error = Failure("Cannot open", path, file.Error());
         return false;
     }
     // Read into a copy first so a read error leaves the capture on screen untouched.
     TraceBufferType loaded = buffer;
-    const std::size_t got = std::fread(loaded.data(), 1, loaded.size(), file.get());
-    if (std::ferror(file.get())) {
-        error = Failure("Cannot read", path);
+    auto& in = file.Stream();
+    in.read(reinterpret_cast<char*>(loaded.data()), static_cast<std::streamsize>(loaded.size()));
+    if (in.bad()) {
+        error = Failure("Cannot read", path, EIO);
         return false;
     }
-    std::copy_n(loaded.begin(), got, buffer.begin());
+    std::copy_n(loaded.begin(), static_cast<std::size_t>(in.gcount()), buffer.begin());
     return true;
 }
 
@@ -93,18 +98,7 @@ std::string FormatStats(const ChangeCounts& counts)
 bool WriteStats(const std::string& path, const TraceBufferType& buffer, std::int32_t mark1, std::int32_t mark2,
                 std::string& error)
 {
-    // Text mode: the platform's own line ends.
-    File file(std::fopen(path.c_str(), "w"));
-    if (!file) {
-        error = Failure("Cannot create", path);
-        return false;
-    }
-    const std::string text = FormatStats(CountChanges(buffer, mark1, mark2));
-    if (std::fputs(text.c_str(), file.get()) < 0) {
-        error = Failure("Cannot write", path);
-        return false;
-    }
-    return Close(file, path, error);
+    return WriteWhole(path, FormatStats(CountChanges(buffer, mark1, mark2)), error);
 }
 
 } // namespace rastrel

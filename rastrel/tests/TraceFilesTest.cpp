@@ -3,11 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <testing/FileSizeLimit.h>
 #include <testing/TempDir.h>
 
 #include <filesystem>
 #include <random>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace rastrel;
 namespace fs = std::filesystem;
@@ -76,7 +79,7 @@ TEST_F(TraceFilesTest, FailuresNameTheFileAndKeepTheBuffer)
     EXPECT_EQ(buffer[0], 0x42);
 
     error.clear();
-    EXPECT_FALSE(LoadTrace(m_dir.path().string(), buffer, error)); // a folder: opens, but reading fails
+    EXPECT_FALSE(LoadTrace(m_dir.path().string(), buffer, error)); // a folder
     EXPECT_THAT(error, ::testing::HasSubstr(m_dir.path().string()));
     EXPECT_EQ(buffer[0], 0x42);
 
@@ -134,4 +137,43 @@ TEST_F(TraceFilesTest, WriteStatsOverwritesWithEightLines)
 
     ASSERT_TRUE(WriteStats(m_dir.File("stat.txt"), buffer, 20, 10, error)) << error;
     EXPECT_EQ(testsupport::ReadFile(m_dir.File("stat.txt")), FormatStats(ChangeCounts{}));
+}
+
+TEST_F(TraceFilesTest, AFailedSaveKeepsTheEarlierCapture)
+{
+    std::string error;
+    ASSERT_TRUE(SaveTrace(m_dir.File("a.rsq"), TraceBufferType{}, error)) << error;
+    {
+        // The capture is 32767 bytes: a smaller limit fails the write part way, as a full disk does.
+        testsupport::FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Ok());
+        EXPECT_FALSE(SaveTrace(m_dir.File("a.rsq"), RandomBuffer(), error));
+    }
+    EXPECT_THAT(error, ::testing::HasSubstr("a.rsq"));
+    EXPECT_EQ(testsupport::ReadFile(m_dir.File("a.rsq")), std::string(TraceBufferType{}.size(), '\0'));
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(TraceFilesTest, APlantedLinkOrFifoIsNeitherFollowedNorWaitedOn)
+{
+    // A FIFO opened for reading or writing waits for the other end for ever: a hang ends the test.
+    ::alarm(10);
+    testsupport::WriteFile(m_dir.File("victim"), "theirs");
+    fs::create_symlink(m_dir.path() / "victim", m_dir.path() / "stat.txt");
+    ASSERT_EQ(::mkfifo(m_dir.File("fifo.rsq").c_str(), 0600), 0);
+    TraceBufferType buffer{};
+    std::string error;
+
+    ASSERT_TRUE(WriteStats(m_dir.File("stat.txt"), buffer, 0, 10, error)) << error;
+    EXPECT_EQ(testsupport::ReadFile(m_dir.File("victim")), "theirs");
+    EXPECT_EQ(testsupport::ReadFile(m_dir.File("stat.txt")), FormatStats(ChangeCounts{}));
+
+    buffer.fill(0x42);
+    EXPECT_FALSE(LoadTrace(m_dir.File("fifo.rsq"), buffer, error));
+    EXPECT_THAT(error, ::testing::HasSubstr("Not a regular file"));
+    EXPECT_EQ(buffer[0], 0x42);
+    EXPECT_FALSE(SaveTrace(m_dir.File("fifo.rsq"), buffer, error));
+    EXPECT_FALSE(WriteStats(m_dir.File("fifo.rsq"), buffer, 0, 10, error));
+    EXPECT_TRUE(fs::is_fifo(m_dir.path() / "fifo.rsq"));
+    ::alarm(0);
 }

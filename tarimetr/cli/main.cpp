@@ -4,6 +4,7 @@
 #include <tarimetr/ConnectionLog.h>
 #include <tarimetr/HolidayCalendar.h>
 #include <tarimetr/LocalTime.h>
+#include <tarimetr/MainWindowUnit.h>
 #include <tarimetr/Messages.h>
 #include <tarimetr/PosixLogFile.h>
 #include <tarimetr/Pricing.h>
@@ -13,6 +14,8 @@
 
 #include <cli/Arguments.h>
 #include <cli/JsonString.h>
+#include <platform/OpenUrl.h>
+#include <platform/Sound.h>
 
 #include <chrono>
 #include <cstdio>
@@ -31,19 +34,38 @@ using cli::UsageError;
 
 constexpr int kFailure = 1;
 
-/// Messages go to standard error, questions are answered No.
+/// Messages go to standard error, questions are answered No, a file dialog gives `file` once.
 class CliPrompts : public TarimetrPrompts
 {
 public:
-    void ShowMessage(const std::string& text, const std::string& title, MessageIcon) override
+    void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) override
     {
         std::cerr << title << ": " << text << "\n";
+        errorShown = errorShown || icon == MessageIcon::Error;
     }
     bool AskYesNo(const std::string& text, const std::string& title) override
     {
         std::cerr << title << ": " << text << "\n";
         return false;
     }
+    std::optional<std::string> ChooseFile(const FileChoice&) override
+    {
+        std::optional<std::string> answer;
+        answer.swap(file);
+        return answer;
+    }
+    std::optional<std::string> file;
+    bool errorShown = false;
+};
+
+/// A desktop without a tray.
+class NoTray : public TrayIconHost
+{
+public:
+    void AddIcon(const std::string&) override {}
+    void ModifyIcon(const std::string&) override {}
+    void DeleteIcon() override {}
+    bool ShowMessage(const std::string&, const std::string&) override { return false; }
 };
 
 class ManualClock : public Clock
@@ -228,36 +250,48 @@ int Simulate(const cli::Arguments& o)
     settings.cenovyProgram = static_cast<std::uint32_t>(*o.Integer("--program", 0, 9));
     settings.internetovyCenovyProgram = static_cast<std::uint32_t>(o.Integer("--iprogram", 0, 9).value_or(0));
     settings.kontrolovatNovouVerzi = 0;
-    settings.protokolovat = o.Has("--log") ? 1 : 0;
     settings.kratka = 0;
 
+    // The window's unit, driven as a user would: logging switched on with the file chosen, the
+    // holiday box ticked when asked for, Start, a tick every second, Stop.
     ManualClock clock;
     clock.now = start;
+    CliPrompts prompts;
     Stopwatch sw(settings, clock, start);
-    // The window's start, then the user's tick of the box when asked for.
-    const MainWindowStart shown = StartMainWindow(sw, settings, clock);
-    if (o.Has("--holiday") && !sw.state.holidayFlag) {
-        sw.ToggleHoliday();
+    AnalysisPanel analysis(settings, prompts);
+    NoTray host;
+    TrayToolTip tray(host);
+    PosixLogFile files;
+    platform::RecordingSound sound;
+    platform::RecordingOpenUrl urls;
+    MainWindowUnit unit({settings, sw, analysis, tray, clock, prompts, files, sound, urls});
+    unit.Start();
+    if (const auto log = o.Value("--log")) {
+        prompts.file = *log;
+        unit.OnLogging();
+        if (prompts.errorShown) {
+            return kFailure;
+        }
     }
-    sw.StartConnection(shown.alertMinutes, settings.delka);
+    if (o.Has("--holiday") && !unit.view.holiday) {
+        unit.OnHoliday();
+    }
+    unit.OnStartStop();
     for (long long t = 1; t <= seconds; ++t) {
         clock.now = start + t;
-        sw.Tick();
+        unit.OnTick();
     }
-    const auto record = sw.StopConnection(settings.delka);
-
-    CliPrompts prompts;
-    PosixLogFile files;
-    const auto log = o.Value("--log"); // a record comes only with logging on, that is with --log
-    if (record && log && !AppendLogRecord(files, *log, *record, prompts)) {
+    const std::uint32_t price = sw.state.livePrice;
+    unit.OnStartStop();
+    if (prompts.errorShown) {
         return kFailure;
     }
+    const MainWindowView& v = unit.view;
     if (o.Has("--json")) {
-        std::cout << "{\"elapsed\":" << JsonString(sw.elapsedText) << ",\"countdown\":" << JsonString(sw.countdownText)
-                  << ",\"price\":" << JsonString(sw.priceText) << ",\"price_hal\":" << sw.state.livePrice << "}\n";
+        std::cout << "{\"elapsed\":" << JsonString(v.elapsed) << ",\"countdown\":" << JsonString(v.countdown)
+                  << ",\"price\":" << JsonString(v.price) << ",\"price_hal\":" << price << "}\n";
     } else {
-        std::cout << "elapsed   " << sw.elapsedText << "\ncountdown " << sw.countdownText << "\nprice     "
-                  << sw.priceText << " Kč\n";
+        std::cout << "elapsed   " << v.elapsed << "\ncountdown " << v.countdown << "\nprice     " << v.price << " Kč\n";
     }
     return 0;
 }

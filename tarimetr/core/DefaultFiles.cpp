@@ -21,4 +21,15 @@ DefaultPaths DefaultFilePaths(const platform::AppFolders& folders, AlertToneWrit
     return paths;
 }
 
+std::string RunningConnectionPath(const platform::AppFolders& folders)
+{
+    const std::filesystem::path& data = folders.DataFolder();
+    if (data.empty()) {
+        return {};
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(data, ec);
+    return (data / "bezici-spojeni.txt").string();
+}
+
 } // namespace tarimetr

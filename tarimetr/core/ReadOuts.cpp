@@ -50,4 +50,16 @@ std::string AnalysisTimeText(std::uint64_t seconds)
     return RightAligned(seconds / 3600, 4) + ":" + TwoDigits(seconds / 60 % 60) + ":" + TwoDigits(seconds % 60);
 }
 
+std::string TimeOfDayText(const LocalDateTime& t)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%d:%02d:%02d", t.hour, t.minute, t.second);
+    return text;
+}
+
+std::string DateText(int year, int month, int day)
+{
+    return std::to_string(day) + "." + std::to_string(month) + "." + std::to_string(year);
+}
+
 } // namespace tarimetr

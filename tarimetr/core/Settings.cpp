@@ -75,6 +75,16 @@ void ReadExtras(SettingsStore& store, TarimetrSettings& s)
     if (store.ReadText("kontaktniEmail", text) == StoreResult::Read && !text.empty()) {
         s.kontaktniEmail = text;
     }
+    std::uint32_t number = 0;
+    if (store.ReadNumber("pripominkaPoHodinach", number) == StoreResult::Read && number <= kMaxReminderHours) {
+        s.pripominkaPoHodinach = number;
+    }
+    if (store.ReadNumber("mesicniRozpocet", number) == StoreResult::Read && number <= kMaxMonthlyBudget) {
+        s.mesicniRozpocet = number;
+    }
+    if (store.ReadNumber("rozpocetOznamenProObdobi", number) == StoreResult::Read) {
+        s.rozpocetOznamenProObdobi = number;
+    }
 }
 
 } // namespace
@@ -197,6 +207,9 @@ void SaveSettings(SettingsStore& store, const TarimetrSettings& s)
     store.WriteText("webovyServer", s.webovyServer);
     store.WriteNumber("webovyPort", s.webovyPort);
     store.WriteText("kontaktniEmail", s.kontaktniEmail);
+    store.WriteNumber("pripominkaPoHodinach", s.pripominkaPoHodinach);
+    store.WriteNumber("mesicniRozpocet", s.mesicniRozpocet);
+    store.WriteNumber("rozpocetOznamenProObdobi", s.rozpocetOznamenProObdobi);
     store.Close();
 }
 

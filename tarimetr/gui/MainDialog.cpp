@@ -2,31 +2,30 @@
 
 #include <tarimetr/BillingPeriodDialog.h>
 #include <tarimetr/DialogLayout.h>
-#include <tarimetr/Messages.h>
-#include <tarimetr/StartUp.h>
+#include <tarimetr/NoticesDialog.h>
 #include <tarimetr/TariffDialog.h>
 #include <tarimetr/VersionCheck.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QThread>
 
-#include <algorithm>
-#include <chrono>
-#include <limits>
+#include <atomic>
+#include <thread>
 
 namespace tarimetr {
 
@@ -41,7 +40,7 @@ QString Q(const std::string& text)
 class GreetingBanner final : public QWidget
 {
 public:
-    GreetingBanner(QString text, QWidget* parent) : QWidget(parent), m_text(std::move(text))
+    explicit GreetingBanner(QWidget* parent) : QWidget(parent)
     {
         // Drawn only: a click goes to the window, as on a disabled control.
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -59,6 +58,15 @@ protected:
         p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
     }
 
+public:
+    void SetText(const QString& text)
+    {
+        if (text != m_text) {
+            m_text = text;
+            update();
+        }
+    }
+
 private:
     QString m_text;
 };
@@ -67,9 +75,8 @@ private:
 class MailLink final : public QAbstractButton
 {
 public:
-    MailLink(const QString& address, QWidget* parent) : QAbstractButton(parent)
+    explicit MailLink(QWidget* parent) : QAbstractButton(parent)
     {
-        setText(address);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);
     }
@@ -120,6 +127,41 @@ void SetChecked(QCheckBox* box, bool on)
     box->setChecked(on);
 }
 
+void SetText(QLabel* label, const std::string& text)
+{
+    const QString q = Q(text);
+    if (label->text() != q)
+        label->setText(q);
+}
+
+/// A read-out whose text outgrows its place (ten hours and more) takes a smaller font, so that it
+/// is never clipped.
+void FitText(QLabel* label, const QFont& base)
+{
+    QFont font = base;
+    const int room = label->contentsRect().width() - 2;
+    while (font.pointSizeF() > 4 && QFontMetrics(font).horizontalAdvance(label->text()) > room)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    if (font != label->font())
+        label->setFont(font);
+}
+
+/// An edit's text only when it differs, so the cursor stays where the user put it.
+void SetText(QLineEdit* edit, const std::string& text)
+{
+    const QString q = Q(text);
+    if (edit->text() != q) {
+        const QSignalBlocker block(edit);
+        edit->setText(q);
+    }
+}
+
+void Select(QComboBox* list, int position)
+{
+    const QSignalBlocker block(list);
+    list->setCurrentIndex(position < list->count() ? position : -1);
+}
+
 } // namespace
 
 QIcon TarimetrIcon()
@@ -138,9 +180,17 @@ QIcon TarimetrIcon()
     return QIcon(pixmap);
 }
 
-MainDialog::MainDialog(MainDialogParts parts, QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_parts(parts),
-      m_units(DialogFont())
+/// A version check running off the window's thread. It owns what it uses, so that closing the window
+/// need not wait for a name lookup that can take half a minute.
+struct VersionCheckJob
+{
+    std::atomic<bool> done{false};
+    int result = 0;
+};
+
+MainDialog::MainDialog(MainWindowUnit& unit, std::shared_ptr<HttpClient> http, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_unit(unit),
+      m_http(std::move(http)), m_units(DialogFont())
 {
     setObjectName(QStringLiteral("HLAVNIDIALOG"));
     setWindowTitle(QStringLiteral("Tarimetr"));
@@ -149,20 +199,22 @@ MainDialog::MainDialog(MainDialogParts parts, QWidget* parent)
     m_units = qtgui::DialogUnits(font());
     m_tick.setInterval(kTickMs);
     connect(&m_tick, &QTimer::timeout, this, &MainDialog::Tick);
+    m_trayMenu = new QMenu(this);
+    m_trayMenu->setObjectName(QStringLiteral("trayMenu"));
+    connect(m_trayMenu, &QMenu::aboutToShow, this, &MainDialog::FillTrayMenu);
     BuildControls();
-    InitMainWindow();
+    MeasureHeights();
+    Apply(m_unit.Start());
 }
 
 MainDialog::~MainDialog()
 {
-    // A check still running ends within its bounded waits; the future waits for it.
     m_tick.stop();
 }
 
 void MainDialog::BuildControls()
 {
     const qtgui::DialogUnits& u = m_units;
-    TarimetrSettings& s = m_parts.settings;
 
     // Group boxes first, so the controls inside lie above them; a press on one drags the window.
     for (QGroupBox* box :
@@ -183,7 +235,7 @@ void MainDialog::BuildControls()
           u, 0, 7, 23, 87, 43);
     // The address is a setting and may be longer than the template's 54 units: the link keeps its
     // centre and may use the group box's inner width.
-    auto* mail = Place(new MailLink(Q(s.kontaktniEmail), this), u, 1030, 7, 68, 87, 9);
+    auto* mail = Place(new MailLink(this), u, 1030, 7, 68, 87, 9);
     auto* newest = Place(
         Static(QStringLiteral("Nejnovější verzi programu najdete na www stránce!"), this, Qt::AlignLeft | Qt::AlignTop),
         u, 0, 109, 14, 84, 23);
@@ -197,7 +249,8 @@ void MainDialog::BuildControls()
     auto* picture = Place(new QLabel(this), u, 0, 161, 34, 20, 20);
     picture->setPixmap(TarimetrIcon().pixmap(picture->size()));
     m_tariff = Place(Button(QStringLiteral("Cenový program"), this), u, 1024, 101, 56, 92, 14);
-    // 1026, the greeting banner, is made once its text is known.
+    m_banner = Place(new GreetingBanner(this), u, 1026, 101, 74, 92, 14);
+    m_banner->setEnabled(false);
 
     m_alert = Place(new QCheckBox(QStringLiteral("Zvukový signál"), this), u, 1023, 7, 90, 61, 10);
     m_alertBefore = Place(Static(QStringLiteral("každých"), this), u, 1038, 69, 90, 28, 10);
@@ -230,50 +283,42 @@ void MainDialog::BuildControls()
     m_shortLimit = Place(NumberEdit(this), u, 1021, 138, 214, 24, 12);
     Place(Static(QStringLiteral("sekund"), this), u, 0, 163, 215, 24, 8);
 
-    connect(m_startStop, &QPushButton::clicked, this, &MainDialog::StartStopClicked);
-    connect(info, &QPushButton::clicked, this, &MainDialog::ToggleUnfold);
+    connect(m_startStop, &QPushButton::clicked, this, [this] { Apply(m_unit.OnStartStop()); });
+    connect(info, &QPushButton::clicked, this, [this] { Apply(m_unit.OnInfo()); });
     connect(close, &QPushButton::clicked, this, &MainDialog::reject);
-    connect(m_holiday, &QCheckBox::clicked, this, [this] {
-        m_parts.stopwatch.ToggleHoliday();
-        SetChecked(m_holiday, m_parts.stopwatch.state.holidayFlag);
-    });
-    connect(mail, &QAbstractButton::clicked, this, &MainDialog::OpenMailLink);
-    connect(www, &QPushButton::clicked, this,
-            [this] { QTimer::singleShot(0, this, [this] { OpenWebPage("/qvd/tarimetr.html"); }); });
-    connect(m_tariff, &QPushButton::clicked, this, &MainDialog::OpenTariffDialog);
-    connect(m_alert, &QCheckBox::clicked, this, &MainDialog::ToggleAlert);
-    connect(m_checkVersion, &QCheckBox::clicked, this, [this] {
-        TarimetrSettings& settings = m_parts.settings;
-        settings.kontrolovatNovouVerzi = settings.kontrolovatNovouVerzi != 0 ? 0 : 1;
-        SetChecked(m_checkVersion, settings.kontrolovatNovouVerzi != 0);
-    });
-    connect(m_logging, &QCheckBox::clicked, this, &MainDialog::ToggleLogging);
-    for (QComboBox* list : {m_years, m_months, m_weekdays, m_bands})
-        connect(list, &QComboBox::currentIndexChanged, this, &MainDialog::PostAnalyse);
-    connect(lastMonth, &QPushButton::clicked, this, [this] {
-        m_parts.analysis.SelectLastMonth(LocalTimeOf(m_parts.clock.Now()));
-        SelectMonthInLists();
-        PostAnalyse();
-    });
-    connect(thisMonth, &QPushButton::clicked, this, [this] {
-        m_parts.analysis.SelectThisMonth(LocalTimeOf(m_parts.clock.Now()));
-        SelectMonthInLists();
-        PostAnalyse();
-    });
-    connect(reload, &QPushButton::clicked, this, &MainDialog::ReloadLog);
-    connect(m_short, &QCheckBox::clicked, this, [this] {
-        TarimetrSettings& settings = m_parts.settings;
-        settings.kratka = settings.kratka != 0 ? 0 : 1;
-        SetChecked(m_short, settings.kratka != 0);
-    });
-    connect(months, &QPushButton::clicked, this, &MainDialog::OpenBillingPeriodDialog);
+    connect(m_holiday, &QCheckBox::clicked, this, [this] { Apply(m_unit.OnHoliday()); });
+    connect(mail, &QAbstractButton::clicked, this, [this] { Apply(m_unit.OnMail()); });
+    connect(www, &QPushButton::clicked, this, [this] { Apply(m_unit.OnWww()); });
+    connect(m_tariff, &QPushButton::clicked, this, [this] { Apply(m_unit.OnTariff()); });
+    connect(m_alert, &QCheckBox::clicked, this, [this] { Apply(m_unit.OnAlert()); });
+    connect(m_alertPeriod, &QLineEdit::textChanged, this,
+            [this](const QString& text) { Apply(m_unit.OnAlertMinutesEdited(text.toStdString())); });
+    connect(m_checkVersion, &QCheckBox::clicked, this, [this] { Apply(m_unit.OnCheckVersion()); });
+    connect(m_logging, &QCheckBox::clicked, this, [this] { Apply(m_unit.OnLogging()); });
+    connect(m_years, &QComboBox::currentIndexChanged, this, [this](int i) { Apply(m_unit.OnYearSelected(i)); });
+    connect(m_months, &QComboBox::currentIndexChanged, this, [this](int i) { Apply(m_unit.OnMonthSelected(i)); });
+    connect(m_weekdays, &QComboBox::currentIndexChanged, this, [this](int i) { Apply(m_unit.OnWeekdaySelected(i)); });
+    connect(m_bands, &QComboBox::currentIndexChanged, this, [this](int i) { Apply(m_unit.OnBandSelected(i)); });
+    connect(lastMonth, &QPushButton::clicked, this, [this] { Apply(m_unit.OnLastMonth()); });
+    connect(thisMonth, &QPushButton::clicked, this, [this] { Apply(m_unit.OnThisMonth()); });
+    connect(reload, &QPushButton::clicked, this, [this] { Apply(m_unit.OnReload()); });
+    connect(m_short, &QCheckBox::clicked, this, [this] { Apply(m_unit.OnShort()); });
+    connect(m_shortLimit, &QLineEdit::textChanged, this,
+            [this](const QString& text) { Apply(m_unit.OnShortLimitEdited(text.toStdString())); });
+    connect(months, &QPushButton::clicked, this, [this] { Apply(m_unit.OnMonths()); });
+
+    // The lists that never change.
+    const QSignalBlocker b1(m_months), b2(m_weekdays), b3(m_bands);
+    for (const std::string& e : MonthListEntries())
+        m_months->addItem(Q(e));
+    for (const std::string& e : WeekdayListEntries())
+        m_weekdays->addItem(Q(e));
+    for (const std::string& e : BandListEntries())
+        m_bands->addItem(Q(e));
 }
 
-void MainDialog::InitMainWindow()
+void MainDialog::MeasureHeights()
 {
-    TarimetrSettings& s = m_parts.settings;
-    Stopwatch& sw = m_parts.stopwatch;
-
     const int width = m_units.X(195);
     m_fullHeight = m_units.Y(233);
     const QRect closeRect = findChild<QPushButton*>(QStringLiteral("c1007"))->geometry();
@@ -284,50 +329,98 @@ void MainDialog::InitMainWindow()
     const int screenWidth = screen != nullptr ? screen->geometry().width() : width + 80;
     move(screenWidth - width - 80, 0);
     setFixedSize(width, m_compactHeight);
-    m_unfolded = false;
+}
 
-    const MainWindowStart shown = StartMainWindow(sw, s, m_parts.clock, &m_parts.analysis);
-
-    SetChecked(m_holiday, sw.state.holidayFlag);
-    SetChecked(m_logging, s.protokolovat != 0);
-    m_openHeight = s.protokolovat != 0 ? m_fullHeight : m_noLogHeight;
-    SetChecked(m_checkVersion, s.kontrolovatNovouVerzi != 0);
-    SetChecked(m_alert, s.zvukUpozorneni != 0);
-    m_alertBefore->setText(QString::fromUtf8(shown.alertWords.before));
-    m_alertAfter->setText(QString::fromUtf8(shown.alertWords.after));
-    m_alertPeriod->setText(QString::number(shown.alertMinutes));
-    m_tariff->setText(Q(shown.tariffCaption));
-    m_greeting = Q(shown.greeting);
-    auto* banner = Place(new GreetingBanner(m_greeting, this), m_units, 1026, 101, 74, 92, 14);
-    banner->setEnabled(false);
-
-    m_parts.tray.AddIcon();
-
-    // The analysis panel.
-    {
-        const QSignalBlocker b1(m_months), b2(m_weekdays), b3(m_bands);
-        for (const std::string& e : MonthListEntries())
-            m_months->addItem(Q(e));
-        m_months->setCurrentIndex(-1);
-        for (const std::string& e : WeekdayListEntries())
-            m_weekdays->addItem(Q(e));
-        for (const std::string& e : BandListEntries())
-            m_bands->addItem(Q(e));
-        // A stored position outside the list selects "all".
-        const int weekday = static_cast<int>(s.filtrDenVTydnu);
-        m_weekdays->setCurrentIndex(weekday < m_weekdays->count() ? weekday : 0);
-        const int band = static_cast<int>(s.filtrAnalyzaPasmo);
-        m_bands->setCurrentIndex(band < m_bands->count() ? band : 0);
+int MainDialog::HeightOf(WindowHeight height) const
+{
+    switch (height) {
+    case WindowHeight::Compact:
+        return m_compactHeight;
+    case WindowHeight::NoLog:
+        return m_noLogHeight;
+    case WindowHeight::Full:
+        break;
     }
-    if (shown.logLoad == LogLoadResult::Loaded) {
-        RefillYearList();
-        SelectMonthInLists();
-        PostAnalyse();
-    } else if (shown.logLoad == LogLoadResult::Failed) {
-        HandleLoadFailureAtStart();
+    return m_fullHeight;
+}
+
+void MainDialog::Mirror()
+{
+    const MainWindowView& v = m_unit.view;
+    SetChecked(m_holiday, v.holiday);
+    SetText(m_countdown, v.countdown);
+    SetText(m_elapsed, v.elapsed);
+    FitText(m_elapsed, font());
+    SetText(m_price, v.price);
+    m_startStop->setText(Q(v.startStop));
+    m_alertPeriod->setEnabled(v.editsEnabled);
+    m_shortLimit->setEnabled(v.editsEnabled);
+
+    m_tariff->setText(Q(v.tariffCaption));
+    static_cast<GreetingBanner*>(m_banner)->SetText(Q(v.greeting));
+    findChild<QAbstractButton*>(QStringLiteral("c1030"))->setText(Q(v.mailAddress));
+    SetChecked(m_alert, v.alert);
+    SetText(m_alertBefore, v.alertBefore);
+    SetText(m_alertAfter, v.alertAfter);
+    SetText(m_alertPeriod, v.alertMinutes);
+    SetChecked(m_checkVersion, v.checkVersion);
+    SetChecked(m_logging, v.logging);
+
+    if (v.years != m_shownYears) {
+        const QSignalBlocker block(m_years);
+        m_years->clear();
+        for (const std::string& e : v.years)
+            m_years->addItem(Q(e));
+        m_shownYears = v.years;
     }
-    SetChecked(m_short, s.kratka != 0);
-    m_shortLimit->setText(QString::number(s.delka));
+    Select(m_years, v.yearSel);
+    Select(m_months, v.monthSel);
+    Select(m_weekdays, v.weekdaySel);
+    Select(m_bands, v.bandSel);
+    SetText(m_totalTime, v.totalTime);
+    SetText(m_chargedTime, v.chargedTime);
+    SetText(m_totalPrice, v.totalPrice);
+    SetChecked(m_short, v.shortOn);
+    SetText(m_shortLimit, v.shortLimit);
+
+    if (v.ticking && !m_tick.isActive())
+        m_tick.start();
+    else if (!v.ticking)
+        m_tick.stop();
+}
+
+void MainDialog::Apply(const WindowActions& actions)
+{
+    Mirror();
+    if (actions.resize)
+        setFixedSize(width(), HeightOf(m_unit.view.height));
+    if (actions.raise)
+        BringToTop();
+    if (actions.postAnalyse)
+        QTimer::singleShot(0, this, [this] { Apply(m_unit.OnAnalyse()); });
+    if (actions.postWebPage)
+        QTimer::singleShot(0, this, [this] { Apply(m_unit.OnWebPage()); });
+    if (actions.startVersionCheck)
+        StartVersionCheck(*actions.startVersionCheck);
+    if (actions.openTariffDialog) {
+        TariffDialog dialog(m_unit.Settings(), this);
+        dialog.exec();
+        Apply(m_unit.OnTariffDialogClosed());
+    }
+    if (actions.openBillingPeriodDialog) {
+        BillingPeriodDialog dialog(m_unit.Settings(), this);
+        dialog.exec();
+    }
+    if (actions.openNoticesDialog) {
+        const TarimetrSettings& s = m_unit.Settings();
+        NoticesDialog dialog(s.pripominkaPoHodinach, s.mesicniRozpocet, this);
+        if (dialog.exec() == QDialog::Accepted)
+            Apply(m_unit.OnNoticesChosen(dialog.Hours(), dialog.Budget()));
+    }
+    if (actions.close) {
+        m_tick.stop();
+        QDialog::reject();
+    }
 }
 
 void MainDialog::BringToTop()
@@ -336,119 +429,48 @@ void MainDialog::BringToTop()
     activateWindow();
 }
 
-// ---- the stopwatch ----
-
-void MainDialog::StartStopClicked()
+void MainDialog::FillTrayMenu()
 {
-    if (m_parts.stopwatch.state.running)
-        StopConnection();
-    else
-        StartConnection();
-}
-
-void MainDialog::StartConnection()
-{
-    Stopwatch& sw = m_parts.stopwatch;
-    m_parts.tray.SetRunning();
-    const std::uint32_t alertMinutes = ReadAlertPeriod();
-    sw.StartConnection(alertMinutes, ReadNumber(m_shortLimit));
-    SetChecked(m_holiday, sw.state.holidayFlag);
-    SetChecked(m_alert, m_parts.settings.zvukUpozorneni != 0);
-    m_elapsed->setText(Q(sw.elapsedText));
-    m_countdown->setText(Q(sw.countdownText));
-    m_price->setText(Q(sw.priceText));
-    m_parts.tray.SetLiveDuration(sw.elapsedText);
-    m_parts.tray.SetLiveCountdown(sw.countdownText);
-    m_parts.tray.SetLivePrice(sw.priceText);
-    ShowRunningState();
-    m_tick.start();
-}
-
-void MainDialog::StopConnection()
-{
-    Stopwatch& sw = m_parts.stopwatch;
-    m_parts.tray.SetStopped();
-    const auto record = sw.StopConnection(ReadNumber(m_shortLimit));
-    ShowRunningState();
-    if (record && AppendLogRecord(m_parts.log, m_parts.settings.soubor, *record, m_parts.prompts))
-        ReloadLog();
-}
-
-void MainDialog::ShowRunningState()
-{
-    const Stopwatch& sw = m_parts.stopwatch;
-    m_startStop->setText(Q(sw.buttonText));
-    m_alertPeriod->setEnabled(sw.editsEnabled);
-    m_shortLimit->setEnabled(sw.editsEnabled);
-}
-
-void MainDialog::ShowReadOuts()
-{
-    const Stopwatch& sw = m_parts.stopwatch;
-    // The tray hears of a text only when it changed, that is once a second.
-    if (m_elapsed->text() != Q(sw.elapsedText)) {
-        m_elapsed->setText(Q(sw.elapsedText));
-        m_parts.tray.SetLiveDuration(sw.elapsedText);
+    m_trayMenu->clear();
+    for (const TrayMenuItem& item : m_unit.TrayMenu()) {
+        if (item.separatorBefore)
+            m_trayMenu->addSeparator();
+        const TrayCommand command = item.command;
+        m_trayMenu->addAction(Q(item.text), this, [this, command] { Apply(m_unit.OnTrayCommand(command)); });
     }
-    if (m_countdown->text() != Q(sw.countdownText)) {
-        m_countdown->setText(Q(sw.countdownText));
-        m_parts.tray.SetLiveCountdown(sw.countdownText);
-    }
-    if (m_price->text() != Q(sw.priceText)) {
-        m_price->setText(Q(sw.priceText));
-        m_parts.tray.SetLivePrice(sw.priceText);
-    }
-    SetChecked(m_holiday, sw.state.holidayFlag);
+}
+
+void MainDialog::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The strip offers the tray's menu too: a desktop without a tray still reaches its commands.
+    m_trayMenu->popup(event->globalPos());
+    event->accept();
 }
 
 void MainDialog::Tick()
 {
-    if (m_versionCheck.valid() && m_versionCheck.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-        FinishVersionCheck();
-    Stopwatch& sw = m_parts.stopwatch;
-    if (!sw.state.running) {
-        if (!m_versionCheck.valid())
-            m_tick.stop();
-        return;
+    if (m_versionJob && m_versionJob->done.load(std::memory_order_acquire)) {
+        const int result = m_versionJob->result;
+        m_versionJob.reset();
+        Apply(m_unit.OnVersionResult(result));
     }
-    const TickResult result = sw.Tick();
-    ShowReadOuts();
-    if (result.playAlert) {
-        m_parts.sound.Play(m_parts.settings.zvuk);
-        BringToTop();
-    }
-    if (result.checkVersion && !m_versionBusy)
-        StartVersionCheck();
+    Apply(m_unit.OnTick());
 }
 
-void MainDialog::StartVersionCheck()
+void MainDialog::StartVersionCheck(const VersionServer& server)
 {
-    m_versionBusy = true;
-    const VersionServer server = VersionServerFor(m_parts.settings);
-    HttpClient& http = m_parts.http;
-    // Off the window's thread: the tick picks the result up when it is there.
-    m_versionCheck = std::async(std::launch::async, [&http, server] { return CheckNewVersion(http, server); });
+    auto job = std::make_shared<VersionCheckJob>();
+    m_versionJob = job;
+    // Detached: the window picks the result up on a tick, and a close does not wait for it.
+    std::thread([job, http = m_http, server] {
+        job->result = CheckNewVersion(*http, server);
+        job->done.store(true, std::memory_order_release);
+    }).detach();
 }
-
-void MainDialog::FinishVersionCheck()
-{
-    const int result = m_versionCheck.get();
-    Stopwatch& sw = m_parts.stopwatch;
-    if (HandleVersionResult(result, sw.versionCheck, m_parts.settings, sw.state.programStart, m_parts.prompts))
-        OpenWebPage("/qvd/tarimetrdn.html");
-    m_versionBusy = false;
-}
-
-// ---- closing, folding, moving ----
 
 void MainDialog::reject()
 {
-    if (m_parts.stopwatch.state.running)
-        StopConnection();
-    ReadAlertPeriod();
-    m_parts.settings.delka = ReadNumber(m_shortLimit);
-    m_tick.stop();
-    QDialog::reject();
+    Apply(m_unit.OnClose());
 }
 
 void MainDialog::keyPressEvent(QKeyEvent* event)
@@ -459,18 +481,6 @@ void MainDialog::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-void MainDialog::ToggleUnfold()
-{
-    setFixedSize(width(), m_unfolded ? m_compactHeight : m_openHeight);
-    m_unfolded = !m_unfolded;
-}
-
-void MainDialog::ResizeForLogging(bool on)
-{
-    m_openHeight = on ? m_fullHeight : m_noLogHeight;
-    setFixedSize(width(), m_openHeight);
 }
 
 void MainDialog::mousePressEvent(QMouseEvent* event)
@@ -499,213 +509,6 @@ void MainDialog::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton)
         m_dragging = false;
     QDialog::mouseReleaseEvent(event);
-}
-
-// ---- alerts ----
-
-std::uint32_t MainDialog::ReadNumber(const QLineEdit* edit) const
-{
-    bool ok = false;
-    const uint value = edit->text().toUInt(&ok);
-    return ok ? value : 0;
-}
-
-void MainDialog::SetAlertPeriodLabels(std::uint32_t minutes)
-{
-    const AlertPeriodWords words = AlertPeriodLabels(minutes);
-    m_alertBefore->setText(QString::fromUtf8(words.before));
-    m_alertAfter->setText(QString::fromUtf8(words.after));
-    if (minutes == 0) {
-        m_parts.settings.zvukUpozorneni = 0;
-        SetChecked(m_alert, false);
-    }
-}
-
-std::uint32_t MainDialog::ReadAlertPeriod()
-{
-    const std::uint32_t minutes = ReadNumber(m_alertPeriod);
-    SetAlertPeriodLabels(minutes);
-    m_parts.settings.zvukPerioda = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(std::uint64_t{minutes} * 60, std::numeric_limits<std::uint32_t>::max()));
-    return minutes;
-}
-
-void MainDialog::ToggleAlert()
-{
-    TarimetrSettings& s = m_parts.settings;
-    if (s.zvukUpozorneni != 0) {
-        s.zvukUpozorneni = 0;
-    } else if (ChooseAlertSound()) {
-        m_parts.stopwatch.AlertSwitchedOn();
-    }
-    SetChecked(m_alert, s.zvukUpozorneni != 0);
-}
-
-bool MainDialog::ChooseAlertSound()
-{
-    TarimetrSettings& s = m_parts.settings;
-    for (;;) {
-        const auto path = m_parts.files.ChooseFile(this, {QStringLiteral("Výběr zvukového upozornění"),
-                                                          {QStringLiteral("Zvukové soubory (*.wav)")},
-                                                          Q(s.zvuk),
-                                                          true});
-        if (!path)
-            return false;
-        s.zvuk = path->toStdString();
-        m_parts.sound.Play(s.zvuk);
-        QThread::msleep(50);
-        if (m_parts.prompts.AskYesNo(msg::kSoundConfirmBefore + s.zvuk + ")", msg::kTitleSoundConfirm))
-            return true;
-    }
-}
-
-// ---- dialogs, web and mail ----
-
-void MainDialog::OpenTariffDialog()
-{
-    TariffDialog dialog(m_parts.settings, this);
-    dialog.exec();
-    m_tariff->setText(Q(TariffCaption(static_cast<int>(m_parts.settings.cenovyProgram),
-                                      static_cast<int>(m_parts.settings.internetovyCenovyProgram))));
-}
-
-void MainDialog::OpenBillingPeriodDialog()
-{
-    BillingPeriodDialog dialog(m_parts.settings, this);
-    dialog.exec();
-}
-
-void MainDialog::OpenWebPage(const char* path)
-{
-    const TarimetrSettings& s = m_parts.settings;
-    std::string url = "http://" + s.webovyServer;
-    if (s.webovyPort != 80)
-        url += ":" + std::to_string(s.webovyPort);
-    url += path;
-    if (!m_parts.urls.Open(url))
-        m_parts.prompts.ShowMessage(msg::kBrowserFailed, msg::kTitleError, MessageIcon::Error);
-}
-
-void MainDialog::OpenMailLink()
-{
-    if (!m_parts.urls.Open("mailto:" + m_parts.settings.kontaktniEmail + "?Subject=Tarimetr"))
-        m_parts.prompts.ShowMessage(msg::kMailFailed, msg::kTitleError, MessageIcon::Error);
-}
-
-// ---- the analysis panel ----
-
-void MainDialog::PostAnalyse()
-{
-    // Several changes in one go give one analysis.
-    if (m_analysePosted)
-        return;
-    m_analysePosted = true;
-    QTimer::singleShot(0, this, [this] {
-        m_analysePosted = false;
-        Analyse();
-    });
-}
-
-void MainDialog::ReadListPositions()
-{
-    AnalysisPanel& a = m_parts.analysis;
-    a.yearSel = std::max(0, m_years->currentIndex());
-    a.monthSel = std::max(0, m_months->currentIndex());
-    m_parts.settings.filtrDenVTydnu = static_cast<std::uint32_t>(std::max(0, m_weekdays->currentIndex()));
-    m_parts.settings.filtrAnalyzaPasmo = static_cast<std::uint32_t>(std::max(0, m_bands->currentIndex()));
-}
-
-void MainDialog::Analyse()
-{
-    ReadListPositions();
-    m_parts.analysis.Analyse();
-    ShowTotals();
-}
-
-void MainDialog::ShowTotals()
-{
-    const AnalysisPanel& a = m_parts.analysis;
-    m_totalTime->setText(Q(a.totalTimeText));
-    m_chargedTime->setText(Q(a.chargedTimeText));
-    m_totalPrice->setText(Q(a.totalPriceText));
-    m_parts.tray.SetTotalTime(a.totalTimeText);
-    m_parts.tray.SetChargedTime(a.chargedTimeText);
-    m_parts.tray.SetTotalPrice(a.totalPriceText);
-}
-
-void MainDialog::RefillYearList()
-{
-    const QSignalBlocker block(m_years);
-    m_years->clear();
-    for (const std::string& e : m_parts.analysis.book.years.Entries())
-        m_years->addItem(Q(e));
-    m_years->setCurrentIndex(m_parts.analysis.yearSel);
-}
-
-void MainDialog::SelectMonthInLists()
-{
-    const QSignalBlocker b1(m_years), b2(m_months);
-    m_years->setCurrentIndex(m_parts.analysis.yearSel);
-    m_months->setCurrentIndex(m_parts.analysis.monthSel);
-}
-
-void MainDialog::LoadLogAndShow()
-{
-    const LogLoadResult result = m_parts.analysis.LoadLogAndShow(LocalTimeOf(m_parts.clock.Now()));
-    if (result == LogLoadResult::Loaded) {
-        RefillYearList();
-        SelectMonthInLists();
-        PostAnalyse();
-    } else if (result == LogLoadResult::Failed) {
-        ToggleUnfold();
-        ToggleLogging();
-    }
-}
-
-void MainDialog::HandleLoadFailureAtStart()
-{
-    // The core has switched logging off already; the window unfolds so the user sees it.
-    ToggleUnfold();
-    SetChecked(m_logging, false);
-    ResizeForLogging(false);
-    m_parts.tray.SetLogging(false);
-}
-
-void MainDialog::ReloadLog()
-{
-    ReadListPositions();
-    if (m_parts.analysis.ReloadLog() == LogLoadResult::Loaded) {
-        RefillYearList();
-        PostAnalyse();
-    }
-}
-
-void MainDialog::ToggleLogging()
-{
-    TarimetrSettings& s = m_parts.settings;
-    if (s.protokolovat != 0) {
-        s.protokolovat = 0;
-        SetChecked(m_logging, false);
-        ResizeForLogging(false);
-    } else {
-        const auto path = m_parts.files.ChooseFile(
-            this, {QStringLiteral("Výběr protokolovacího souboru"),
-                   {QStringLiteral("Textové soubory (*.txt)"), QStringLiteral("Všechny soubory (*)")},
-                   Q(s.soubor),
-                   false});
-        if (path) {
-            s.soubor = path->toStdString();
-            s.protokolovat = 1;
-            SetChecked(m_logging, true);
-            CreateLogIfMissing(m_parts.log, s.soubor);
-            ResizeForLogging(true);
-            m_parts.tray.SetLogging(true);
-            LoadLogAndShow();
-        } else {
-            SetChecked(m_logging, false);
-        }
-    }
-    m_parts.tray.SetLogging(s.protokolovat != 0);
 }
 
 } // namespace tarimetr

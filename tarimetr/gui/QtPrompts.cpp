@@ -40,18 +40,21 @@ bool QtPrompts::AskYesNo(const std::string& text, const std::string& title)
     return box.exec() == QMessageBox::Yes;
 }
 
-std::optional<QString> QtFileChooser::ChooseFile(QWidget* parent, const FileRequest& request)
+std::optional<std::string> QtPrompts::ChooseFile(const FileChoice& request)
 {
-    QFileDialog dialog(parent, request.title);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setNameFilters(request.filters);
+    QFileDialog dialog(m_parent, QString::fromStdString(request.title));
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.mustExist && !request.save ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    QStringList filters;
+    for (const std::string& f : request.filters)
+        filters << QString::fromStdString(f);
+    dialog.setNameFilters(filters);
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
-    if (!request.initial.isEmpty())
-        dialog.selectFile(request.initial);
+    if (!request.initial.empty())
+        dialog.selectFile(QString::fromStdString(request.initial));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    return dialog.selectedFiles().constFirst().toStdString();
 }
 
 } // namespace tarimetr

@@ -23,4 +23,9 @@ void QtTrayIconHost::DeleteIcon()
     m_icon.Hide();
 }
 
+bool QtTrayIconHost::ShowMessage(const std::string& title, const std::string& text)
+{
+    return m_icon.ShowMessage(QString::fromStdString(title), QString::fromStdString(text));
+}
+
 } // namespace tarimetr

@@ -3,8 +3,10 @@
 #include <tarimetr/AlertWave.h>
 #include <tarimetr/DefaultFiles.h>
 #include <tarimetr/MainDialog.h>
+#include <tarimetr/MainWindowUnit.h>
 #include <tarimetr/PosixHttpClient.h>
 #include <tarimetr/PosixLogFile.h>
+#include <tarimetr/PosixStateFile.h>
 #include <tarimetr/QSettingsStore.h>
 #include <tarimetr/QtPrompts.h>
 #include <tarimetr/QtTrayIconHost.h>
@@ -13,6 +15,7 @@
 #include <qtgui/AppStart.h>
 #include <qtgui/QtOpenUrl.h>
 #include <qtgui/QtSound.h>
+#include <qtgui/QtTranslations.h>
 #include <qtgui/TrayIcon.h>
 
 namespace {
@@ -32,7 +35,7 @@ constexpr const char* kUsage =
     "usage: tarimetr [--help | --version]\n"
     "The connection-cost stopwatch: a strip on top of all windows and an icon in the tray.\n"
     "Settings: $XDG_CONFIG_HOME/Halvendor/Tarimetr.conf (~/.config); the connection log protokol.txt\n"
-    "beside the program when that folder is writable, otherwise in ~/.local/share/tarimetr.\n"
+    "in ~/.local/share/tarimetr, or beside the program in a writable folder holding a file 'portable'.\n"
     "tarimetr-cli prices connections and analyses the log on the command line.";
 
 } // namespace
@@ -41,6 +44,8 @@ int main(int argc, char** argv)
 {
     using namespace tarimetr;
     qtgui::AppStart start(argc, argv, QStringLiteral("tarimetr"), QString(), {{}, kUsage});
+    // The window speaks Czech, so Qt's own dialogs (file choosers, buttons) do too.
+    qtgui::InstallQtTranslations(start.App(), QStringLiteral("cs"));
     // The strip is a tool window; closing a message box before it exists must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -57,27 +62,39 @@ int main(int argc, char** argv)
     TarimetrSettings settings = program.settings;
     qtgui::TrayIcon trayIcon(QStringLiteral("tarimetr"));
     QtTrayIconHost trayHost(trayIcon);
-    TrayIcon tray(trayHost);
+    TrayToolTip tray(trayHost);
     tray.SetLogging(settings.protokolovat != 0);
 
     {
         Stopwatch stopwatch(settings, clock, program.programStart);
         AnalysisPanel analysis(settings, prompts);
-        QtFileChooser files;
         PosixLogFile log;
-        PosixHttpClient http;
         qtgui::QtSound sound;
         qtgui::QtOpenUrl urls;
-        MainDialog window({settings, stopwatch, analysis, tray, clock, prompts, files, log, http, sound, urls});
+        PosixStateFile stateFile;
+        const std::string runningPath = RunningConnectionPath(start.Folders());
+        RunningConnectionStore running(stateFile, runningPath);
+        MainWindowUnit unit({settings, stopwatch, analysis, tray, clock, prompts, log, sound, urls,
+                             runningPath.empty() ? nullptr : &running});
+        MainDialog window(unit, std::make_shared<PosixHttpClient>());
         prompts.SetParent(&window);
+        trayIcon.SetContextMenu(window.TrayMenu());
         QObject::connect(&trayIcon, &qtgui::TrayIcon::Activated, &window,
                          [&window](qtgui::TrayIcon::Activation activation) {
                              if (activation == qtgui::TrayIcon::Activation::Trigger)
-                                 window.BringToTop();
+                                 window.TrayLeftClick();
                          });
         start.CloseOnSignal(window);
+        // The X server going away ends the process from inside the loop: the close box's work (a
+        // running connection into the log) and the settings are done from here then.
+        start.OnDisplayGone([&] {
+            window.reject();
+            SaveSettings(store, settings);
+        });
         window.show();
         window.exec();
+        trayIcon.SetContextMenu(nullptr);
+        start.OnDisplayGone(nullptr);
         prompts.SetParent(nullptr);
     }
 

@@ -1,10 +1,7 @@
 #pragma once
 
-// Stand-ins for the window's file dialogs and tray, shared by the window's tests.
+// Stand-ins for the window's file dialogs, shared by the window's tests.
 #include <tarimetr/QtPrompts.h>
-#include <tarimetr/TrayIcon.h>
-
-#include <QString>
 
 #include <deque>
 #include <optional>
@@ -13,32 +10,29 @@
 
 namespace tarimetr {
 
-/// Answers the file dialogs from a list (nothing left: cancelled) and records what was asked.
-class ScriptedFiles : public FileChooser
+/// Real message boxes, with the file dialogs answered from a list (nothing left: cancelled).
+class ScriptedFilePrompts : public TarimetrPrompts
 {
 public:
-    std::deque<std::optional<QString>> answers;
-    std::vector<FileRequest> asked;
+    QtPrompts boxes;
+    std::deque<std::optional<std::string>> files;
+    std::vector<FileChoice> asked;
 
-    std::optional<QString> ChooseFile(QWidget*, const FileRequest& request) override
+    void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) override
+    {
+        boxes.ShowMessage(text, title, icon);
+    }
+    bool AskYesNo(const std::string& text, const std::string& title) override { return boxes.AskYesNo(text, title); }
+    std::optional<std::string> ChooseFile(const FileChoice& request) override
     {
         asked.push_back(request);
-        std::optional<QString> answer;
-        if (!answers.empty()) {
-            answer.swap(answers.front());
-            answers.pop_front();
+        std::optional<std::string> answer;
+        if (!files.empty()) {
+            answer.swap(files.front());
+            files.pop_front();
         }
         return answer;
     }
-};
-
-/// A tray that shows nothing.
-class NullTrayHost : public TrayIconHost
-{
-public:
-    void AddIcon(const std::string&) override {}
-    void ModifyIcon(const std::string&) override {}
-    void DeleteIcon() override {}
 };
 
 } // namespace tarimetr

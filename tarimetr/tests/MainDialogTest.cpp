@@ -1,11 +1,11 @@
-// The window on the offscreen platform: what it adds to the core (heights, the edits and the button
-// while timing, the tray tooltip, the alert and log choices, the version check off its thread).
-#include "GuiFakes.h"
+// The window on the offscreen platform: what it adds to the unit (the heights in pixels, the mirror of
+// the view, the timer, the dialogs, the tray menu, the version check off its thread).
 #include "TestSupport.h"
 #include <testing/Child.h>
 
 #include <tarimetr/BillingPeriodDialog.h>
 #include <tarimetr/MainDialog.h>
+#include <tarimetr/MainWindowUnit.h>
 #include <tarimetr/Messages.h>
 #include <tarimetr/PosixLogFile.h>
 
@@ -19,13 +19,17 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
-#include <deque>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 using namespace tarimetr;
 
@@ -38,36 +42,28 @@ struct Harness
     TarimetrSettings settings;
     test::FakeClock clock{test::PragueTime(2026, 3, 2, 9, 0, 0)};
     test::RecordingPrompts prompts;
-    ScriptedFiles files;
     PosixLogFile log;
-    test::FakeHttpClient http;
+    std::shared_ptr<test::FakeHttpClient> http = std::make_shared<test::FakeHttpClient>();
     platform::RecordingSound sound;
     platform::RecordingOpenUrl urls;
-    NullTrayHost trayHost;
-    TrayIcon tray{trayHost};
+    test::RecordingTrayHost trayHost;
+    TrayToolTip tray{trayHost};
     std::unique_ptr<Stopwatch> stopwatch;
     std::unique_ptr<AnalysisPanel> analysis;
+    std::unique_ptr<MainWindowUnit> unit;
     std::unique_ptr<MainDialog> window;
 
     Harness() { settings.casPosledniKontrolyNoveVerze = clock.now; }
 
     std::string LogPath() const { return dir.File("protokol.txt"); }
 
-    /// Logging on, to a log that holds its header only, as switching it on leaves it.
-    void LogTo()
-    {
-        dir.Write("protokol.txt", kLogHeaderRecord);
-        settings.protokolovat = 1;
-        settings.soubor = LogPath();
-        tray.SetLogging(true);
-    }
-
-    MainDialog& Open()
+    MainDialog& Open(std::shared_ptr<HttpClient> client = nullptr)
     {
         stopwatch = std::make_unique<Stopwatch>(settings, clock, clock.now);
         analysis = std::make_unique<AnalysisPanel>(settings, prompts);
-        window = std::make_unique<MainDialog>(
-            MainDialogParts{settings, *stopwatch, *analysis, tray, clock, prompts, files, log, http, sound, urls});
+        unit = std::make_unique<MainWindowUnit>(
+            MainWindowParts{settings, *stopwatch, *analysis, tray, clock, prompts, log, sound, urls});
+        window = std::make_unique<MainDialog>(*unit, client ? client : http);
         window->show();
         return *window;
     }
@@ -91,6 +87,39 @@ struct Harness
         const QRect r = Child<QWidget>(name)->geometry();
         return r.y() + r.height();
     }
+};
+
+/// An exchange that hangs, as a name lookup can, until it is released.
+class HangingHttpClient : public HttpClient
+{
+public:
+    HttpAnswer Exchange(const HttpTarget&, std::string_view, std::size_t) override
+    {
+        std::unique_lock lock(m_mutex);
+        m_entered = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_released; });
+        HttpAnswer answer;
+        answer.failure = HttpFailure::Resolve;
+        return answer;
+    }
+    void WaitEntered()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_entered; });
+    }
+    void Release()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_entered = false;
+    bool m_released = false;
 };
 
 /// Runs `act` on the modal dialog that the next call opens.
@@ -124,179 +153,113 @@ private slots:
         QCOMPARE(w.height(), h.Bottom("c1000") + 3);
         QCOMPARE(w.height(), w.noLogHeight());
 
-        // Logging on: a file that does not exist yet is accepted and made with its header.
-        h.files.answers = {QString::fromStdString(h.LogPath())};
+        h.prompts.files = {h.LogPath()};
         h.Click("c1000");
-        QCOMPARE(h.files.asked.at(0).title, QStringLiteral("Výběr protokolovacího souboru"));
-        QVERIFY(!h.files.asked.at(0).mustExist);
+        QVERIFY(h.Child<QCheckBox>("c1000")->isChecked());
         QCOMPARE(w.height(), w.fullHeight());
         QCOMPARE(w.fullHeight(), w.Units().Y(233));
-        QCOMPARE(testsupport::ReadFile(h.LogPath()), std::string(kLogHeaderRecord));
-        QVERIFY(h.tray.logging());
+        // The loaded log fills the year list and selects this month.
+        QCOMPARE(h.Child<QComboBox>("c1002")->itemText(0), QStringLiteral("Všechny"));
+        QCOMPARE(h.Child<QComboBox>("c1003")->currentText(), QStringLiteral("Březen"));
 
         h.Click("c1000");
-        QCOMPARE(h.settings.protokolovat, 0u);
         QCOMPARE(w.height(), w.noLogHeight());
         h.Click("c1005");
         QCOMPARE(w.height(), w.compactHeight());
     }
 
-    void cancellingTheLogChoiceLeavesLoggingOff()
+    void controlsReachTheUnitAndTheViewIsMirrored()
     {
         Harness h;
+        h.settings.kratka = 1;
         MainDialog& w = h.Open();
-        h.Click("c1005");
-        h.Click("c1000");
-        QCOMPARE(h.settings.protokolovat, 0u);
-        QVERIFY(!h.Child<QCheckBox>("c1000")->isChecked());
-        QCOMPARE(w.height(), w.noLogHeight());
-    }
-
-    void aLogThatCannotBeLoadedAtStartUnfoldsTheWindowWithLoggingOff()
-    {
-        Harness h;
-        h.settings.protokolovat = 1;
-        h.settings.soubor = h.LogPath(); // not there
-        h.tray.SetLogging(true);
-        MainDialog& w = h.Open();
-        QCOMPARE(h.prompts.shown.size(), std::size_t{1});
-        QCOMPARE(h.prompts.shown[0].text, std::string(msg::kLogLoadFailed));
-        QVERIFY(w.unfolded());
-        QCOMPARE(w.height(), w.noLogHeight());
-        QVERIFY(!h.Child<QCheckBox>("c1000")->isChecked());
-        QVERIFY(!h.tray.logging());
-    }
-
-    void startAndStopDriveTheButtonTheEditsTheTooltipAndTheLog()
-    {
-        Harness h;
-        h.LogTo();
-        h.settings.kratka = 0;
-        h.Open();
-        QCOMPARE(h.tray.toolTip(), std::string("Tarimetr"));
-
+        h.Child<QLineEdit>("c1021")->setText(QStringLiteral("20"));
+        h.Child<QLineEdit>("c1025")->setText(QStringLiteral("3"));
         h.Click("c1001");
         QCOMPARE(h.Child<QPushButton>("c1001")->text(), QStringLiteral("Stop"));
         QVERIFY(!h.Child<QLineEdit>("c1025")->isEnabled());
         QVERIFY(!h.Child<QLineEdit>("c1021")->isEnabled());
-        QCOMPARE(h.tray.toolTip(), std::string(" 2:00\n0:00:00\n  2,80Kč"));
+        QCOMPARE(h.Child<QLabel>("c1038")->text(), QStringLiteral("každé"));
+        QCOMPARE(h.Child<QLabel>("c1037")->text(), QStringLiteral("minuty"));
 
-        h.TickAt(1);
-        QCOMPARE(h.Child<QLabel>("c1009")->text(), QStringLiteral("0:00:01"));
-        QCOMPARE(h.tray.toolTip(), std::string(" 1:59\n0:00:01\n  2,80Kč"));
         h.TickAt(120);
+        QCOMPARE(h.Child<QLabel>("c1009")->text(), QStringLiteral("0:02:00"));
         QCOMPARE(h.Child<QLabel>("c1016")->text(), QStringLiteral(" 1:00"));
         QCOMPARE(h.Child<QLabel>("c1010")->text(), QStringLiteral("  4,20"));
-        QCOMPARE(h.tray.toolTip(), std::string(" 1:00\n0:02:00\n  4,20Kč"));
 
-        h.Click("c1001");
-        QCOMPARE(h.Child<QPushButton>("c1001")->text(), QStringLiteral("Start"));
-        QVERIFY(h.Child<QLineEdit>("c1025")->isEnabled());
-        QVERIFY(h.Child<QLineEdit>("c1021")->isEnabled());
-        const std::string log = testsupport::ReadFile(h.LogPath());
-        QCOMPARE(log.size(), 2 * kLogRecordSize);
-        QCOMPARE(log.substr(kLogRecordSize, 57),
-                 std::string("2026.03.02 2-0 Po   09:00:00 -> 09:02:00 = 0:02:00   4,20"));
-        // The record is analysed at once and the tooltip shows the totals.
-        QTRY_COMPARE(h.tray.toolTip(), std::string("   0:02:00\n   0:02:00\n   4,20 Kč"));
-        QCOMPARE(h.Child<QLabel>("c1011")->text(), QStringLiteral("   4,20 Kč"));
-    }
+        h.Click("c1012");
+        QCOMPARE(h.Child<QCheckBox>("c1012")->isChecked(), h.stopwatch->state.holidayFlag);
+        h.Child<QComboBox>("c1006")->setCurrentIndex(8);
+        QCOMPARE(h.settings.filtrDenVTydnu, 8u);
 
-    void closingDuringAConnectionStopsAndLogsItAndKeepsTheEdits()
-    {
-        Harness h;
-        h.LogTo();
-        h.settings.kratka = 1;
-        MainDialog& w = h.Open();
-        h.Child<QLineEdit>("c1021")->setText(QStringLiteral("20"));
-        h.Click("c1001");
-        h.TickAt(30);
         h.Click("c1007");
         QVERIFY(!w.isVisible());
         QVERIFY(!h.stopwatch->state.running);
         QCOMPARE(h.settings.delka, 20u);
-        QCOMPARE(testsupport::ReadFile(h.LogPath()).size(), 2 * kLogRecordSize);
     }
 
-    void alertPeriodIsReadAtStart_data()
-    {
-        QTest::addColumn<QString>("minutes");
-        QTest::addColumn<QString>("before");
-        QTest::addColumn<QString>("after");
-        QTest::addColumn<bool>("alertOn");
-        QTest::newRow("1") << "1"
-                           << "každou"
-                           << "minutu" << true;
-        QTest::newRow("3") << "3"
-                           << "každé"
-                           << "minuty" << true;
-        QTest::newRow("0 switches the alert off") << "0"
-                                                  << "každých"
-                                                  << "minut" << false;
-        QTest::newRow("empty is 0") << ""
-                                    << "každých"
-                                    << "minut" << false;
-    }
-
-    void alertPeriodIsReadAtStart()
-    {
-        QFETCH(QString, minutes);
-        Harness h;
-        h.settings.zvukUpozorneni = 1;
-        h.Open();
-        QVERIFY(h.Child<QCheckBox>("c1023")->isChecked());
-        QCOMPARE(h.Child<QLabel>("c1038")->text(), QStringLiteral("každých"));
-        QCOMPARE(h.Child<QLineEdit>("c1025")->text(), QStringLiteral("15"));
-        h.Child<QLineEdit>("c1025")->setText(minutes);
-        // Typing changes nothing until Start.
-        QCOMPARE(h.Child<QLabel>("c1038")->text(), QStringLiteral("každých"));
-        h.Click("c1001");
-        QTEST(h.Child<QLabel>("c1038")->text(), "before");
-        QTEST(h.Child<QLabel>("c1037")->text(), "after");
-        QTEST(h.Child<QCheckBox>("c1023")->isChecked(), "alertOn");
-        QCOMPARE(h.settings.zvukPerioda, minutes.toUInt() * 60);
-    }
-
-    void alertSwitchedOnMidConnectionSkipsThePeriodsPast()
+    void elapsedReadOutFitsFromTenHoursOn()
     {
         Harness h;
         h.Open();
-        h.Child<QLineEdit>("c1025")->setText(QStringLiteral("5"));
         h.Click("c1001");
-        h.TickAt(600);
+        auto* elapsed = h.Child<QLabel>("c1009");
+        for (const std::int64_t seconds :
+             {std::int64_t{9 * 3600}, std::int64_t{10 * 3600}, std::int64_t{99 * 3600 + 3599}}) {
+            h.TickAt(seconds);
+            QVERIFY(elapsed->text().size() >= 7);
+            QVERIFY2(elapsed->fontMetrics().horizontalAdvance(elapsed->text()) <= elapsed->contentsRect().width(),
+                     qPrintable(elapsed->text()));
+        }
+        QCOMPARE(elapsed->text(), QStringLiteral("99:59:59"));
+    }
 
-        // The first sound is played and refused, the second taken.
-        h.files.answers = {QStringLiteral("/sounds/a.wav"), QStringLiteral("/sounds/b.wav")};
-        h.prompts.answers = {false, true};
-        h.Click("c1023");
-        QCOMPARE(h.files.asked.size(), std::size_t{2});
-        QCOMPARE(h.files.asked[0].title, QStringLiteral("Výběr zvukového upozornění"));
-        QCOMPARE(h.files.asked[0].filters, QStringList{QStringLiteral("Zvukové soubory (*.wav)")});
-        QCOMPARE(h.prompts.shown.at(1).text, std::string("Vyhovuje tento zvuk?\n\n(/sounds/b.wav)"));
-        QCOMPARE(h.prompts.shown.at(1).title, std::string("Potvrzení vybraného zvuku"));
-        QCOMPARE(h.sound.played, (std::vector<std::string>{"/sounds/a.wav", "/sounds/b.wav"}));
-        QVERIFY(h.Child<QCheckBox>("c1023")->isChecked());
+    void noticesDialogFromTheTrayMenuSetsTheReminder()
+    {
+        Harness h;
+        MainDialog& w = h.Open();
+        OnModalDialog([](QDialog& d) {
+            QCOMPARE(d.windowTitle(), QStringLiteral("Upozornění"));
+            d.findChild<QCheckBox*>(QStringLiteral("remind"))->setChecked(true);
+            d.findChild<QSpinBox*>(QStringLiteral("hours"))->setValue(4);
+            d.accept();
+        });
+        QMetaObject::invokeMethod(w.TrayMenu(), "aboutToShow");
+        for (QAction* action : w.TrayMenu()->actions())
+            if (action->text() == QStringLiteral("Upozornění..."))
+                action->trigger();
+        QCOMPARE(h.settings.pripominkaPoHodinach, 4u);
+        QCOMPARE(h.settings.mesicniRozpocet, 0u);
+    }
 
-        h.TickAt(601);
-        h.TickAt(899);
-        QCOMPARE(h.sound.played.size(), std::size_t{2});
-        h.TickAt(900);
-        QCOMPARE(h.sound.played.size(), std::size_t{3});
-        QCOMPARE(h.sound.played.back(), std::string("/sounds/b.wav"));
-
-        // Cancelling the choice leaves the alert off.
-        h.Click("c1023");
-        QVERIFY(!h.Child<QCheckBox>("c1023")->isChecked());
-        h.Click("c1023");
-        QVERIFY(!h.Child<QCheckBox>("c1023")->isChecked());
-        QCOMPARE(h.settings.zvukUpozorneni, 0u);
+    void trayMenuHoldsTheUnitsCommands()
+    {
+        Harness h;
+        MainDialog& w = h.Open();
+        QMenu* menu = w.TrayMenu();
+        QMetaObject::invokeMethod(menu, "aboutToShow");
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                texts << action->text();
+        QVERIFY(texts.contains(QStringLiteral("Start")));
+        QVERIFY(texts.contains(QStringLiteral("Konec")));
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("Start"))
+                action->trigger();
+        QVERIFY(h.stopwatch->state.running);
+        QMetaObject::invokeMethod(menu, "aboutToShow");
+        bool stopShown = false;
+        for (QAction* action : menu->actions())
+            stopShown = stopShown || action->text() == QStringLiteral("Stop");
+        QVERIFY(stopShown);
     }
 
     void versionCheckRunsOffTheWindowThreadAndIsHandledByATick()
     {
         Harness h;
         h.settings.casPosledniKontrolyNoveVerze = h.clock.now - kVersionCheckInterval - 1;
-        h.http.answer.bytes = "HTTP/1.0 200 OK\r\n\r\nverzeTarimetr=3.6.2.1";
+        h.http->answer.bytes = "HTTP/1.0 200 OK\r\n\r\nverzeTarimetr=3.6.2.1";
         h.prompts.answers = {true};
         MainDialog& w = h.Open();
         h.Click("c1001");
@@ -305,27 +268,28 @@ private slots:
         h.TickAt(126);
         QTRY_VERIFY_WITH_TIMEOUT(!h.prompts.shown.empty(), 5000);
         QCOMPARE(h.prompts.shown[0].text, std::string(msg::kNewVersion));
-        QCOMPARE(h.http.requests.size(), std::size_t{1});
+        QCOMPARE(h.http->requests.size(), std::size_t{1});
         QCOMPARE(h.urls.opened, (std::vector<std::string>{"http://www.halvendor.example/qvd/tarimetrdn.html"}));
-        QCOMPARE(h.settings.casPosledniKontrolyNoveVerze, h.stopwatch->state.programStart);
-        QVERIFY(!h.stopwatch->versionCheck.checkDue);
+        QVERIFY(!w.VersionCheckPending());
     }
 
-    void webAndMailFailuresAreReported()
+    void closingDuringAVersionCheckDoesNotWaitForIt()
     {
+        auto hanging = std::make_shared<HangingHttpClient>();
         Harness h;
-        h.settings.webovyServer = "example.org";
-        h.settings.webovyPort = 8080;
-        h.urls.result = false;
-        h.Open();
-        h.Click("c1017");
-        QTRY_COMPARE(h.urls.opened.size(), std::size_t{1});
-        QCOMPARE(h.urls.opened[0], std::string("http://example.org:8080/qvd/tarimetr.html"));
-        h.Click("c1030");
-        QCOMPARE(h.urls.opened[1], std::string("mailto:tarimetr@halvendor.example?Subject=Tarimetr"));
-        QCOMPARE(h.prompts.shown.size(), std::size_t{2});
-        QCOMPARE(h.prompts.shown[0].text, std::string("Nepodařilo se spustit prohlížeč Internetu!"));
-        QCOMPARE(h.prompts.shown[1].text, std::string("Nepodařilo se spustit emailový program!"));
+        h.settings.casPosledniKontrolyNoveVerze = h.clock.now - kVersionCheckInterval - 1;
+        MainDialog& w = h.Open(hanging);
+        h.Click("c1001");
+        h.TickAt(126);
+        hanging->WaitEntered();
+        QVERIFY(w.VersionCheckPending());
+        const auto before = std::chrono::steady_clock::now();
+        h.Click("c1007");
+        h.window.reset();
+        QVERIFY(std::chrono::steady_clock::now() - before < std::chrono::seconds(1));
+        // The check ends by itself later; what it holds is its own.
+        hanging->Release();
+        QTRY_COMPARE(hanging.use_count(), 1L);
     }
 
     void tariffDialogChangesTheCaptionOnlyWithOk()

@@ -11,6 +11,7 @@
 #include <tarimetr/ConnectionLog.h>
 #include <tarimetr/InstanceLock.h>
 #include <tarimetr/MainDialog.h>
+#include <tarimetr/MainWindowUnit.h>
 #include <tarimetr/Messages.h>
 #include <tarimetr/PosixLogFile.h>
 #include <tarimetr/StartUp.h>
@@ -146,31 +147,33 @@ struct Window
     testsupport::TempDir dir{"tarimetr-shots"};
     TarimetrSettings settings;
     test::FakeClock clock;
-    QtPrompts prompts;
-    ScriptedFiles files;
+    ScriptedFilePrompts prompts;
     PosixLogFile log;
-    test::FakeHttpClient http;
     platform::RecordingSound sound;
     platform::RecordingOpenUrl urls;
-    NullTrayHost trayHost;
-    TrayIcon tray{trayHost};
+    test::RecordingTrayHost trayHost;
+    TrayToolTip tray{trayHost};
+    test::MemoryStateFile stateFile;
+    RunningConnectionStore running{stateFile, "bezici-spojeni.txt"};
     std::unique_ptr<Stopwatch> stopwatch;
     std::unique_ptr<AnalysisPanel> analysis;
+    std::unique_ptr<MainWindowUnit> unit;
     std::unique_ptr<MainDialog> window;
 
     Window(int year, int month, int day) : clock(test::PragueTime(year, month, day, 9, 0, 0))
     {
         settings.casPosledniKontrolyNoveVerze = clock.now;
     }
-    ~Window() { prompts.SetParent(nullptr); }
+    ~Window() { prompts.boxes.SetParent(nullptr); }
 
     MainDialog& Open()
     {
         stopwatch = std::make_unique<Stopwatch>(settings, clock, clock.now);
         analysis = std::make_unique<AnalysisPanel>(settings, prompts);
-        window = std::make_unique<MainDialog>(
-            MainDialogParts{settings, *stopwatch, *analysis, tray, clock, prompts, files, log, http, sound, urls});
-        prompts.SetParent(window.get());
+        unit = std::make_unique<MainWindowUnit>(
+            MainWindowParts{settings, *stopwatch, *analysis, tray, clock, prompts, log, sound, urls, &running});
+        window = std::make_unique<MainDialog>(*unit, std::make_shared<test::FakeHttpClient>());
+        prompts.boxes.SetParent(window.get());
         window->show();
         return *window;
     }
@@ -324,7 +327,7 @@ private slots:
     {
         Window w(2026, 3, 2);
         w.urls.result = false;
-        w.files.answers = {QStringLiteral("/usr/share/sounds/upozorneni.wav")};
+        w.prompts.files = {"/usr/share/sounds/upozorneni.wav"};
         w.Open();
         Expect("sound-confirm", msg::kTitleSoundConfirm,
                QStringLiteral("Vyhovuje tento zvuk?\n\n(/usr/share/sounds/upozorneni.wav)"), QMessageBox::Question,
@@ -339,6 +342,27 @@ private slots:
         Expect("mail-failed", msg::kTitleError, msg::kMailFailed, QMessageBox::Critical);
         w.Click("c1030");
         AllShown();
+    }
+
+    // A connection that a crash left unfinished is logged at the next start; the log then holds more
+    // than the monthly budget, and without a tray the notice comes as a message box.
+    void recoveredConnectionAndBudget()
+    {
+        Window w(2026, 3, 2);
+        w.settings.protokolovat = 1;
+        w.settings.soubor = w.dir.File("protokol.txt");
+        w.settings.kratka = 0;
+        w.settings.mesicniRozpocet = 5;
+        w.trayHost.available = false;
+        const RunningConnection left{
+            test::PragueTime(2026, 3, 1, 20, 0, 0), test::PragueTime(2026, 3, 1, 20, 12, 34), 2, 0, false, 625};
+        w.running.Save(left);
+        Expect("connection-recovered", msg::kTitleWarning, Q(RecoveredConnectionText(left).c_str()),
+               QMessageBox::Information);
+        Expect("budget-crossed", msg::kTitleWarning, Q(BudgetNoticeText(5, 625).c_str()), QMessageBox::Information);
+        w.Open();
+        AllShown();
+        QCOMPARE(w.settings.rozpocetOznamenProObdobi, 202603u);
     }
 
     // A newer version on the server, and an answer the check could not read; Yes opens the page.

@@ -3,13 +3,18 @@
 #include <tarimetr/HttpClient.h>
 #include <tarimetr/LocalTime.h>
 #include <tarimetr/LogFile.h>
+#include <tarimetr/RunningConnection.h>
 #include <tarimetr/TarimetrPrompts.h>
+#include <tarimetr/TrayToolTip.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <deque>
+#include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarimetr::test {
@@ -48,6 +53,8 @@ public:
     };
     std::vector<Shown> shown;
     std::deque<bool> answers;
+    std::deque<std::optional<std::string>> files; ///< answers of the file dialogs; none left: cancelled
+    std::vector<FileChoice> fileRequests;
 
     void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) override
     {
@@ -62,6 +69,16 @@ public:
         const bool a = answers.front();
         answers.pop_front();
         return a;
+    }
+    std::optional<std::string> ChooseFile(const FileChoice& request) override
+    {
+        fileRequests.push_back(request);
+        std::optional<std::string> answer;
+        if (!files.empty()) {
+            answer.swap(files.front());
+            files.pop_front();
+        }
+        return answer;
     }
 };
 
@@ -100,6 +117,62 @@ public:
         limit = l;
         requests.emplace_back(request);
         return answer;
+    }
+};
+
+/// State files in memory; writes fail while `fail` is set.
+class MemoryStateFile : public StateFile
+{
+public:
+    std::map<std::string, std::string> files;
+    int writes = 0;
+    bool fail = false;
+
+    std::optional<std::string> Read(const std::string& path) override
+    {
+        const auto it = files.find(path);
+        return it == files.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+    bool Replace(const std::string& path, std::string_view bytes) override
+    {
+        if (fail) {
+            return false;
+        }
+        ++writes;
+        files[path] = std::string(bytes);
+        return true;
+    }
+    void Remove(const std::string& path) override { files.erase(path); }
+};
+
+/// A tray that keeps its tooltip and the notifications shown; without `available` it shows none.
+class RecordingTrayHost : public TrayIconHost
+{
+public:
+    std::string toolTip;
+    int modifications = 0;
+    bool shown = false;
+    bool available = true;
+    std::vector<std::pair<std::string, std::string>> messages; ///< title, text
+
+    void AddIcon(const std::string& tip) override
+    {
+        toolTip = tip;
+        shown = true;
+    }
+    void ModifyIcon(const std::string& tip) override
+    {
+        toolTip = tip;
+        ++modifications;
+    }
+    void DeleteIcon() override { shown = false; }
+    bool ShowMessage(const std::string& title, const std::string& text) override
+    {
+        if (!available) {
+            return false;
+        }
+        messages.emplace_back(title, text);
+        return true;
     }
 };
 

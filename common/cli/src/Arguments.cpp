@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 
@@ -319,6 +320,9 @@ std::optional<int> Finish(const Parser& parser, const ParseResult& result, std::
 int Main(const Parser& parser, const std::vector<std::string>& args, const std::function<int(const Arguments&)>& body,
          std::ostream& out, std::ostream& err)
 {
+    // Past a file-size limit (ulimit -f) a write must fail with EFBIG, so that the command reports
+    // it and leaves the earlier file, instead of the kernel killing the process mid-write.
+    std::signal(SIGXFSZ, SIG_IGN);
     const ParseResult result = parser.Parse(args);
     if (const auto status = Finish(parser, result, out, err))
         return *status;

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <sstream>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace cli {
 namespace {
@@ -170,6 +177,45 @@ TEST(ArgumentsTest, GeneratedHelpNamesEveryOption)
     Parser custom("x", "1");
     custom.Usage("usage: x [--y]\n");
     EXPECT_EQ(custom.HelpText(), "usage: x [--y]\n");
+}
+
+} // namespace
+} // namespace cli
+
+namespace cli {
+namespace {
+
+// Under a file-size limit the kernel sends SIGXFSZ, which kills by default: the command would die
+// mid-write instead of reporting the failed write. Run in a child, which the limit must not outlive.
+TEST(ArgumentsTest, WritePastTheFileSizeLimitFailsInsteadOfKilling)
+{
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const Parser parser = ToolWithText();
+        std::ostringstream out;
+        std::ostringstream err;
+        const int status = Main(
+            parser, {},
+            [&](const Arguments&) {
+                const std::string bytes(8192, 'x');
+                ssize_t written = 0;
+                while (written >= 0)
+                    written = ::write(::fileno(file), bytes.data(), bytes.size());
+                return errno == EFBIG ? 7 : 1;
+            },
+            out, err);
+        ::_exit(status);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    std::fclose(file);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 7);
 }
 
 } // namespace

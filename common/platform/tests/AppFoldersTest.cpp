@@ -82,22 +82,34 @@ TEST(AppFolders, NoProgramPathLeavesTheProgramFolderEmptyAndFilesGoToTheDataFold
     EXPECT_EQ(folders.FilesFolder(), fs::path("/home/jan/.local/share/tarimetr"));
 }
 
-TEST(AppFolders, FilesBesideTheProgramOnlyWhenItsFolderIsWritable)
+// A folder the programs were unpacked into (or built in) carries the marker; an installed bin/
+// does not, however writable it is (root's /usr/bin, a user's ~/.local/bin).
+TEST(AppFolders, FilesBesideTheProgramOnlyInAWritableMarkedFolder)
 {
     testsupport::TempDir temp("platform-test");
     const fs::path data = "/home/jan/.local/share/tarimetr";
+    const fs::path portable = temp.path() / "portable";
+    const fs::path installed = temp.path() / "installed";
+    const fs::path readOnly = temp.path() / "read-only";
+    for (const fs::path& dir : {portable, installed, readOnly})
+        fs::create_directory(dir);
+    testsupport::WriteFile(portable / AppFolders::kPortableMarker, "");
+    testsupport::WriteFile(readOnly / AppFolders::kPortableMarker, "");
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0555), 0);
+    // A folder of that name is no marker.
+    fs::create_directory(installed / AppFolders::kPortableMarker);
+    ASSERT_EQ(::chmod(temp.path().c_str(), 0755), 0);
 
     FakeEnvironment environment;
     environment.variables = {{"HOME", "/home/jan"}};
-    environment.executable = temp.path() / "tarimetr";
-    EXPECT_EQ(AppFolders("tarimetr", environment).FilesFolder(), temp.path());
+    environment.executable = portable / "tarimetr";
+    EXPECT_EQ(AppFolders("tarimetr", environment).FilesFolder(), portable);
+    environment.executable = installed / "tarimetr";
+    EXPECT_EQ(AppFolders("tarimetr", environment).FilesFolder(), fs::path("/home/jan/.local/share/tarimetr"));
 
     EXPECT_EQ(AppFolders::PortableOrDataFolder(temp.path() / "missing", data), data);
     EXPECT_EQ(AppFolders::PortableOrDataFolder({}, data), data);
 
-    const fs::path readOnly = temp.path() / "installed";
-    ASSERT_EQ(::mkdir(readOnly.c_str(), 0555), 0);
-    ASSERT_EQ(::chmod(temp.path().c_str(), 0755), 0);
     if (::geteuid() != 0) {
         EXPECT_EQ(AppFolders::PortableOrDataFolder(readOnly, data), data);
         return;
@@ -108,7 +120,7 @@ TEST(AppFolders, FilesBesideTheProgramOnlyWhenItsFolderIsWritable)
     if (child == 0) {
         const bool ok = ::setgid(65534) == 0 && ::setuid(65534) == 0 &&
                         AppFolders::PortableOrDataFolder(readOnly, data) == data &&
-                        AppFolders::PortableOrDataFolder(temp.path(), data) == data;
+                        AppFolders::PortableOrDataFolder(portable, data) == data;
         ::_exit(ok ? 0 : 1);
     }
     int status = 0;
@@ -158,9 +170,39 @@ TEST(DisplayName, IsSafeInAFileName)
     EXPECT_EQ(DisplayName(environment), "none");
     environment.variables["WAYLAND_DISPLAY"] = "wayland-1";
     EXPECT_EQ(DisplayName(environment), "wayland-1");
-    environment.variables["DISPLAY"] = "localhost:10.0/../x";
-    EXPECT_EQ(DisplayName(environment), "localhost_10.0_.._x");
 }
+
+// Two spellings of one X server must give one lock; two servers must never share one.
+struct DisplayCase
+{
+    const char* display;
+    const char* name;
+};
+
+class DisplayNameOfX11 : public testing::TestWithParam<DisplayCase>
+{};
+
+TEST_P(DisplayNameOfX11, OneNamePerServer)
+{
+    FakeEnvironment environment;
+    environment.host = "Workbench";
+    environment.variables["DISPLAY"] = GetParam().display;
+    environment.variables["WAYLAND_DISPLAY"] = "wayland-0";
+    EXPECT_EQ(DisplayName(environment), GetParam().name) << GetParam().display;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DisplayNameOfX11,
+    testing::Values(DisplayCase{":0", "_0"}, DisplayCase{":0.0", "_0"}, DisplayCase{":0.1", "_0"},
+                    DisplayCase{"unix:0", "_0"}, DisplayCase{"unix:0.0", "_0"}, DisplayCase{"unix/workbench:0", "_0"},
+                    DisplayCase{":00", "_0"}, DisplayCase{":10", "_10"},
+                    // TCP to this machine: never the same as the local socket.
+                    DisplayCase{"localhost:0", "localhost_0"}, DisplayCase{"localhost:10.0", "localhost_10"},
+                    DisplayCase{"127.0.0.1:10", "localhost_10"}, DisplayCase{"tcp/localhost:10", "localhost_10"},
+                    DisplayCase{"workbench:10.0", "localhost_10"}, DisplayCase{"WORKBENCH:10", "localhost_10"},
+                    DisplayCase{"Other.Example:0.0", "other.example_0"},
+                    // Not understood: kept as given.
+                    DisplayCase{"decnet::0", "decnet__0"}, DisplayCase{"localhost:10.0/../x", "localhost_10.0_.._x"}));
 
 } // namespace
 } // namespace platform

@@ -98,6 +98,66 @@ TEST_F(SingleInstanceTest, UnusableFolderFailsWithAReason)
     EXPECT_FALSE(lock.Holds());
 }
 
+TEST_F(SingleInstanceTest, ALinkOrAnOpenFolderIsNeverUsed)
+{
+    // A link planted as the lock file: nothing is created where it points.
+    fs::create_directory(m_folder / "run");
+    fs::permissions(m_folder / "run", fs::perms::owner_all);
+    fs::create_symlink(m_folder / "chosen-by-them", LockFile());
+    SingleInstance planted(LockFile());
+    EXPECT_EQ(planted.Acquire(), SingleInstance::Result::Failed);
+    EXPECT_FALSE(fs::exists(m_folder / "chosen-by-them"));
+
+    // A folder others may enter could hold their files under our names.
+    fs::create_directory(m_folder / "open");
+    fs::permissions(m_folder / "open", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                           fs::perms::others_read | fs::perms::others_exec);
+    SingleInstance open(m_folder / "open" / "quillbox-_0.lock");
+    EXPECT_EQ(open.Acquire(), SingleInstance::Result::Failed);
+    EXPECT_NE(open.Error().find("open"), std::string::npos) << open.Error();
+    EXPECT_FALSE(fs::exists(m_folder / "open" / "quillbox-_0.lock"));
+
+    // No runtime folder at all: a failure, not a lock in the current folder.
+    SingleInstance none{fs::path()};
+    EXPECT_EQ(none.Acquire(), SingleInstance::Result::Failed);
+}
+
+TEST_F(SingleInstanceTest, TheRuntimeFolderIsTheFirstOneThatIsMissingOrOursAlone)
+{
+    const fs::path missing = m_folder / "missing";
+    const fs::path ours = m_folder / "ours";
+    const fs::path open = m_folder / "open";
+    const fs::path link = m_folder / "link";
+    const fs::path theirs = m_folder / "theirs";
+    fs::create_directory(ours);
+    fs::permissions(ours, fs::perms::owner_all);
+    fs::create_directory(open);
+    fs::permissions(open, fs::perms::owner_all | fs::perms::others_all);
+    fs::create_symlink(ours, link);
+    fs::create_directory(theirs);
+    fs::permissions(theirs, fs::perms::owner_all);
+    const bool canGiveAway = ::chown(theirs.c_str(), 65534, 65534) == 0;
+
+    EXPECT_EQ(AppFolders::ChooseRuntimeFolder({open, link, ours, missing}), ours);
+    EXPECT_EQ(AppFolders::ChooseRuntimeFolder({fs::path(), open, missing, ours}), missing);
+    EXPECT_EQ(AppFolders::ChooseRuntimeFolder({open, link}), fs::path());
+    if (canGiveAway) {
+        EXPECT_EQ(AppFolders::ChooseRuntimeFolder({theirs, ours}), ours);
+    }
+
+    // Without a usable $XDG_RUNTIME_DIR a missing fallback is made private by the lock.
+    FakeEnvironment environment;
+    environment.variables = {
+        {"XDG_RUNTIME_DIR", open.string()}, {"XDG_CACHE_HOME", (m_folder / "cache").string()}, {"DISPLAY", ":0"}};
+    const AppFolders folders("tarimetr", environment);
+    EXPECT_NE(folders.RuntimeFolder(), open);
+    if (folders.RuntimeFolder() == m_folder / "cache" / "runtime-testhost") {
+        SingleInstance lock(SingleInstance::LockFileFor(folders, environment));
+        EXPECT_EQ(lock.Acquire(), SingleInstance::Result::Acquired) << lock.Error();
+        EXPECT_EQ(fs::status(folders.RuntimeFolder()).permissions() & fs::perms::all, fs::perms::owner_all);
+    }
+}
+
 TEST(SingleInstance, LockFileIsNamedAfterProgramAndDisplay)
 {
     FakeEnvironment environment;

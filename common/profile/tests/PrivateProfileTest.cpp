@@ -93,6 +93,21 @@ TEST(PrivateProfileTest, WriteCreatesFileAndFolderAndReadsBack)
     EXPECT_EQ(ReadFile(file), "[colors]\nline0=$00123456\n");
 }
 
+TEST(PrivateProfileTest, WriteKeepsTheFileModeAndIsNotBlockedByALeftoverBesideIt)
+{
+    testsupport::TempDir dir("profile-test");
+    const auto file = dir.path() / "pravex.ini";
+    WriteFile(file, "[port]\nport=LPT1\n");
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    // What an earlier, interrupted write under a fixed temporary name would have left.
+    fs::create_directory(dir.path() / "pravex.ini.tmp");
+
+    profile::PrivateProfile ini(file);
+    ASSERT_TRUE(ini.WriteString("port", "port", "LPT2"));
+    EXPECT_EQ(ReadFile(file), "[port]\nport=LPT2\n");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST(PrivateProfileTest, WriteToAnUnwritablePlaceFailsQuietly)
 {
     testsupport::TempDir dir("profile-test");

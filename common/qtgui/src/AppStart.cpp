@@ -3,7 +3,11 @@
 #include <platform/DisplaySession.h>
 
 #include <QDialog>
+#include <QGuiApplication>
+#include <QThread>
 #include <QTimer>
+
+#include <xcb/xcb.h>
 
 #include <array>
 #include <cerrno>
@@ -25,6 +29,14 @@ constexpr std::array kCloseSignals{SIGTERM, SIGINT, SIGHUP};
 volatile std::sig_atomic_t g_signalPipeWrite = -1;
 
 std::array<struct sigaction, kCloseSignals.size()> g_previousActions{};
+
+// The running start-up, for the message handler and the exit handler, which take no argument.
+AppStart* g_start = nullptr;
+bool g_displayGoneDone = false;
+
+// How long the orderly close waits for the code that opened dialogs and menus to return to the main
+// loop before it ends every loop regardless.
+constexpr int kCloseUnwindMs = 1000;
 
 extern "C" void WriteSignalToPipe(int signal)
 {
@@ -70,6 +82,10 @@ std::vector<std::string> AppStart::ApplicationArguments(int argc, char** argv, c
 AppStart::AppStart(int argc, char** argv, const QString& program, const QString& organisation, const AppInfo& info)
     : m_folders(program.toStdString(), m_environment), m_arguments(ApplicationArguments(argc, argv, m_environment))
 {
+    // Past a file-size limit (ulimit -f) a write must fail with EFBIG and reach the program's
+    // error message, instead of the kernel killing the process in the middle of a file.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     // Answered before the QApplication exists, which would need (and without one, fail for want of)
     // a display.
     if (const auto answer = InformationAnswer(argc, argv, program.toStdString(), info)) {
@@ -102,10 +118,27 @@ AppStart::AppStart(int argc, char** argv, const QString& program, const QString&
         m_signalNotifier = std::make_unique<QSocketNotifier>(m_signalPipe[0], QSocketNotifier::Read);
         QObject::connect(m_signalNotifier.get(), &QSocketNotifier::activated, m_app.get(), [this] { OnSignal(); });
     }
+    m_closeStep = std::make_unique<QTimer>();
+    m_closeStep->setSingleShot(true);
+    m_closeStep->setInterval(10);
+    QObject::connect(m_closeStep.get(), &QTimer::timeout, m_app.get(), [this] { ContinueClosing(); });
+
+    // Qt's xcb platform warns, then calls exit(1), when the X connection breaks (its own event
+    // processing and Xlib's I/O error handler alike). The warning comes first, with everything still
+    // alive and no exit handler running yet, so that is where the program's save runs.
+    if (g_start == nullptr) {
+        g_start = this;
+        m_previousMessageHandler = qInstallMessageHandler(WatchMessages);
+    }
 }
 
 AppStart::~AppStart()
 {
+    if (g_start == this) {
+        qInstallMessageHandler(m_previousMessageHandler);
+        g_start = nullptr;
+    }
+    m_closeStep.reset();
     if (m_signalPipe[1] >= 0) {
         for (std::size_t i = 0; i < kCloseSignals.size(); ++i)
             ::sigaction(kCloseSignals[i], &g_previousActions[i], nullptr);
@@ -137,10 +170,46 @@ std::string AppStart::LockError() const
 void AppStart::CloseOnSignal(QWidget& window)
 {
     m_mainWindow = &window;
+    // Registered just before its loop starts: that loop is one level deeper than here.
+    m_mainLoopLevel = QThread::currentThread()->loopLevel() + 1;
     if (m_closePending) {
         m_closePending = false;
         QTimer::singleShot(0, m_app.get(), [this] { OnSignal(); });
     }
+}
+
+void AppStart::OnDisplayGone(std::function<void()> save)
+{
+    m_displayGone = std::move(save);
+}
+
+bool AppStart::DisplayBroken()
+{
+    auto* x11 = qApp != nullptr ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    return connection != nullptr && xcb_connection_has_error(connection) != 0;
+}
+
+void AppStart::RunDisplayGone()
+{
+    if (g_displayGoneDone || g_start == nullptr || !g_start->m_displayGone)
+        return;
+    if (QThread::currentThread() != g_start->m_app->thread() || !DisplayBroken())
+        return;
+    // Once only: the save may itself warn.
+    g_displayGoneDone = true;
+    // Nobody can answer a question any more: every loop, and any the save would start (a message box
+    // about a failed write), returns at once instead of waiting on a display that is not there.
+    QCoreApplication::exit(1);
+    g_start->m_displayGone();
+}
+
+void AppStart::WatchMessages(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        RunDisplayGone();
+    if (g_start != nullptr && g_start->m_previousMessageHandler != nullptr)
+        g_start->m_previousMessageHandler(type, context, text);
 }
 
 void AppStart::OnSignal()
@@ -148,6 +217,68 @@ void AppStart::OnSignal()
     unsigned char drained[16];
     while (::read(m_signalPipe[0], drained, sizeof drained) > 0) {
     }
+    if (!m_closeStep->isActive())
+        m_closeStarted.start();
+    ContinueClosing();
+}
+
+void AppStart::ContinueClosing()
+{
+    // Innermost first: a menu opened from a dialog, a message box over the main window. Each ends as
+    // if cancelled; its loop returns once control gets back to it. A window that will not go is
+    // skipped rather than tried for ever.
+    bool left = false;
+    for (int tries = 0; tries < 32; ++tries) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup == nullptr)
+            break;
+        popup->close();
+        if (popup == QApplication::activePopupWidget()) {
+            popup->hide();
+            if (popup == QApplication::activePopupWidget()) {
+                left = true;
+                break;
+            }
+        }
+    }
+    for (int tries = 0; tries < 32; ++tries) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal == m_mainWindow)
+            break;
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+            if (dialog == QApplication::activeModalWidget() && dialog->isVisible())
+                dialog->done(QDialog::Rejected);
+        } else {
+            modal->close();
+        }
+        if (modal == QApplication::activeModalWidget()) {
+            modal->hide();
+            if (modal == QApplication::activeModalWidget()) {
+                left = true;
+                break;
+            }
+        }
+    }
+
+    // The main window's shut-down waits until the code that opened the dialogs and menus has
+    // returned to the main loop: it may take away what that code still stands on (a tray icon
+    // whose click opened the menu, say).
+    const bool unwound = !m_mainWindow || QThread::currentThread()->loopLevel() <= m_mainLoopLevel;
+    const bool overdue = m_closeStarted.isValid() && m_closeStarted.elapsed() >= kCloseUnwindMs;
+    if ((!left && unwound) || overdue) {
+        m_closeStep->stop();
+        m_closeStarted.invalidate();
+        CloseMainWindow();
+        if (overdue)
+            QCoreApplication::exit(0); // ends every loop still running, whatever opened it
+        return;
+    }
+    m_closeStep->start();
+}
+
+void AppStart::CloseMainWindow()
+{
     if (!m_mainWindow)
         m_closePending = true;
     if (QWidget* window = m_mainWindow.data()) {
@@ -160,7 +291,7 @@ void AppStart::OnSignal()
             window->close();
         }
     }
-    // Also ends a window that refused to close, and any modal loop running on top of it.
+    // Also ends a window that refused to close.
     QCoreApplication::quit();
 }
 

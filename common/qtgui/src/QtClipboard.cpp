@@ -1,15 +1,41 @@
 #include <qtgui/QtClipboard.h>
 
+#include <qtgui/X11SelectionReader.h>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 
 namespace qtgui {
 
-QtClipboard::QtClipboard(QObject* parent) : QObject(parent)
+QtClipboard::QtClipboard(QObject* parent) : QObject(parent), m_reader(std::make_unique<X11SelectionReader>())
 {
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         connect(clipboard, &QClipboard::dataChanged, this, &QtClipboard::OnDataChanged);
+    if (!m_reader->Available())
+        m_reader.reset();
+}
+
+QtClipboard::~QtClipboard() = default;
+
+void QtClipboard::ReadOffer(OfferReady ready)
+{
+    if (m_reader) {
+        m_reader->Read(std::move(ready), kOfferBoundMs);
+        return;
+    }
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard != nullptr ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
+    platform::ClipboardOffer offer;
+    offer.ownerless = data == nullptr || data->formats().isEmpty();
+    if (data != nullptr) {
+        offer.passwordHint = data->data(QStringLiteral("x-kde-passwordManagerHint")) == "secret";
+        // Not QMimeData::hasText(), which also says yes to a list of files.
+        if (!offer.passwordHint && (data->hasFormat(QStringLiteral("text/plain")) ||
+                                    data->hasFormat(QStringLiteral("text/plain;charset=utf-8"))))
+            offer.text = data->text().toStdString();
+    }
+    ready(offer);
 }
 
 platform::ClipboardText QtClipboard::ReadText()
@@ -43,6 +69,8 @@ bool QtClipboard::WriteText(const std::string& utf8)
         return false;
     // Some platforms report an own write at once, inside setText(), others not at all. Swallow
     // theirs and send exactly one notice after the write, when the new text can be read back.
+    if (m_reader)
+        m_reader->Cancel();
     m_writing = true;
     // setText replaces every format on the clipboard, as emptying it first would.
     clipboard->setText(QString::fromStdString(utf8), QClipboard::Clipboard);
@@ -59,6 +87,8 @@ void QtClipboard::StartMonitoring(ChangeNotice notice)
 
 void QtClipboard::StopMonitoring()
 {
+    if (m_reader)
+        m_reader->Cancel();
     m_notice = nullptr;
 }
 

@@ -1,5 +1,7 @@
 #include <qtgui/TrayIcon.h>
 
+#include <QScopeGuard>
+
 #include <iostream>
 
 namespace qtgui {
@@ -10,6 +12,8 @@ TrayIcon::TrayIcon(QString program, QObject* parent, std::ostream* errors)
     m_poll.setInterval(kTrayPollMs);
     connect(&m_poll, &QTimer::timeout, this, &TrayIcon::TryShow);
     connect(&m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        ++m_inClick;
+        const auto leave = qScopeGuard([this] { --m_inClick; });
         switch (reason) {
         case QSystemTrayIcon::Trigger:
             emit Activated(Activation::Trigger);
@@ -62,6 +66,15 @@ void TrayIcon::Hide()
 {
     m_wanted = false;
     m_poll.stop();
+    // Hiding takes away the window that is handling the click (a menu item "Close" opened from
+    // the icon, a signal while that menu is open): it happens once the click is done.
+    if (m_inClick > 0) {
+        QTimer::singleShot(0, this, [this] {
+            if (!m_wanted)
+                m_icon.hide();
+        });
+        return;
+    }
     m_icon.hide();
 }
 

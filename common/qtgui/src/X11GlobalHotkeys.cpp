@@ -14,6 +14,7 @@ namespace {
 
 constexpr xcb_keysym_t kKeysymF1 = 0xffbe;
 constexpr xcb_keysym_t kKeysymBackSpace = 0xff08;
+constexpr xcb_keysym_t kKeysymSpace = 0x20;
 constexpr xcb_keysym_t kKeysymDigit0 = 0x30;
 constexpr xcb_keysym_t kKeysymNumLock = 0xff7f;
 constexpr std::uint8_t kBadAccess = 10;
@@ -25,6 +26,8 @@ xcb_keysym_t KeysymOf(platform::HotkeyKey key)
         return kKeysymF1 + static_cast<xcb_keysym_t>(index - static_cast<int>(platform::HotkeyKey::F1));
     if (key == platform::HotkeyKey::Backspace)
         return kKeysymBackSpace;
+    if (key == platform::HotkeyKey::Space)
+        return kKeysymSpace;
     return kKeysymDigit0 + static_cast<xcb_keysym_t>(index - static_cast<int>(platform::HotkeyKey::Digit0));
 }
 

@@ -1,25 +1,116 @@
 #include <qtgui/AppStart.h>
 
 #include <QDialog>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
+
+// A loop that a signal failed to end is ended by this, with a result the tests look for.
+constexpr int kStuck = 99;
 
 class RecordingWindow : public QWidget
 {
 public:
     int closeEvents = 0;
+    int loopsAtClose = -1; ///< event loops running when the close came
 
 protected:
     void closeEvent(QCloseEvent* event) override
     {
         ++closeEvents;
+        loopsAtClose = QThread::currentThread()->loopLevel();
         QWidget::closeEvent(event);
     }
 };
+
+/// Ends a loop that a signal failed to end, with a result the tests look for; gone with the test.
+class StuckGuard
+{
+public:
+    StuckGuard()
+    {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [] { QCoreApplication::exit(kStuck); });
+        m_timer.start(5000);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+/// Opens something with its own loop over the main window, raises the signal from inside that
+/// loop, and says whether it ended as if cancelled.
+using Opener = std::function<bool(QWidget& window)>;
+
+void RaiseFromInside()
+{
+    QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+}
+
+bool MenuEnds(QWidget& window)
+{
+    QMenu menu(&window);
+    menu.addAction(QStringLiteral("Close"));
+    RaiseFromInside();
+    return menu.exec(QPoint(10, 10)) == nullptr;
+}
+
+bool MenuOverMenuEnds(QWidget& window)
+{
+    QMenu menu(&window);
+    menu.addAction(QStringLiteral("Open ..."));
+    QMenu sub(&menu);
+    sub.addAction(QStringLiteral("a clip"));
+    QTimer::singleShot(0, [&sub] {
+        sub.popup(QPoint(60, 10));
+        RaiseFromInside();
+    });
+    return menu.exec(QPoint(10, 10)) == nullptr && !sub.isVisible();
+}
+
+bool MessageBoxEnds(QWidget& window)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("Sure?"),
+                    QMessageBox::Yes | QMessageBox::No, &window);
+    RaiseFromInside();
+    return box.exec() != QMessageBox::Yes && !box.isVisible();
+}
+
+bool FileDialogEnds(QWidget& window)
+{
+    QFileDialog dialog(&window, QStringLiteral("Open"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    RaiseFromInside();
+    return dialog.exec() == QDialog::Rejected && !dialog.isVisible();
+}
+
+bool DialogOverDialogEnds(QWidget& window)
+{
+    QDialog outer(&window);
+    QMessageBox inner(QMessageBox::Information, QStringLiteral("t"), QStringLiteral("Saved."), QMessageBox::Ok, &outer);
+    bool innerEnded = false;
+    QTimer::singleShot(0, [&] {
+        RaiseFromInside();
+        inner.exec(); // its only button is also its Escape: no result tells a cancel
+        innerEnded = !inner.isVisible();
+    });
+    return outer.exec() == QDialog::Rejected && innerEnded;
+}
 
 /// A dialog whose closing work sits in reject(), as the programs' dialogs keep it.
 class ClosingDialog : public QDialog
@@ -36,9 +127,6 @@ public:
     }
 };
 
-// A loop that a signal failed to end is ended by this, with a result the tests look for.
-constexpr int kStuck = 99;
-
 void RaiseSoon(int signal)
 {
     QTimer::singleShot(0, [signal] { ::raise(signal); });
@@ -46,6 +134,8 @@ void RaiseSoon(int signal)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Opener)
 
 class AppStartTest : public QObject
 {
@@ -125,6 +215,109 @@ private slots:
         }
         RaiseSoon(SIGTERM);
         QVERIFY(QCoreApplication::exec() != kStuck);
+        // The close is still owed to the window that comes next.
+        RecordingWindow next;
+        next.show();
+        m_start.CloseOnSignal(next);
+        const StuckGuard guard;
+        QVERIFY(QCoreApplication::exec() != kStuck);
+        QCOMPARE(next.closeEvents, 1);
+    }
+
+    // The orderly close ends what is open as if cancelled, and closes the main window only when the
+    // code that opened it is back in the main loop: a shut-down that ran inside a tray icon's click
+    // (the menu's loop) would take the icon away under its own feet.
+    void signalEndsMenusAndDialogsThenClosesTheMainWindow_data()
+    {
+        QTest::addColumn<Opener>("open");
+        QTest::newRow("popup menu") << Opener(MenuEnds);
+        QTest::newRow("menu over a menu") << Opener(MenuOverMenuEnds);
+        QTest::newRow("message box") << Opener(MessageBoxEnds);
+        QTest::newRow("file dialog") << Opener(FileDialogEnds);
+        QTest::newRow("message box over a dialog") << Opener(DialogOverDialogEnds);
+    }
+
+    void signalEndsMenusAndDialogsThenClosesTheMainWindow()
+    {
+        QFETCH(Opener, open);
+        RecordingWindow window;
+        window.show();
+        m_start.CloseOnSignal(window);
+        bool cancelled = false;
+        int closesBeforeReturn = -1;
+        QTimer::singleShot(0, [&] {
+            cancelled = open(window);
+            closesBeforeReturn = window.closeEvents;
+        });
+        const StuckGuard guard;
+        QVERIFY(QCoreApplication::exec() != kStuck);
+        QVERIFY(cancelled);
+        QCOMPARE(closesBeforeReturn, 0);
+        QCOMPARE(window.closeEvents, 1);
+        QCOMPARE(window.loopsAtClose, 1);
+        QVERIFY(QApplication::activePopupWidget() == nullptr);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    // Code that waits in a loop of its own (no window to cancel) must not hold the close for ever.
+    void signalEndsALoopWithoutAWindowAfterAWhile()
+    {
+        RecordingWindow window;
+        window.show();
+        m_start.CloseOnSignal(window);
+        bool returned = false;
+        QTimer::singleShot(0, [&] {
+            QEventLoop waiting;
+            RaiseFromInside();
+            waiting.exec();
+            returned = true;
+        });
+        const StuckGuard guard;
+        QVERIFY(QCoreApplication::exec() != kStuck);
+        QVERIFY(returned);
+        QCOMPARE(window.closeEvents, 1);
+    }
+
+    // A second copy's "already running" box comes before there is a main window.
+    void signalEndsAMessageBoxBeforeThereIsAWindow()
+    {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("t"), QStringLiteral("Already running."),
+                        QMessageBox::Ok);
+        const StuckGuard guard;
+        QTimer::singleShot(0, [] { ::raise(SIGINT); });
+        box.exec();
+        QVERIFY(!box.isVisible());
+        // The rest of the close waits for the window and closes it as soon as it is there.
+        RecordingWindow window;
+        window.show();
+        m_start.CloseOnSignal(window);
+        QVERIFY(QCoreApplication::exec() != kStuck);
+        QCOMPARE(window.closeEvents, 1);
+    }
+
+    // Past `ulimit -f` the kernel kills with SIGXFSZ unless it is ignored; a write must fail with
+    // EFBIG instead, so that the program's error path runs. Tried in a child, which the limit must
+    // not outlive.
+    void writePastTheFileSizeLimitFailsInsteadOfKilling()
+    {
+        std::FILE* file = std::tmpfile();
+        QVERIFY(file != nullptr);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            const rlimit limit{4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            const std::string bytes(8192, 'x');
+            ssize_t written = 0;
+            while (written >= 0)
+                written = ::write(::fileno(file), bytes.data(), bytes.size());
+            ::_exit(errno == EFBIG ? 7 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        std::fclose(file);
+        QVERIFY2(WIFEXITED(status), "the child was killed");
+        QCOMPARE(WEXITSTATUS(status), 7);
     }
 
     void selectsX11ThroughXWaylandOnlyWhenNobodyChose()

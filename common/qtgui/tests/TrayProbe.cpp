@@ -3,6 +3,7 @@
 #include <qtgui/AppStart.h>
 #include <qtgui/TrayIcon.h>
 
+#include <QMessageBox>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -64,14 +65,27 @@ int main(int argc, char** argv)
     window.resize(200, 100);
     window.show();
     start.CloseOnSignal(window);
+    // A save may have to tell of a failure; with the display gone its message must not wait.
+    start.OnDisplayGone([&window] {
+        std::cout << "display gone" << std::endl;
+        QMessageBox::warning(&window, QStringLiteral("probe"), QStringLiteral("cannot save"));
+        std::cout << "saved" << std::endl;
+    });
 
     qtgui::TrayIcon tray(QStringLiteral("trayprobe"));
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::darkGreen);
     tray.SetIcon(QIcon(pixmap));
     tray.SetToolTip(QStringLiteral("trayprobe"));
-    QObject::connect(&tray, &qtgui::TrayIcon::Activated,
-                     [](qtgui::TrayIcon::Activation activation) { std::cout << Name(activation) << std::endl; });
+    QObject::connect(&tray, &qtgui::TrayIcon::Activated, [&tray](qtgui::TrayIcon::Activation activation) {
+        std::cout << Name(activation) << std::endl;
+        // As a program's "close" item does from the icon's own menu: the icon goes while its click
+        // is still being handled.
+        if (activation == qtgui::TrayIcon::Activation::Context) {
+            tray.Hide();
+            std::cout << "hidden" << std::endl;
+        }
+    });
     tray.Show();
 
     QTimer watch;

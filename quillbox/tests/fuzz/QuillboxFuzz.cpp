@@ -41,8 +41,7 @@ public:
 class NoClipboard : public ClipboardPort
 {
 public:
-    std::optional<std::string> Text() override { return std::nullopt; }
-    bool HasPasswordHint() override { return false; }
+    void RequestOffer() override {}
     bool SetText(std::string_view) override { return true; }
     void Join() override {}
     void Leave() override {}
@@ -54,6 +53,7 @@ public:
     void Beep() override {}
     void PasteIntoFocusedWindow() override {}
     void RefreshTrayTip(const std::string&) override {}
+    void TellUser(const std::string&) override {}
 };
 
 } // namespace

@@ -135,8 +135,9 @@ write_ini "data links" 0
 open_app "$SOURCE_DIR/pravex/tests/data/triggered.pvx"
 blue="#0000FF"
 white="#FFFFFF"
-expect_pixel 50 "$(high 7)" "$blue" "d7 is 1 for samples 1..3"
-expect_pixel 50 "$(low 7)" "$white" "d7 is 1 for samples 1..3"
+# (Column 85: the name "DATA7" is written over the start of the band.)
+expect_pixel 85 "$(high 7)" "$blue" "d7 is 1 for samples 1..3"
+expect_pixel 85 "$(low 7)" "$white" "d7 is 1 for samples 1..3"
 expect_pixel 250 "$(high 7)" "$blue" "d7 is 1 for samples 7..9 (columns 220..283)"
 expect_pixel 400 "$(low 7)" "$blue" "d7 is 0 for samples 10..16 (columns 315..503)"
 expect_pixel 400 "$(high 7)" "$white" "d7 is 0 for samples 10..16"
@@ -248,13 +249,13 @@ wait_for relabelled 5 || fail "the bands are still named d7..d0 after the status
 wait_drawn "$wid"
 shot "$wid" pravex-menu-status-lines
 
-# "Barvy a názvy..." (below "Obecné..."), closed with Storno; the about box (right of "Nastavení").
+# "Barvy a názvy..." (below "Obecné..."), closed with Storno; the about box (right of "Zobrazení").
 menu_item Down
 colors=$(dialog '^Barvy & názvy grafů$')
 shot "$colors" pravex-menu-colors
 click_at "$colors" 250 200
 wait_until 5 window_gone '^Barvy & názvy grafů$' || fail "Storno did not close the colours dialog"
-menu_item Right
+menu_item Right Right
 about=$(dialog '^O aplikaci\.\.\.$')
 shot "$about" pravex-menu-about
 keys "$about" Return

@@ -5,9 +5,10 @@
 # NumLock or CapsLock on), the hotkey clip menu, the tray menus, a slot key, SIGTERM saving the
 # slot and the options byte for byte, the about box, and "Close Quillbox" doing the same.
 source "$SOURCE_DIR/tests/e2e/lib.sh"
-app="$WORK/app" # a portable install: the files go beside the program
+app="$WORK/app" # a portable folder (it holds the marker): the files go beside the program
 mkdir -p "$app" "$WORK/data"
 cp "$BIN/quillbox" "$app/quillbox"
+: >"$app/portable"
 export XDG_DATA_HOME="$WORK/data"
 
 # windows: the ids of quillbox's visible windows (the tray icon, menus, boxes, tray messages).
@@ -184,6 +185,7 @@ check_files
 # The X server goes away (the end of many X sessions): Qt ends the process, the files are written.
 mkdir -p "$WORK/app2"
 cp "$BIN/quillbox" "$WORK/app2/quillbox"
+: >"$WORK/app2/portable"
 printf '[options]\rHotkeys=False\rNew Clips=1\rActive Hotkey=5\rSlotkeys=False\rActive Slotkey=5\rCurrent Slot=0\r' \
     >"$WORK/app2/Quillbox.ini"
 start_app xvfb2 Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp -noreset 5>"$WORK/display2"

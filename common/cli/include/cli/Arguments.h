@@ -150,7 +150,8 @@ private:
 std::optional<int> Finish(const Parser& parser, const ParseResult& result, std::ostream& out, std::ostream& err);
 
 /// The whole of a main(): parses, prints help, version or the usage error, otherwise runs `body`,
-/// turning a UsageError it throws into the one-line message and exit status 2.
+/// turning a UsageError it throws into the one-line message and exit status 2. SIGXFSZ is ignored
+/// from here on: a write past the file-size limit fails with EFBIG instead of killing the process.
 int Main(const Parser& parser, const std::vector<std::string>& args, const std::function<int(const Arguments&)>& body,
          std::ostream& out, std::ostream& err);
 int Main(const Parser& parser, int argc, const char* const* argv, const std::function<int(const Arguments&)>& body);

@@ -3,6 +3,7 @@
 #include <platform/Environment.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 namespace platform {
@@ -22,7 +23,9 @@ public:
     /// Data the program keeps: $XDG_DATA_HOME/<program>, else ~/.local/share/<program>.
     const std::filesystem::path& DataFolder() const { return m_data; }
 
-    /// Per-user run-time files (locks): $XDG_RUNTIME_DIR, else /tmp/runtime-<uid>.
+    /// Per-user run-time files (locks): the first of $XDG_RUNTIME_DIR, /tmp/runtime-<uid> and
+    /// $XDG_CACHE_HOME/runtime-<host> (else ~/.cache/runtime-<host>) that is missing or a private
+    /// folder of this user (see ChooseRuntimeFolder()); empty when none is.
     const std::filesystem::path& RuntimeFolder() const { return m_runtime; }
 
     /// The folder of the running program file.
@@ -31,10 +34,19 @@ public:
     /// Where files the program keeps "beside itself" go: see PortableOrDataFolder().
     std::filesystem::path FilesFolder() const { return PortableOrDataFolder(m_programFolder, m_data); }
 
-    /// Beside the program when that folder is writable by this user (a portable install),
-    /// otherwise the user data folder.
+    /// The first candidate that is either missing (to be made with mode 0700) or a real folder
+    /// owned by this user without group or other permissions; empty when none is.
+    static std::filesystem::path ChooseRuntimeFolder(std::initializer_list<std::filesystem::path> candidates);
+
+    /// Beside the program when its folder is a portable one (it holds kPortableMarker: a build
+    /// folder, or a folder the user unpacked the programs into) and is writable by this user;
+    /// otherwise the user data folder. An installed program (package, `make install`) has no
+    /// marker, so its files never land in bin/, even when that folder is writable.
     static std::filesystem::path PortableOrDataFolder(const std::filesystem::path& programFolder,
                                                       const std::filesystem::path& dataFolder);
+
+    /// The file whose presence beside the program makes its folder a portable one.
+    static constexpr const char* kPortableMarker = "portable";
 
 private:
     std::string m_program;

@@ -3,6 +3,7 @@
 #include <platform/Environment.h>
 
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -11,8 +12,16 @@ namespace platform {
 /// programs need for global keys, window positions and XOR drawing.
 bool ShouldSelectX11(const Environment& environment);
 
-/// The display this session shows on ($DISPLAY, else $WAYLAND_DISPLAY, else "none"), made safe
-/// for a file name: characters other than letters, digits, '.', '-' and '_' become '_'.
+/// One spelling for each X server a $DISPLAY value can name, so that ":0", ":0.1", "unix:0" and
+/// "unix/host:0" (the local socket, any screen) all give ":0". A TCP display keeps its host, since
+/// "localhost:10" is a different server from ":10" (an ssh-forwarded display, for one); only the
+/// names of this machine's loopback ("localhost", "127.0.0.1", "::1") and `thisHost` become
+/// "localhost", the screen number is dropped, and host names compare case-insensitively. A value
+/// that does not parse is returned as it is.
+std::string NormalizeX11Display(std::string_view display, std::string_view thisHost);
+
+/// The display this session shows on ($DISPLAY normalised, else $WAYLAND_DISPLAY, else "none"),
+/// made safe for a file name: characters other than letters, digits, '.', '-' and '_' become '_'.
 std::string DisplayName(const Environment& environment);
 
 } // namespace platform

@@ -8,8 +8,8 @@
 
 namespace platform {
 
-/// What the process was started with: its environment variables and the path of its program
-/// file. The one place that reads them, so that folder rules can be tested with a fake.
+/// What the process was started with: its environment variables, the path of its program
+/// file and the machine's name. The one place that reads them, so that folder rules can be tested with a fake.
 class Environment
 {
 public:
@@ -20,6 +20,9 @@ public:
 
     /// Absolute path of the running program file; empty when the system does not tell.
     virtual std::filesystem::path ExecutablePath() const = 0;
+
+    /// This machine's network name; empty when the system does not tell.
+    virtual std::string HostName() const = 0;
 };
 
 /// The real environment of this process (getenv, /proc/self/exe on Linux).
@@ -28,6 +31,7 @@ class SystemEnvironment final : public Environment
 public:
     std::optional<std::string> Variable(std::string_view name) const override;
     std::filesystem::path ExecutablePath() const override;
+    std::string HostName() const override;
 };
 
 /// An environment made up by a test.
@@ -36,6 +40,7 @@ class FakeEnvironment final : public Environment
 public:
     std::map<std::string, std::string, std::less<>> variables;
     std::filesystem::path executable;
+    std::string host = "testhost";
 
     std::optional<std::string> Variable(std::string_view name) const override
     {
@@ -45,6 +50,7 @@ public:
         return it->second;
     }
     std::filesystem::path ExecutablePath() const override { return executable; }
+    std::string HostName() const override { return host; }
 };
 
 } // namespace platform

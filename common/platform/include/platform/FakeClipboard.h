@@ -22,6 +22,10 @@ public:
     std::map<std::string, std::string> formats;
     /// While true, ReadText() reports "not opened" and WriteText() fails.
     bool openFails = false;
+    /// No program owns the clipboard.
+    bool ownerless = false;
+    /// While true, ReadOffer() waits for an answer that never comes.
+    bool silentOwner = false;
 
     ClipboardText ReadText() override
     {
@@ -38,12 +42,26 @@ public:
         return found->second;
     }
 
+    void ReadOffer(OfferReady ready) override
+    {
+        if (silentOwner || openFails)
+            return;
+        ClipboardOffer offer;
+        offer.ownerless = ownerless;
+        const auto hint = formats.find("x-kde-passwordManagerHint");
+        offer.passwordHint = hint != formats.end() && hint->second == "secret";
+        if (!offer.passwordHint)
+            offer.text = content;
+        ready(offer);
+    }
+
     bool WriteText(const std::string& utf8) override
     {
         if (openFails)
             return false;
         writes.push_back(utf8);
         content = utf8;
+        ownerless = false;
         formats.clear();
         Notify();
         return true;
@@ -65,6 +83,16 @@ public:
     {
         content = std::move(text);
         formats = std::move(otherFormats);
+        ownerless = false;
+        Notify();
+    }
+
+    /// The program that owns the clipboard exits, taking its contents with it.
+    void SimulateOwnerExit()
+    {
+        content.reset();
+        formats.clear();
+        ownerless = true;
         Notify();
     }
 

@@ -36,6 +36,7 @@ enum class HotkeyKey {
     Digit7,
     Digit8,
     Digit9, ///< main keyboard
+    Space,
 };
 
 /// F1 to F12 for n = 1 to 12.

@@ -21,7 +21,8 @@ public:
         Failed,        ///< the lock file cannot be made or locked (see Error())
     };
 
-    /// "<runtime folder>/<program>-<display>.lock".
+    /// "<runtime folder>/<program>-<display>.lock" (see AppFolders::RuntimeFolder() and
+    /// DisplayName()); empty, so that Acquire() fails, when there is no runtime folder.
     static std::filesystem::path LockFileFor(const AppFolders& folders, const Environment& environment);
 
     explicit SingleInstance(std::filesystem::path lockFile);
@@ -30,6 +31,8 @@ public:
     SingleInstance& operator=(const SingleInstance&) = delete;
 
     /// Takes the lock without waiting; creates the folder (mode 0700) and the file when missing.
+    /// Fails when the folder is not private to this user (another owner, group or other
+    /// permissions, a link) or the lock file is a link or not a regular file.
     /// Calling it again while holding the lock answers Acquired.
     Result Acquire();
 

@@ -1,5 +1,8 @@
 #include <platform/AppFolders.h>
 
+#include "PrivateFolder.h"
+
+#include <system_error>
 #include <unistd.h>
 
 namespace platform {
@@ -32,18 +35,38 @@ AppFolders::AppFolders(std::string program, const Environment& environment) : m_
 {
     m_config = XdgFolder(environment, "XDG_CONFIG_HOME", ".config", m_program);
     m_data = XdgFolder(environment, "XDG_DATA_HOME", ".local/share", m_program);
-    m_runtime = AbsoluteVariable(environment, "XDG_RUNTIME_DIR");
-    if (m_runtime.empty())
-        m_runtime = std::filesystem::path("/tmp") / ("runtime-" + std::to_string(::getuid()));
+    // Another user's folder (or a link) under the shared /tmp name would let them plant or hold our
+    // locks: the private fallback in the user's own cache folder takes over then. The host is in its
+    // name because a home folder may be shared between machines.
+    std::string host = environment.HostName();
+    if (host.empty() || host.find('/') != std::string::npos)
+        host = "localhost";
+    const auto ownFallback = XdgFolder(environment, "XDG_CACHE_HOME", ".cache", "runtime-" + host);
+    m_runtime =
+        ChooseRuntimeFolder({AbsoluteVariable(environment, "XDG_RUNTIME_DIR"),
+                             std::filesystem::path("/tmp") / ("runtime-" + std::to_string(::getuid())), ownFallback});
     const auto executable = environment.ExecutablePath();
     if (!executable.empty())
         m_programFolder = executable.parent_path();
 }
 
+std::filesystem::path AppFolders::ChooseRuntimeFolder(std::initializer_list<std::filesystem::path> candidates)
+{
+    for (const auto& folder : candidates) {
+        if (!folder.empty() && detail::CheckPrivateFolder(folder) != detail::FolderState::Unsafe)
+            return folder;
+    }
+    return {};
+}
+
 std::filesystem::path AppFolders::PortableOrDataFolder(const std::filesystem::path& programFolder,
                                                        const std::filesystem::path& dataFolder)
 {
-    if (!programFolder.empty() && ::access(programFolder.c_str(), W_OK) == 0)
+    if (programFolder.empty())
+        return dataFolder;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(programFolder / kPortableMarker, ec) &&
+        ::access(programFolder.c_str(), W_OK) == 0)
         return programFolder;
     return dataFolder;
 }

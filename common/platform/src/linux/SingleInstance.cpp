@@ -1,6 +1,8 @@
 #include <platform/DisplaySession.h>
 #include <platform/SingleInstance.h>
 
+#include "PrivateFolder.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -13,6 +15,8 @@ namespace platform {
 
 std::filesystem::path SingleInstance::LockFileFor(const AppFolders& folders, const Environment& environment)
 {
+    if (folders.RuntimeFolder().empty())
+        return {};
     return folders.RuntimeFolder() / (folders.Program() + "-" + DisplayName(environment) + ".lock");
 }
 
@@ -28,16 +32,26 @@ SingleInstance::Result SingleInstance::Acquire()
     if (m_fd >= 0)
         return Result::Acquired;
     m_error.clear();
-    const auto folder = m_lockFile.parent_path();
-    if (!folder.empty() && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        m_error = "cannot create " + folder.string() + ": " + std::strerror(errno);
+    if (m_lockFile.empty()) {
+        m_error = "no private folder for run-time files";
         return Result::Failed;
     }
+    // In a folder nobody else may enter, and never through a link: otherwise another user could
+    // hold our lock or have us create a file where they chose.
+    if (!detail::MakePrivateFolder(m_lockFile.parent_path(), m_error))
+        return Result::Failed;
     // A lock of our own open file description: flock() locks conflict between descriptions
     // even within one process, and die with the process.
-    const int fd = ::open(m_lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(m_lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0) {
         m_error = "cannot open " + m_lockFile.string() + ": " + std::strerror(errno);
+        return Result::Failed;
+    }
+    struct stat st
+    {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        m_error = "cannot use " + m_lockFile.string() + ": not a regular file";
         return Result::Failed;
     }
     int rc = 0;

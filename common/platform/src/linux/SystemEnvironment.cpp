@@ -1,7 +1,9 @@
 #include <platform/Environment.h>
 
+#include <climits>
 #include <cstdlib>
 #include <system_error>
+#include <unistd.h>
 
 namespace platform {
 
@@ -20,6 +22,14 @@ std::filesystem::path SystemEnvironment::ExecutablePath() const
     if (ec)
         return {};
     return path;
+}
+
+std::string SystemEnvironment::HostName() const
+{
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        return {};
+    return name;
 }
 
 } // namespace platform

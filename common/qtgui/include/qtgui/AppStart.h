@@ -5,11 +5,14 @@
 #include <platform/SingleInstance.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,8 +36,13 @@ struct AppInfo
 /// - it makes the QApplication and gives it the program's names;
 /// - it knows the program's folders and, when asked, takes the single-instance lock, held until
 ///   the object ends;
-/// - SIGTERM, SIGINT and SIGHUP close the registered main window (a dialog is rejected) and end
-///   the event loops, so the program's own shut-down runs instead of the process dying.
+/// - SIGXFSZ is ignored, so a write past the file-size limit (ulimit -f) fails with EFBIG and the
+///   program's own error path runs instead of the kernel killing it mid-write;
+/// - SIGTERM, SIGINT and SIGHUP first end every open popup menu and modal dialog (message boxes and
+///   file dialogs too) as if cancelled, then, once the code that opened them has returned to the main
+///   loop, close the registered main window (a dialog is rejected) and end the event loops, so the
+///   program's own shut-down runs instead of the process dying;
+/// - OnDisplayGone() gives the program's save for the X server going away.
 /// One object per process.
 class AppStart
 {
@@ -59,6 +67,17 @@ public:
     /// open) closes it as soon as the event loop runs.
     void CloseOnSignal(QWidget& window);
 
+    /// Runs `save` once if the X server goes away under the program. Qt's xcb platform then ends the
+    /// process with exit(1) from inside the event loop, right after warning that the connection
+    /// broke: no loop returns and nothing after exec() runs, so this is the one chance to write what
+    /// the program writes at its normal end. `save` runs on the main thread, typically the main
+    /// window's own close; a dialog it opens returns at once, as cancelled. Clear it (nullptr) before
+    /// what it uses goes.
+    void OnDisplayGone(std::function<void()> save);
+
+    /// True when the program is on X11 and its connection to the server has broken.
+    static bool DisplayBroken();
+
     /// The text that answers --help, -h or --version among the arguments (the first of them wins;
     /// nothing after "--" counts), or nothing when the program should start.
     static std::optional<std::string> InformationAnswer(int argc, char** argv, const std::string& program,
@@ -71,6 +90,12 @@ public:
 
 private:
     void OnSignal();
+    /// One step of the orderly close: ends popups and modals, and closes the main window once the
+    /// loops they ran in have returned.
+    void ContinueClosing();
+    void CloseMainWindow();
+    static void RunDisplayGone();
+    static void WatchMessages(QtMsgType type, const QMessageLogContext& context, const QString& text);
 
     platform::SystemEnvironment m_environment;
     platform::AppFolders m_folders;
@@ -82,7 +107,12 @@ private:
     std::unique_ptr<QSocketNotifier> m_signalNotifier;
     int m_signalPipe[2] = {-1, -1};
     QPointer<QWidget> m_mainWindow;
+    int m_mainLoopLevel = 1;     ///< the nesting of event loops at which the main window's loop runs
     bool m_closePending = false; ///< a signal came before there was a window to close
+    std::unique_ptr<QTimer> m_closeStep;
+    QElapsedTimer m_closeStarted;
+    std::function<void()> m_displayGone;
+    QtMessageHandler m_previousMessageHandler = nullptr;
 };
 
 } // namespace qtgui

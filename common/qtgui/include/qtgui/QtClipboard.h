@@ -4,7 +4,11 @@
 
 #include <QObject>
 
+#include <memory>
+
 namespace qtgui {
+
+class X11SelectionReader;
 
 /// The system clipboard (QClipboard, the "clipboard" selection) with the notice contract of
 /// platform::Clipboard. Needs a QGuiApplication.
@@ -14,9 +18,12 @@ class QtClipboard final : public QObject, public platform::Clipboard
 
 public:
     explicit QtClipboard(QObject* parent = nullptr);
+    ~QtClipboard() override;
 
     platform::ClipboardText ReadText() override;
     std::optional<std::string> ReadFormat(const std::string& mimeType) override;
+    /// On X11 read on a connection of its own and never waiting; elsewhere through Qt at once.
+    void ReadOffer(OfferReady ready) override;
     bool WriteText(const std::string& utf8) override;
     void StartMonitoring(ChangeNotice notice) override;
     void StopMonitoring() override;
@@ -28,6 +35,7 @@ private:
 
     ChangeNotice m_notice;
     bool m_writing = false;
+    std::unique_ptr<X11SelectionReader> m_reader;
 };
 
 } // namespace qtgui

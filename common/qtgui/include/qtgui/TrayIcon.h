@@ -44,6 +44,7 @@ public:
 
     /// Shows the icon now or, without a tray, as soon as one appears.
     void Show();
+    /// Takes the icon away; asked while its own click is being handled, once that is over.
     void Hide();
 
     /// The icon is in a tray now.
@@ -65,6 +66,7 @@ private:
     QTimer m_poll;
     bool m_wanted = false;
     bool m_told = false;
+    int m_inClick = 0; ///< Activated handlers running (a menu they open runs inside them)
 };
 
 } // namespace qtgui

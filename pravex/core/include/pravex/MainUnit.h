@@ -99,6 +99,9 @@ public:
     bool SaveCapture(const std::filesystem::path& path);
     /// "Ulož jako..." after the user picked a file: an existing file is replaced only after "Ano".
     bool Saveas1Click(const std::filesystem::path& path);
+    /// "Exportovat...": after "Ano" for an existing file, writes the capture as a VCD or (".sr") a sigrok
+    /// session of the lines ExportLines gives; a failure is shown. True when written.
+    bool Export1Click(const std::filesystem::path& path);
 
     MainView View;
     SampleUnit Sampler;

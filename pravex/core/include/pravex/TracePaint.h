@@ -1,11 +1,13 @@
 #pragma once
 
+#include <pravex/ChangeSummary.h>
 #include <pravex/TraceCanvas.h>
 #include <pravex/unit4all.h>
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pravex {
 
@@ -53,6 +55,11 @@ struct PlotView
     CursorState Cursors;
     ReadOuts Times;
     bool ZoomSelEnabled = false;
+    /// "Zobrazit všechny změny": a column covering several samples in which a line changes gets a
+    /// full-height mark, so no change falls between the picked samples.
+    bool ShowAllChanges = false;
+    /// What the marks are computed from, built once per capture.
+    ChangeSummary Changes;
 };
 
 struct Rect
@@ -100,13 +107,18 @@ void BandGeometry(TGraph& graph, PlotView& view, int paintBoxHeight);
 /// Lowest line that has a trace: 0 with the data lines, 3 with the status lines.
 int LowestShownLine(InputMode input);
 
-/// Draws the bands, labels, names and traces, then the time axis. Hides the cursors and resets the read-outs.
+/// Draws the bands, labels, traces (with the change marks when asked for) and names over them, then the
+/// time axis. Hides the cursors and resets the read-outs.
 void PaintBox1Paint(Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, int paintBoxHeight);
 
 /// Column x of trace n: DrawMultiply picked samples, SubStep apart, joined to the previous point.
 void KresliXin1(const Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, std::int32_t x, int n);
 /// Every sample of the view of trace n, one point each (used when samples are wider than a column).
 void KresliVse(const Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, int n);
+
+/// The lines that change within each column 31..PlotRight of the view (index 0 is column 31): each
+/// column covers the samples from its first pick up to the next column's first pick.
+std::vector<std::uint8_t> ColumnChanges(const Analyzer& analyzer, const PlotView& view, const ChangeSummary& changes);
 
 /// Draws or erases (XOR) a cursor line at column x over the eight bands.
 void CursPaint(const Analyzer& analyzer, const PlotView& view, TraceCanvas& canvas, std::int32_t x);

@@ -18,13 +18,18 @@ struct VcdTimescale
     std::int64_t TimeOf(std::int64_t sample) const;
 };
 
-/// The coarsest unit in which the sample period is a whole number of units; when there is none,
-/// the coarsest unit giving at least 1000 units a sample (times then within 0.05 % of a period).
-/// Either way the time of the end of `samples` samples fits a signed 64-bit timestamp.
+/// Readers of a VCD make one sample per time unit, so a period takes at most this many units.
+inline constexpr double kMaxUnitsPerSample = 1000.0;
+
+/// The coarsest unit in which the sample period is a whole number of at most kMaxUnitsPerSample
+/// units; when there is none, the coarsest unit giving 100 to 1000 units a sample (times then within
+/// 0.5 % of a period). Either way the time of the end of `samples` samples fits a signed 64-bit
+/// timestamp.
 VcdTimescale ChooseVcdTimescale(double sampleRate, std::int64_t samples = kMaxBufferSize);
 
 /// Writes the capture in logical order as a Value Change Dump: one wire per shown line (d0..d7 for
-/// the data lines, Err..Busy for the status lines), named by the channel's name or the line's name,
+/// the data lines, Err..Busy for the status lines), named by the channel's name in printable ASCII
+/// (unique; the name itself in a "$comment" where it differs) or the line's name,
 /// ending with a timestamp at the end of the capture. False with a reason in *error.
 bool WriteVcd(const Analyzer& analyzer, InputMode lines, const std::filesystem::path& path, std::string* error);
 

@@ -77,6 +77,11 @@ struct AnalyzerState
     std::int32_t RingStart = 1;
     /// Samples per second; 0 until the first measurement.
     double SampleRate = 0.0;
+    /// The lines the capture held were sampled from; nullopt for a file that does not say.
+    std::optional<InputMode> CaptureLines;
+    /// Counts the changes of the samples held (a capture, a file read, a new buffer), so that what is
+    /// computed from them once knows when to compute again.
+    std::uint64_t CaptureSerial = 0;
     TGraph Graph;
     TColor CursorColor = 0x0000FF;
     std::filesystem::path WinDir;

@@ -7,6 +7,7 @@
 #include <quillbox/Hotkeys.h>
 #include <quillbox/Menus.h>
 #include <quillbox/Options.h>
+#include <quillbox/SearchPicker.h>
 #include <quillbox/SlotStore.h>
 
 namespace quillbox {
@@ -17,6 +18,7 @@ enum class WindowAction {
     ShowAbout,          ///< the about box (kAboutTitle, kAboutText, information icon)
     Close,              ///< close the window, which runs Shutdown
     ShowHotkeyClipMenu, ///< HotkeyClipMenu() at the screen's top-right corner
+    ShowSearchPicker,   ///< the search picker at the mouse, after OpenPicker()
 };
 
 /// Everything the hidden tray window decides: start-up, shut-down, commands and hotkeys. The window
@@ -34,6 +36,7 @@ public:
 
     SlotStore store;
     Hotkeys keys;
+    SearchPicker picker;
 
     /// Window creation: the options, the keys they switch on, the store.
     void Start();
@@ -42,6 +45,9 @@ public:
 
     WindowAction OnCommand(int command);
     WindowAction OnHotkey(int id);
+
+    /// Enter in the search picker: pastes the chosen clip as its F-key would.
+    void PickerChosen();
 
     /// The options as they stand now.
     Options CurrentOptions() const;

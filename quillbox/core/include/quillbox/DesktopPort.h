@@ -16,6 +16,8 @@ public:
     virtual void PasteIntoFocusedWindow() = 0;
     /// Sets the tray icon's tip (at most 63 characters).
     virtual void RefreshTrayTip(const std::string& tip) = 0;
+    /// Tells the user something that went wrong (a tray message).
+    virtual void TellUser(const std::string& message) = 0;
 };
 
 } // namespace quillbox

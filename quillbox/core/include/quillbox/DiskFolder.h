@@ -18,6 +18,8 @@ public:
     bool Exists(std::string_view name) override;
     std::optional<std::string> Read(std::string_view name) override;
     bool Write(std::string_view name, std::string_view bytes) override;
+    /// One wait for the disk for all files instead of two per file (platform::WriteFilesAtomically).
+    std::vector<bool> WriteMany(std::span<const std::pair<std::string, std::string_view>> files) override;
     bool Remove(std::string_view name) override;
 
 private:

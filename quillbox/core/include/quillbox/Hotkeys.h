@@ -11,6 +11,8 @@
 namespace quillbox {
 
 inline constexpr int kBackspaceId = 8;
+/// The search picker's key, with the hotkey modifier.
+inline constexpr int kSpaceId = 32;
 inline constexpr int kFirstSlotKeyId = 48;
 
 /// One key combination: modifier bits and the key's identifier.
@@ -21,12 +23,12 @@ struct KeyCombo
     auto operator<=>(const KeyCombo&) const = default;
 };
 
-/// "F1" to "F12", "Backspace", "0" to "9".
+/// "F1" to "F12", "Backspace", "Space", "0" to "9".
 std::string KeyName(int id);
 /// "Ctrl+Shift+F1".
 std::string ComboText(KeyCombo combo);
 
-/// The F-key hotkeys (F1 to F12 and Backspace) and the slot keys (0 to 9), each with its modifier
+/// The F-key hotkeys (F1 to F12, Backspace and Space) and the slot keys (0 to 9), each with its modifier
 /// choice. A combination that another program already owns is left out; the flags still say on,
 /// and the combination is remembered so that the menus can mark it and the user hears of it once.
 class Hotkeys

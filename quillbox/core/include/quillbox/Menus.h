@@ -31,6 +31,7 @@ enum Command : int {
     kCmdAbout = 65,
     kCmdToggleNewClips = 67,
     kCmdClose = 69,
+    kCmdSearch = 71,
     kCmdToggleHotkeys = 75,
     kCmdRemoveAll = 82,
     kCmdToggleSlotkeys = 83,
@@ -46,6 +47,9 @@ inline constexpr std::size_t kMenuTextMax = 45;
 /// A clip's text as one menu line, cut to `maxChars` characters: damaged UTF-8 shown as U+FFFD,
 /// line breaks as "↵" and tabs as "→", never cut inside a character.
 std::string MenuText(std::string_view text, std::size_t maxChars = kMenuTextMax);
+
+/// A clip's bytes as one menu line (CP1250 clips read as such), cut like MenuText.
+std::string ClipLine(std::string_view bytes, std::size_t maxChars = kMenuTextMax);
 
 /// "Slot 3".
 std::string SlotName(int slot);

@@ -6,8 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace quillbox {
 
@@ -26,12 +30,21 @@ constexpr int ClipId(int k)
 /// "Clip3_12.TXT": the file of clip k of slot n.
 std::string ClipFileName(int slot, int k);
 
+/// A clip's bytes as the UTF-8 text they stand for: clip files carried over from the old 8-bit
+/// program hold CP1250, which is read as such; the bytes themselves are kept as they are.
+std::string ClipText(std::string_view bytes);
+
 /// The ten slots of up to twelve text clips: the current slot's list in memory, every slot on disk
 /// as one file per clip, and the clipboard capture. Clips are the clipboard's bytes up to the first
-/// zero byte, stored and compared as bytes.
+/// zero byte, stored and compared as bytes. Every change of the list reaches the disk at once; a
+/// slot that cannot be written is kept in memory, the user is told once, and the write is tried
+/// again at every later save.
 class SlotStore
 {
 public:
+    static constexpr const char* kSaveFailedText =
+        "Quillbox cannot write its clip files. The clips are kept in memory and written again at the next save.";
+
     SlotStore(ClipboardPort& clipboard, DesktopPort& desktop, ClipFolder& folder);
 
     /// Set from the options before InitStore.
@@ -63,8 +76,12 @@ public:
     void ToggleNewClips();
     void StartClipboardWatch();
     void StopClipboardWatch();
-    /// The clipboard's change notice.
+    /// The clipboard's change notice: asks the clipboard what it offers, unless the notice is one
+    /// to pass over.
     void OnClipboardChanged();
+    /// The clipboard's answer: a text to capture, or an owner-less clipboard to take over with the
+    /// newest clip (never right after a secret).
+    void OnClipboardOffer(const ClipboardOffer& offer);
     /// Puts clip `id` on the clipboard without capturing it again; false when the clipboard
     /// refused it or there is no such clip.
     bool PutClip(int id);
@@ -73,8 +90,25 @@ public:
     void RemoveClip(int id);
     void RemoveAllClips();
 
+    /// The clips of any slot: the current list, a list kept in memory because it could not be
+    /// written, or the files.
+    std::vector<std::string> SlotClips(int slot);
+    /// Puts clip k of `slot` on the clipboard and pastes it; a clip of the current slot is marked.
+    void PasteFrom(int slot, int k);
+    /// True while some slot's clips could not be written.
+    bool HasUnsavedClips() const { return !m_unsaved.empty(); }
+
 private:
     void RefreshStatus();
+    /// Writes the clips as slot `slot`'s files; with `onlyChanged`, of the current slot only the
+    /// files that differ from what is known to be on disk.
+    bool WriteSlot(int slot, std::span<const std::string> clips, bool current, bool onlyChanged);
+    void Save(int slot, bool onlyChanged);
+    void RetryUnsaved(int except);
+    /// Writes what changed of the current list, as after every change.
+    void SaveNow();
+    bool PutText(std::string_view bytes);
+    std::vector<std::string> ReadSlotFiles(int slot, std::array<std::optional<std::string>, kMaxClips>* raw);
 
     ClipboardPort& m_clipboard;
     DesktopPort& m_desktop;
@@ -85,6 +119,12 @@ private:
     std::array<bool, kSlotCount> m_slotHasClips{};
     bool m_captureArmed = true;
     bool m_watching = false;
+    bool m_lastOfferSecret = false;
+    /// What the current slot's files hold as far as known (nothing: missing or unknown).
+    std::array<std::optional<std::string>, kMaxClips> m_onDisk;
+    /// Slots whose last write failed, with their clips.
+    std::map<int, std::vector<std::string>> m_unsaved;
+    bool m_toldSaveFailure = false;
 };
 
 } // namespace quillbox

@@ -18,15 +18,11 @@ namespace quillbox {
 class ClipboardOnPlatform final : public ClipboardPort
 {
 public:
-    /// The clipboard format in which a password manager marks its copies, and the value that means so.
-    static constexpr const char* kPasswordHintType = "x-kde-passwordManagerHint";
-    static constexpr const char* kPasswordHintValue = "secret";
+    /// `changed` is called for every notice while joined, `offer` with each answer to RequestOffer.
+    ClipboardOnPlatform(platform::Clipboard& clipboard, std::function<void()> changed,
+                        std::function<void(const ClipboardOffer&)> offer);
 
-    /// `changed` is called for every notice while joined.
-    ClipboardOnPlatform(platform::Clipboard& clipboard, std::function<void()> changed);
-
-    std::optional<std::string> Text() override;
-    bool HasPasswordHint() override;
+    void RequestOffer() override;
     bool SetText(std::string_view text) override;
     void Join() override;
     void Leave() override;
@@ -34,6 +30,7 @@ public:
 private:
     platform::Clipboard& m_clipboard;
     std::function<void()> m_changed;
+    std::function<void(const ClipboardOffer&)> m_offer;
 };
 
 /// The core's hotkey identifiers (virtual-key codes) on the shared global hotkeys.
@@ -57,18 +54,20 @@ class DesktopOnPlatform final : public DesktopPort
 {
 public:
     DesktopOnPlatform(platform::PasteToFocusedWindow& paste, std::function<void()> beep,
-                      std::function<void(const std::string&)> tip)
-        : m_paste(paste), m_beep(std::move(beep)), m_tip(std::move(tip))
+                      std::function<void(const std::string&)> tip, std::function<void(const std::string&)> tell)
+        : m_paste(paste), m_beep(std::move(beep)), m_tip(std::move(tip)), m_tell(std::move(tell))
     {}
 
     void Beep() override { m_beep(); }
     void PasteIntoFocusedWindow() override { m_paste.Paste(); }
     void RefreshTrayTip(const std::string& tip) override { m_tip(tip); }
+    void TellUser(const std::string& message) override { m_tell(message); }
 
 private:
     platform::PasteToFocusedWindow& m_paste;
     std::function<void()> m_beep;
     std::function<void(const std::string&)> m_tip;
+    std::function<void(const std::string&)> m_tell;
 };
 
 } // namespace quillbox

@@ -3,6 +3,7 @@
 #include <quillbox/ClipFolder.h>
 #include <quillbox/Controller.h>
 #include <quillbox/PlatformPorts.h>
+#include <quillbox/SearchPopup.h>
 
 #include <qtgui/TrayIcon.h>
 
@@ -54,6 +55,7 @@ public:
     void SaveNow();
 
     Controller& controller() { return m_controller; }
+    SearchPopup& searchPopup() { return m_search; }
     QString TrayTip() const { return m_tip; }
 
     void OnTrayActivated(qtgui::TrayIcon::Activation activation);
@@ -74,6 +76,8 @@ private:
     void SetTip(const std::string& tip);
     void ShowMenu(const Menu& menu, QPoint at);
     void TellUnavailableKeys();
+    /// A tray message, or a line on standard error without a tray.
+    void TellUser(const std::string& message);
     void Act(WindowAction action);
 
     TrayServices m_services;
@@ -82,6 +86,7 @@ private:
     DesktopOnPlatform m_desktopPort;
     Controller m_controller;
     qtgui::TrayIcon m_tray;
+    SearchPopup m_search;
     QString m_tip;
     bool m_started = false;
     bool m_shutDown = false;

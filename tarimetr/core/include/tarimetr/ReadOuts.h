@@ -1,5 +1,7 @@
 #pragma once
 
+#include <tarimetr/LocalTime.h>
+
 #include <cstdint>
 #include <string>
 
@@ -19,5 +21,11 @@ std::string AnalysisPriceText(std::uint64_t hal);
 
 /// Analysis total time, template "   0:00:00"; hours widen past four places when needed.
 std::string AnalysisTimeText(std::uint64_t seconds);
+
+/// A time of day as "9:05:00", for messages.
+std::string TimeOfDayText(const LocalDateTime& t);
+
+/// A date as "2.3.2026", for messages and exports.
+std::string DateText(int year, int month, int day);
 
 } // namespace tarimetr

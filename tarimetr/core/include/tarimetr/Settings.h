@@ -7,6 +7,10 @@
 
 namespace tarimetr {
 
+/// The largest reminder period and monthly budget a user can set.
+inline constexpr std::uint32_t kMaxReminderHours = 99;
+inline constexpr std::uint32_t kMaxMonthlyBudget = 999999;
+
 /// The lasting settings; names are the stored value names.
 struct TarimetrSettings
 {
@@ -33,6 +37,11 @@ struct TarimetrSettings
     std::string webovyServer = "www.halvendor.example";
     std::uint32_t webovyPort = 80;
     std::string kontaktniEmail = "tarimetr@halvendor.example";
+
+    // Additions of this platform, all off by default.
+    std::uint32_t pripominkaPoHodinach = 0;     ///< ask whether a connection still runs after this many hours
+    std::uint32_t mesicniRozpocet = 0;          ///< monthly budget in Kč
+    std::uint32_t rozpocetOznamenProObdobi = 0; ///< year × 100 + month of the billing period already told
 };
 
 enum class StoreResult { Read, NotFound, Failed };

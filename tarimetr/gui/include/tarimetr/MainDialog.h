@@ -1,29 +1,23 @@
 #pragma once
 
-#include <tarimetr/AnalysisPanel.h>
 #include <tarimetr/HttpClient.h>
-#include <tarimetr/LogFile.h>
-#include <tarimetr/QtPrompts.h>
-#include <tarimetr/Settings.h>
-#include <tarimetr/Stopwatch.h>
-#include <tarimetr/TrayIcon.h>
-
-#include <platform/OpenUrl.h>
-#include <platform/Sound.h>
+#include <tarimetr/MainWindowUnit.h>
 
 #include <qtgui/DialogUnits.h>
 
 #include <QDialog>
 #include <QTimer>
 
-#include <future>
-#include <optional>
+#include <memory>
+#include <string>
+#include <vector>
 
 class QCheckBox;
 class QIcon;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 
 namespace tarimetr {
@@ -31,38 +25,25 @@ namespace tarimetr {
 /// The program's icon, drawn (the window's picture and the tray's).
 QIcon TarimetrIcon();
 
-/// What the window works on; everything outlives the window.
-struct MainDialogParts
-{
-    TarimetrSettings& settings;
-    Stopwatch& stopwatch;
-    AnalysisPanel& analysis;
-    TrayIcon& tray;
-    const Clock& clock;
-    TarimetrPrompts& prompts;
-    FileChooser& files;
-    LogFile& log;
-    HttpClient& http;
-    platform::Sound& sound;
-    platform::OpenUrl& urls;
-};
+struct VersionCheckJob;
 
 /// The main window HLAVNIDIALOG: a borderless strip on top of all windows at the top edge of the
 /// screen that unfolds into the settings and the log analysis. Controls carry their dialog ids as
-/// object names ("c1001").
+/// object names ("c1001"). Every decision is the unit's; the window lays out, mirrors the unit's
+/// view, drags, runs the tick timer and runs the version check off its thread.
 class MainDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit MainDialog(MainDialogParts parts, QWidget* parent = nullptr);
+    /// `http` is shared with a version check that may outlive the window.
+    MainDialog(MainWindowUnit& unit, std::shared_ptr<HttpClient> http, QWidget* parent = nullptr);
     ~MainDialog() override;
 
     int compactHeight() const { return m_compactHeight; }
     int noLogHeight() const { return m_noLogHeight; }
     int fullHeight() const { return m_fullHeight; }
-    int openHeight() const { return m_openHeight; }
-    bool unfolded() const { return m_unfolded; }
+    bool unfolded() const { return m_unit.view.unfolded; }
 
     /// The dialog rectangle of a control in pixels of the window's font.
     const qtgui::DialogUnits& Units() const { return m_units; }
@@ -72,13 +53,17 @@ public:
     /// A left click on the tray icon and every alert: on top again, neither moved nor sized.
     void BringToTop();
 
+    /// The tray icon's menu; its entries follow the unit each time it opens.
+    QMenu* TrayMenu() const { return m_trayMenu; }
+    void TrayLeftClick() { Apply(m_unit.OnTrayLeftClick()); }
+
     /// True while a version check runs off the window's thread.
-    bool VersionCheckPending() const { return m_versionCheck.valid(); }
+    bool VersionCheckPending() const { return m_versionJob != nullptr; }
 
     static constexpr int kTickMs = 250;
 
 public slots:
-    /// The close box, Esc, "X" and a termination signal: a running connection is stopped first.
+    /// The close box, "X" and a termination signal: a running connection is stopped first.
     void reject() override;
 
 protected:
@@ -86,59 +71,31 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void BuildControls();
-    void InitMainWindow();
+    void MeasureHeights();
+    /// Mirrors the view, then does what the unit asked.
+    void Apply(const WindowActions& actions);
+    void Mirror();
+    int HeightOf(WindowHeight height) const;
+    void FillTrayMenu();
+    void StartVersionCheck(const VersionServer& server);
 
-    void StartStopClicked();
-    void StartConnection();
-    void StopConnection();
-    void ShowReadOuts();
-    void ShowRunningState();
-
-    void ToggleUnfold();
-    void ResizeForLogging(bool on);
-    void ToggleLogging();
-    void ToggleAlert();
-    bool ChooseAlertSound();
-    void SetAlertPeriodLabels(std::uint32_t minutes);
-    std::uint32_t ReadAlertPeriod();
-    std::uint32_t ReadNumber(const QLineEdit* edit) const;
-
-    void OpenTariffDialog();
-    void OpenBillingPeriodDialog();
-    void OpenWebPage(const char* path);
-    void OpenMailLink();
-
-    // The analysis panel.
-    void PostAnalyse();
-    void Analyse();
-    void ShowTotals();
-    void ReadListPositions();
-    void RefillYearList();
-    void SelectMonthInLists();
-    void LoadLogAndShow();
-    void ReloadLog();
-    void HandleLoadFailureAtStart();
-
-    void StartVersionCheck();
-    void FinishVersionCheck();
-
-    MainDialogParts m_parts;
+    MainWindowUnit& m_unit;
+    std::shared_ptr<HttpClient> m_http;
+    std::shared_ptr<VersionCheckJob> m_versionJob;
     qtgui::DialogUnits m_units;
     QTimer m_tick;
-    std::future<int> m_versionCheck;
-    bool m_versionBusy = false; ///< from the start of a check until its result has been handled
+    QMenu* m_trayMenu = nullptr;
 
     int m_compactHeight = 0;
     int m_noLogHeight = 0;
     int m_fullHeight = 0;
-    int m_openHeight = 0;
-    bool m_unfolded = false;
     bool m_dragging = false;
     QPoint m_dragOffset;
-    bool m_analysePosted = false;
+    std::vector<std::string> m_shownYears;
 
     QCheckBox* m_holiday = nullptr;      // 1012
     QLabel* m_countdown = nullptr;       // 1016
@@ -146,6 +103,7 @@ private:
     QLabel* m_price = nullptr;           // 1010
     QPushButton* m_startStop = nullptr;  // 1001
     QPushButton* m_tariff = nullptr;     // 1024
+    QWidget* m_banner = nullptr;         // 1026
     QCheckBox* m_alert = nullptr;        // 1023
     QLabel* m_alertBefore = nullptr;     // 1038
     QLineEdit* m_alertPeriod = nullptr;  // 1025
@@ -161,7 +119,6 @@ private:
     QLabel* m_totalPrice = nullptr;      // 1011
     QCheckBox* m_short = nullptr;        // 1020
     QLineEdit* m_shortLimit = nullptr;   // 1021
-    QString m_greeting;
 };
 
 } // namespace tarimetr

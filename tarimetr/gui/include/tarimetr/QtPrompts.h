@@ -3,8 +3,6 @@
 #include <tarimetr/TarimetrPrompts.h>
 
 #include <QPointer>
-#include <QString>
-#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -12,7 +10,7 @@
 
 namespace tarimetr {
 
-/// The core's message boxes and questions as Qt message boxes; owned by `parent` when one is set.
+/// The core's message boxes, questions and file dialogs as Qt's; owned by `parent` when one is set.
 class QtPrompts final : public TarimetrPrompts
 {
 public:
@@ -20,33 +18,10 @@ public:
 
     void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) override;
     bool AskYesNo(const std::string& text, const std::string& title) override;
+    std::optional<std::string> ChooseFile(const FileChoice& request) override;
 
 private:
     QPointer<QWidget> m_parent;
-};
-
-/// What the open-file dialog is asked for.
-struct FileRequest
-{
-    QString title;
-    QStringList filters; ///< "Name (*.ext)"
-    QString initial;     ///< the current path
-    bool mustExist = true;
-};
-
-/// The open-file dialog; tests answer from a script.
-class FileChooser
-{
-public:
-    virtual ~FileChooser() = default;
-    /// The chosen path, or nothing when the user cancelled.
-    virtual std::optional<QString> ChooseFile(QWidget* parent, const FileRequest& request) = 0;
-};
-
-class QtFileChooser final : public FileChooser
-{
-public:
-    std::optional<QString> ChooseFile(QWidget* parent, const FileRequest& request) override;
 };
 
 } // namespace tarimetr

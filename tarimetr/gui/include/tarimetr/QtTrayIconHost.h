@@ -1,6 +1,6 @@
 #pragma once
 
-#include <tarimetr/TrayIcon.h>
+#include <tarimetr/TrayToolTip.h>
 
 #include <qtgui/TrayIcon.h>
 
@@ -15,6 +15,7 @@ public:
     void AddIcon(const std::string& toolTip) override;
     void ModifyIcon(const std::string& toolTip) override;
     void DeleteIcon() override;
+    bool ShowMessage(const std::string& title, const std::string& text) override;
 
 private:
     qtgui::TrayIcon& m_icon;

@@ -12,15 +12,17 @@ public:
     virtual void AddIcon(const std::string& toolTip) = 0;
     virtual void ModifyIcon(const std::string& toolTip) = 0;
     virtual void DeleteIcon() = 0;
+    /// A desktop notification from the icon; false when there is no tray to show it.
+    virtual bool ShowMessage(const std::string& title, const std::string& text) = 0;
 };
 
 /// The icon's state and tooltip: "Tarimetr" while idle, the live read-outs while a connection is
 /// timed, the analysis totals after it when logging is on. Before AddIcon and after RemoveIcon the
 /// setters only keep their texts.
-class TrayIcon
+class TrayToolTip
 {
 public:
-    explicit TrayIcon(TrayIconHost& host) : m_host(host) {}
+    explicit TrayToolTip(TrayIconHost& host) : m_host(host) {}
 
     void AddIcon();
     void RemoveIcon();
@@ -35,6 +37,12 @@ public:
     void SetTotalTime(const std::string& text);
     void SetChargedTime(const std::string& text);
     void SetTotalPrice(const std::string& text);
+
+    /// A notification from the icon; false when it cannot be shown (no icon, no tray).
+    bool Notify(const std::string& title, const std::string& text)
+    {
+        return !m_removed && m_host.ShowMessage(title, text);
+    }
 
     bool removed() const { return m_removed; }
     bool isRunning() const { return m_isRunning; }

@@ -1,4 +1,4 @@
-#include <tarimetr/TrayIcon.h>
+#include <tarimetr/TrayToolTip.h>
 
 #include <gtest/gtest.h>
 
@@ -16,14 +16,15 @@ public:
     void AddIcon(const std::string& tip) override { calls.push_back("add " + tip); }
     void ModifyIcon(const std::string& tip) override { calls.push_back("modify " + tip); }
     void DeleteIcon() override { calls.push_back("delete"); }
+    bool ShowMessage(const std::string&, const std::string&) override { return false; }
 };
 
 } // namespace
 
-TEST(TrayIcon, BeforeAddingAndAfterRemovalTextsAreOnlyKept)
+TEST(TrayToolTip, BeforeAddingAndAfterRemovalTextsAreOnlyKept)
 {
     RecordingHost host;
-    TrayIcon icon(host);
+    TrayToolTip icon(host);
     icon.SetRunning();
     icon.SetLiveCountdown(" 2:00");
     EXPECT_TRUE(host.calls.empty());
@@ -35,10 +36,10 @@ TEST(TrayIcon, BeforeAddingAndAfterRemovalTextsAreOnlyKept)
     EXPECT_EQ(host.calls, (std::vector<std::string>{"add Tarimetr", "delete"}));
 }
 
-TEST(TrayIcon, RunningShowsTheLiveTextsAndStoppedTheTotalsOnlyWithLogging)
+TEST(TrayToolTip, RunningShowsTheLiveTextsAndStoppedTheTotalsOnlyWithLogging)
 {
     RecordingHost host;
-    TrayIcon icon(host);
+    TrayToolTip icon(host);
     icon.AddIcon();
     icon.SetTotalTime("   0:00:30");
     icon.SetChargedTime("   0:02:00");

@@ -1,29 +1,29 @@
-#include <tarimetr/TrayIcon.h>
+#include <tarimetr/TrayToolTip.h>
 
 #include <utility>
 
 namespace tarimetr {
 
-void TrayIcon::AddIcon()
+void TrayToolTip::AddIcon()
 {
     m_toolTip = kIdleToolTip;
     m_removed = false;
     m_host.AddIcon(m_toolTip);
 }
 
-void TrayIcon::RemoveIcon()
+void TrayToolTip::RemoveIcon()
 {
     m_removed = true;
     m_host.DeleteIcon();
 }
 
-void TrayIcon::Modify(std::string toolTip)
+void TrayToolTip::Modify(std::string toolTip)
 {
     m_toolTip = std::move(toolTip);
     m_host.ModifyIcon(m_toolTip);
 }
 
-void TrayIcon::SetRunning()
+void TrayToolTip::SetRunning()
 {
     m_isRunning = true;
     if (!m_removed) {
@@ -31,7 +31,7 @@ void TrayIcon::SetRunning()
     }
 }
 
-void TrayIcon::SetStopped()
+void TrayToolTip::SetStopped()
 {
     m_isRunning = false;
     if (!m_removed) {
@@ -39,62 +39,62 @@ void TrayIcon::SetStopped()
     }
 }
 
-void TrayIcon::LiveChanged()
+void TrayToolTip::LiveChanged()
 {
     if (!m_removed && m_isRunning) {
         Modify(RunningToolTip());
     }
 }
 
-void TrayIcon::TotalsChanged()
+void TrayToolTip::TotalsChanged()
 {
     if (!m_removed && !m_isRunning && m_logging) {
         Modify(AnalysisToolTip());
     }
 }
 
-void TrayIcon::SetLiveDuration(const std::string& text)
+void TrayToolTip::SetLiveDuration(const std::string& text)
 {
     m_duration = text;
     LiveChanged();
 }
 
-void TrayIcon::SetLiveCountdown(const std::string& text)
+void TrayToolTip::SetLiveCountdown(const std::string& text)
 {
     m_countdown = text;
     LiveChanged();
 }
 
-void TrayIcon::SetLivePrice(const std::string& text)
+void TrayToolTip::SetLivePrice(const std::string& text)
 {
     m_price = text;
     LiveChanged();
 }
 
-void TrayIcon::SetTotalTime(const std::string& text)
+void TrayToolTip::SetTotalTime(const std::string& text)
 {
     m_totalTime = text;
     TotalsChanged();
 }
 
-void TrayIcon::SetChargedTime(const std::string& text)
+void TrayToolTip::SetChargedTime(const std::string& text)
 {
     m_chargedTime = text;
     TotalsChanged();
 }
 
-void TrayIcon::SetTotalPrice(const std::string& text)
+void TrayToolTip::SetTotalPrice(const std::string& text)
 {
     m_totalPrice = text;
     TotalsChanged();
 }
 
-std::string TrayIcon::RunningToolTip() const
+std::string TrayToolTip::RunningToolTip() const
 {
     return m_countdown + "\n" + m_duration + "\n" + m_price + "Kč";
 }
 
-std::string TrayIcon::AnalysisToolTip() const
+std::string TrayToolTip::AnalysisToolTip() const
 {
     return m_totalTime + "\n" + m_chargedTime + "\n" + m_totalPrice;
 }

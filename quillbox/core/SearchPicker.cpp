@@ -1,0 +1,80 @@
+#include <quillbox/SearchPicker.h>
+
+#include <quillbox/Menus.h>
+#include <quillbox/SlotStore.h>
+
+#include <text/Cp1250.h>
+#include <text/Utf8.h>
+
+namespace quillbox {
+
+namespace {
+
+constexpr std::size_t kLabelChars = 60;
+
+} // namespace
+
+void SearchPicker::Open(SlotStore& store)
+{
+    m_rows.clear();
+    m_search = ClipSearch();
+    std::vector<int> order{store.currentSlot};
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (slot != store.currentSlot)
+            order.push_back(slot);
+    }
+    for (const int slot : order) {
+        const std::vector<std::string> clips = store.SlotClips(slot);
+        for (std::size_t i = 0; i < clips.size(); ++i) {
+            const int k = static_cast<int>(i) + 1;
+            // CP1250 clips are converted; the others are searched as they are, without a copy.
+            const bool utf8 = text::IsValidUtf8(clips[i]);
+            const std::string converted = utf8 ? std::string() : text::Cp1250ToUtf8(clips[i]);
+            const std::string_view shown = utf8 ? std::string_view(clips[i]) : std::string_view(converted);
+            PickerRow row{slot, k,
+                          "Slot " + std::to_string(slot) + "  F" + std::to_string(k) + "  " +
+                              MenuText(shown, kLabelChars)};
+            m_rows.push_back(std::move(row));
+            m_search.Add(shown);
+        }
+    }
+    m_query.clear();
+    m_matches = m_search.SetQuery("");
+    m_selected = 0;
+}
+
+void SearchPicker::SetQuery(std::string_view utf8)
+{
+    m_query = std::string(utf8);
+    m_matches = m_search.SetQuery(utf8);
+    m_selected = 0;
+}
+
+void SearchPicker::Up()
+{
+    if (m_selected > 0)
+        --m_selected;
+}
+
+void SearchPicker::Down()
+{
+    if (m_selected + 1 < static_cast<int>(m_matches.size()))
+        ++m_selected;
+}
+
+std::vector<const PickerRow*> SearchPicker::Rows() const
+{
+    std::vector<const PickerRow*> rows;
+    for (const std::size_t entry : m_matches)
+        rows.push_back(&m_rows[entry]);
+    return rows;
+}
+
+std::optional<PickerRow> SearchPicker::Chosen() const
+{
+    if (m_matches.empty())
+        return std::nullopt;
+    return m_rows[m_matches[static_cast<std::size_t>(m_selected)]];
+}
+
+} // namespace quillbox

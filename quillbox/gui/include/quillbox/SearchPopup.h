@@ -1,0 +1,37 @@
+#pragma once
+
+#include <quillbox/SearchPicker.h>
+
+#include <QWidget>
+
+#include <functional>
+
+class QLineEdit;
+class QListWidget;
+
+namespace quillbox {
+
+/// The search picker at the mouse: a line to type the filter into and the clips that match it.
+/// Up and Down choose, Enter closes it and calls `chosen`, Esc or a click elsewhere closes it. It
+/// mirrors the SearchPicker it is given after every key.
+class SearchPopup final : public QWidget
+{
+public:
+    SearchPopup(SearchPicker& picker, std::function<void()> chosen);
+
+    /// Shows the picker's rows with the pointer at its top-left corner, kept on the screen.
+    void PopUp(QPoint at);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Mirror();
+
+    SearchPicker& m_picker;
+    std::function<void()> m_chosen;
+    QLineEdit* m_query;
+    QListWidget* m_list;
+};
+
+} // namespace quillbox
