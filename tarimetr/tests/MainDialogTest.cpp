@@ -1,6 +1,7 @@
 // The window on the offscreen platform: what it adds to the unit (the heights in pixels, the mirror of
 // the view, the timer, the dialogs, the tray menu, the version check off its thread).
 #include "TestSupport.h"
+#include <testing/Child.h>
 
 #include <tarimetr/BillingPeriodDialog.h>
 #include <tarimetr/HistoryUnit.h>
@@ -77,10 +78,7 @@ struct Harness
     template <typename T>
     T* Child(const char* name) const
     {
-        T* child = window->findChild<T*>(QLatin1String(name));
-        if (child == nullptr)
-            qFatal("no control %s", name);
-        return child;
+        return testsupport::Child<T>(window.get(), name);
     }
 
     void Click(const char* name) const { QTest::mouseClick(Child<QAbstractButton>(name), Qt::LeftButton); }

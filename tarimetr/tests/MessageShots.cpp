@@ -5,6 +5,7 @@
 #include "GuiFakes.h"
 #include "MemorySettingsStore.h"
 #include "TestSupport.h"
+#include <testing/ShotDir.h>
 
 #include <tarimetr/AnalysisPanel.h>
 #include <tarimetr/ConnectionLog.h>
@@ -224,11 +225,10 @@ private:
 private slots:
     void initTestCase()
     {
-        const QString dir = qEnvironmentVariable("SHOT_DIR");
-        if (dir.isEmpty())
+        const std::optional<QDir> dir = testsupport::ShotDir();
+        if (!dir)
             QSKIP("SHOT_DIR is not set");
-        QVERIFY(QDir().mkpath(dir));
-        m_dir = QDir(dir);
+        m_dir = *dir;
         test::UsePragueTime();
     }
 

@@ -19,6 +19,9 @@ unset LANGUAGE
 
 # shellcheck source=../lib/fail.sh
 source "$SOURCE_DIR/tests/lib/fail.sh"
+# wait_for silences its condition; a fail inside one still reaches the log.
+exec 9>&2
+FAIL_FD=9
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/e2e-XXXXXX")
 declare -A E2E_NAME=()  # pid -> name of every watched program

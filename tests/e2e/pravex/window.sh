@@ -222,20 +222,23 @@ wait_pixel 200 60 "$white" "Ano did not take the background of the file"
 # chosen; after O.K. the bands are named after the status lines.
 labels() { import -window "$wid" -crop "30x224+0+$((mb + 8))" +repage "$WORK/$1.png" 2>/dev/null || true; }
 labels labels-data
+# menu_item [Right...] [KEY...]: opens "Soubor", goes right to "Nastavení" and once more for each
+# Right given, then presses the KEYs and Return. A last Right with no KEY after it lands on an item
+# of the bar itself (the about box): the menu closes, and Return on the bar triggers that item.
 menu_item() {
     xdotool windowfocus --sync "$wid"
     menu_open click_at "$wid" 20 $((mb / 2))
     menu_open xdotool key Right
-    if [ "${1:-}" = Right ]; then
-        # Right of "Nastavení" comes the menu "Zobrazení", then an action of the bar itself: the
-        # menu closes, and Return on the bar triggers the item.
-        menu_open xdotool key Right
-        xdotool key Right
-        wait_for '[ "$(windows_of "^pravex$")" = "$wid" ]' 5 || fail "the menu stayed open"
-        xdotool key Return
-    else
-        xdotool key "$@" Return
-    fi
+    while [ "${1:-}" = Right ]; do
+        shift
+        if [ $# -gt 0 ]; then
+            menu_open xdotool key Right
+        else
+            xdotool key Right
+            wait_for '[ "$(windows_of "^pravex$")" = "$wid" ]' 10 || fail "the menu stayed open"
+        fi
+    done
+    xdotool key "$@" Return
 }
 menu_item
 general=$(dialog '^Obecná nastavení\.\.\.$')
@@ -256,7 +259,7 @@ colors=$(dialog '^Barvy & názvy grafů$')
 shot "$colors" pravex-menu-colors
 click_at "$colors" 250 200
 wait_until 5 window_gone '^Barvy & názvy grafů$' || fail "Storno did not close the colours dialog"
-menu_item Right
+menu_item Right Right
 about=$(dialog '^O aplikaci\.\.\.$')
 shot "$about" pravex-menu-about
 keys "$about" Return

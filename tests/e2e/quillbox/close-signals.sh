@@ -18,7 +18,7 @@ cleanup() {
     [ -n "$trayer_pid" ] && kill "$trayer_pid" 2>/dev/null || true
     rm -rf "$out"
 }
-trap cleanup EXIT
+e2e_on_exit cleanup
 
 trayer --edge top --align right --widthtype request --height 24 --SetDockType true >/dev/null 2>&1 &
 trayer_pid=$!
@@ -51,10 +51,7 @@ close_with() {
     printf 'kept %s' "$signal" | xclip -selection clipboard
     wait_until 5 grep -q " Quillbox - Slot 0 - 1 Clips$" "$out/q.out" || fail "no capture"
     local icon=""
-    for _ in $(seq 100); do
-        [ "$(windows NARROWER)" -ge 1 ] && break
-        sleep 0.1
-    done
+    wait_for '[ "$(windows NARROWER)" -ge 1 ]' 10 || fail "no tray icon"
     for wid in $(xdotool search --onlyvisible --class '^quillbox$'); do
         eval "$(xdotool getwindowgeometry --shell "$wid")"
         [ "$WIDTH" -le 48 ] && icon=$wid

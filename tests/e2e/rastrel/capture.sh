@@ -68,15 +68,18 @@ zoomed_out() {
 lime_on_row() {
     import -window "$wid" -crop "$((W - 83))x1+62+$(($1 + mb))" +repage -depth 8 txt:- 2>/dev/null | grep -c '#00FF00' || true
 }
-# lanes_with_signal: the channels (1..8) whose lane has trace pixels on both its low and high row.
+# lanes_with_signal: the channels (1..8) whose lane has trace pixels on both its low and high row
+# (from one picture of the trace area).
 lanes_with_signal() {
-    local lanes="" n low high
+    local rows="" n width=$((W - 83))
     for n in 0 1 2 3 4 5 6 7; do
-        low=$(lime_on_row $(((n + 1) * L + 10 - m)))
-        high=$(lime_on_row $(((n + 1) * L + 10 - m - S)))
-        [ "$low" -gt 0 ] && [ "$high" -gt 0 ] && lanes="$lanes$((n + 1))"
+        rows="$rows $(((n + 1) * L + 10 - m)) $(((n + 1) * L + 10 - m - S))"
     done
-    echo "$lanes"
+    import -window "$wid" -crop "${width}x$((H - mb))+62+$mb" +repage -depth 8 "rgb:$WORK/trace.rgb" 2>/dev/null || return 0
+    od -An -v -tx1 -w$((width * 3)) "$WORK/trace.rgb" | awk -v rows="$rows" '
+        BEGIN { n = split(rows, r, " "); for (i = 1; i <= n; i++) wanted[r[i] + 1] = 1 }
+        NR in wanted { c = 0; for (i = 1; i <= NF; i += 3) if ($i == "00" && $(i + 1) == "ff" && $(i + 2) == "00") c++; lime[NR - 1] = c }
+        END { for (k = 0; k < 8; k++) if (lime[r[2 * k + 1]] > 0 && lime[r[2 * k + 2]] > 0) printf "%d", k + 1; print "" }'
 }
 
 # settings_field X Y TEXT: opens "Sample settings", replaces the text of the field at X, Y

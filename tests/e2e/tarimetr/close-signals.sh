@@ -16,7 +16,7 @@ cleanup() {
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
-trap cleanup EXIT
+e2e_on_exit cleanup
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" TZ=Europe/Prague
 mkdir -p "$HOME"
@@ -32,16 +32,17 @@ start() {
     "$BIN/tarimetr" >"$work/app.out" 2>&1 &
     app_pid=$!
     strip=""
-    for _ in $(seq 100); do
+    find_strip() {
+        local w
         for w in $(xdotool search --onlyvisible --class '^tarimetr$' 2>/dev/null || true); do
             eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null || echo WIDTH=0)"
             [ "$WIDTH" -gt 100 ] && strip=$w
         done
-        [ -n "$strip" ] && break
+        [ -n "$strip" ] && return 0
         kill -0 "$app_pid" 2>/dev/null || fail "tarimetr ended at start: $(cat "$work/app.out")"
-        sleep 0.1
-    done
-    [ -n "$strip" ] || fail "no main window"
+        return 1
+    }
+    wait_for find_strip 10 || fail "no main window"
     eval "$(xdotool getwindowgeometry --shell "$strip")"
     bx=0
     by=0
