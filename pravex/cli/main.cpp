@@ -1,6 +1,7 @@
 // pravex-cli: capture to a file, show a capture file's header, export a capture as VCD or a sigrok session.
 #include "CliPrompts.h"
 #include <pravex/ExportCapture.h>
+#include <pravex/ImportedCapture.h>
 #include <pravex/IniFileUnit.h>
 #include <pravex/MainUnit.h>
 #include <pravex/Measure.h>
@@ -39,9 +40,11 @@ constexpr const char* kUsage =
     "  pravex-cli capture [--port SELECTOR] [--ini FILE] [--samples N] [--lines data|status] [--delay N]\n"
     "                     [--trigger off|fall|rise|change] [--source 0..8] [--pretrigger PCT] [--timeout S]\n"
     "                     [--rate HZ] -o FILE.pvx\n"
-    "  pravex-cli info [--json] FILE.pvx\n"
-    "  pravex-cli export FILE.pvx -o FILE.vcd|FILE.sr [--lines data|status]\n"
-    "  pravex-cli measure FILE.pvx [--from SAMPLE] [--to SAMPLE] [--lines data|status] [--json]\n"
+    "  pravex-cli info [--json] FILE\n"
+    "  pravex-cli export FILE -o FILE.vcd|FILE.sr [--lines data|status]\n"
+    "  pravex-cli measure FILE [--from SAMPLE] [--to SAMPLE] [--lines data|status] [--json]\n"
+    "  FILE is a capture (.pvx), a sigrok session (.sr) or a Value Change Dump (.vcd); the latter two take\n"
+    "  [--channels A,B,...] (at most 8 of the file's channels, by name or number) and [--rate HZ]\n"
     "  pravex-cli --help | --version\n";
 
 InputMode ParseLines(std::string_view text)
@@ -232,9 +235,47 @@ int Capture(const cli::Arguments& args)
     return 0;
 }
 
-/// Reads a capture file into a fresh state; false (after one line on stderr) when it cannot.
-bool Load(const std::string& path, Analyzer& analyzer, CliPrompts& prompts)
+/// The choices --channels and --rate give for another analyzer's file.
+ImportOptions ImportOptionsOf(const cli::Arguments& args)
 {
+    ImportOptions options;
+    if (const auto v = args.Value("--channels")) {
+        std::string_view rest = *v;
+        while (!rest.empty()) {
+            const std::size_t comma = std::min(rest.find(','), rest.size());
+            if (comma == 0)
+                throw cli::UsageError("--channels wants names or numbers separated by commas");
+            options.Channels.emplace_back(rest.substr(0, comma));
+            rest.remove_prefix(std::min(comma + 1, rest.size()));
+        }
+    }
+    options.Rate = args.Real("--rate", 1e-3, 1e15);
+    return options;
+}
+
+/// Reads a capture file (ours, a sigrok session or a VCD) into a fresh state; false (after one line
+/// on stderr) when it cannot.
+bool Load(const cli::Arguments& args, Analyzer& analyzer, CliPrompts& prompts)
+{
+    const std::string& path = args.Positional()[0];
+    if (IsImportedFile(path)) {
+        const ImportOptions options = ImportOptionsOf(args);
+        if (const auto why = UnreadableFile(path)) {
+            std::cerr << "pravex-cli: " << path << ": " << *why << '\n';
+            return false;
+        }
+        std::string error;
+        const auto capture = ImportCapture(path, options, &error);
+        if (!capture) {
+            std::cerr << "pravex-cli: " << error << '\n';
+            return false;
+        }
+        if (!TakeImportedCapture(analyzer, *capture)) {
+            std::cerr << "pravex-cli: Málo paměti pro alokaci bufferu!\n";
+            return false;
+        }
+        return true;
+    }
     ReadCaptureContext context{prompts, true, {}};
     switch (ReadCapture(analyzer, path, context)) {
     case ReadResult::Loaded:
@@ -251,7 +292,7 @@ int Info(const cli::Arguments& args)
 {
     Analyzer analyzer;
     CliPrompts prompts;
-    if (!Load(args.Positional()[0], analyzer, prompts))
+    if (!Load(args, analyzer, prompts))
         return 1;
     const auto& state = analyzer.State;
     if (args.Has("--json")) {
@@ -297,7 +338,7 @@ int Export(const cli::Arguments& args)
         ParseLines(*v); // a bad value is a usage error before the file is read
     Analyzer analyzer;
     CliPrompts prompts;
-    if (!Load(args.Positional()[0], analyzer, prompts))
+    if (!Load(args, analyzer, prompts))
         return 1;
     const InputMode lines = LinesOf(args, analyzer);
     std::string error;
@@ -343,7 +384,7 @@ int Measure(const cli::Arguments& args)
     const auto to = args.Integer("--to", 0, kMaxBufferSize);
     Analyzer analyzer;
     CliPrompts prompts;
-    if (!Load(args.Positional()[0], analyzer, prompts))
+    if (!Load(args, analyzer, prompts))
         return 1;
     const InputMode lines = LinesOf(args, analyzer);
     const CaptureSamples samples = CaptureSamples::Of(analyzer);
@@ -387,6 +428,9 @@ int Measure(const cli::Arguments& args)
     return 0;
 }
 
+constexpr const char* kChannelsHelp = "the channels of a .sr or .vcd file to take (names or numbers, at most 8)";
+constexpr const char* kRateHelp = "samples a second for a .vcd file (default: its smallest time step)";
+
 cli::Parser MakeParser()
 {
     cli::Parser parser("pravex-cli", PROJECT_VERSION_STRING);
@@ -403,17 +447,25 @@ cli::Parser MakeParser()
         .Option("--timeout", "S", "seconds to wait for the trigger, 0 to 86400")
         .Option("--rate", "HZ", "take HZ as the measured rate instead of calibrating")
         .Required("-o", "FILE.pvx", "the capture file to write");
-    parser.AddCommand("info", "show a capture file's header").Flag("--json", "as JSON").Positionals("FILE.pvx", 1, 1);
+    parser.AddCommand("info", "show a capture file's header")
+        .Flag("--json", "as JSON")
+        .Option("--channels", "A,B,...", kChannelsHelp)
+        .Option("--rate", "HZ", kRateHelp)
+        .Positionals("FILE", 1, 1);
     parser.AddCommand("export", "write a capture as a Value Change Dump or a sigrok session")
         .Required("-o", "FILE.vcd|FILE.sr", "the file to write (.sr: a sigrok session)")
         .Option("--lines", "data|status", "the lines to export (default: those the capture was sampled from)")
-        .Positionals("FILE.pvx", 1, 1);
+        .Option("--channels", "A,B,...", kChannelsHelp)
+        .Option("--rate", "HZ", kRateHelp)
+        .Positionals("FILE", 1, 1);
     parser.AddCommand("measure", "edges, pulse widths, periods, frequency and duty cycle of every line")
         .Option("--from", "SAMPLE", "the first sample (0 = the oldest), default 0")
         .Option("--to", "SAMPLE", "the sample after the last, default the end of the capture")
         .Option("--lines", "data|status", "the lines to measure (default: those the capture was sampled from)")
         .Flag("--json", "as JSON")
-        .Positionals("FILE.pvx", 1, 1);
+        .Option("--channels", "A,B,...", kChannelsHelp)
+        .Option("--rate", "HZ", kRateHelp)
+        .Positionals("FILE", 1, 1);
     return parser;
 }
 
