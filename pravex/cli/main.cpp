@@ -1,5 +1,6 @@
 // pravex-cli: capture to a file, show a capture file's header, export a capture as VCD or a sigrok session.
 #include "CliPrompts.h"
+#include <pravex/DecoderLibrary.h>
 #include <pravex/ExportCapture.h>
 #include <pravex/ImportedCapture.h>
 #include <pravex/IniFileUnit.h>
@@ -43,6 +44,8 @@ constexpr const char* kUsage =
     "  pravex-cli info [--json] FILE\n"
     "  pravex-cli export FILE -o FILE.vcd|FILE.sr [--lines data|status]\n"
     "  pravex-cli measure FILE [--from SAMPLE] [--to SAMPLE] [--lines data|status] [--json]\n"
+    "  pravex-cli decode FILE -P DECODER[:CHANNEL=LINE][:OPTION=VALUE]... [-P ...] [--json]\n"
+    "  pravex-cli decode --list [--json]\n"
     "  FILE is a capture (.pvx), a sigrok session (.sr) or a Value Change Dump (.vcd); the latter two take\n"
     "  [--channels A,B,...] (at most 8 of the file's channels, by name or number) and [--rate HZ]\n"
     "  pravex-cli --help | --version\n";
@@ -428,6 +431,133 @@ int Measure(const cli::Arguments& args)
     return 0;
 }
 
+std::string JsonStrings(const std::vector<std::string>& texts)
+{
+    std::string out = "[";
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        out += (i ? ", " : "") + cli::JsonString(texts[i]);
+    return out + "]";
+}
+
+int ListDecoders(const cli::Arguments& args, DecoderLibrary& library)
+{
+    std::string error;
+    const auto decoders = library.List(&error);
+    if (decoders.empty()) {
+        std::cerr << "pravex-cli: " << error << '\n';
+        return 1;
+    }
+    const bool json = args.Has("--json");
+    if (json)
+        std::cout << "[";
+    for (std::size_t d = 0; d < decoders.size(); ++d) {
+        const DecoderInfo& info = decoders[d];
+        std::vector<std::string> channels;
+        std::vector<std::string> optional;
+        for (const auto& c : info.Channels)
+            channels.push_back(c.Id);
+        for (const auto& c : info.OptionalChannels)
+            optional.push_back(c.Id);
+        if (json) {
+            std::cout << (d ? ",\n " : "") << "{\"id\": " << cli::JsonString(info.Id)
+                      << ", \"name\": " << cli::JsonString(info.LongName)
+                      << ", \"description\": " << cli::JsonString(info.Description)
+                      << ", \"channels\": " << JsonStrings(channels)
+                      << ", \"optional_channels\": " << JsonStrings(optional) << ", \"options\": [";
+            for (std::size_t o = 0; o < info.Options.size(); ++o) {
+                const DecoderOption& opt = info.Options[o];
+                std::cout << (o ? ", " : "") << "{\"id\": " << cli::JsonString(opt.Id)
+                          << ", \"default\": " << cli::JsonString(opt.Default)
+                          << ", \"values\": " << JsonStrings(opt.Values) << "}";
+            }
+            std::cout << "], \"inputs\": " << JsonStrings(info.Inputs) << "}";
+            continue;
+        }
+        std::cout << info.Id << " - " << info.LongName << ": " << info.Description << '\n';
+        std::string line;
+        for (const auto& c : channels)
+            line += (line.empty() ? "" : ", ") + c;
+        for (const auto& c : optional)
+            line += (line.empty() ? "" : ", ") + c + " (optional)";
+        if (!line.empty())
+            std::cout << "  channels: " << line << '\n';
+        if (info.Inputs.size() != 1 || info.Inputs[0] != "logic") {
+            line.clear();
+            for (const auto& i : info.Inputs)
+                line += (line.empty() ? "" : ", ") + i;
+            std::cout << "  stacks on: " << line << '\n';
+        }
+        for (const DecoderOption& opt : info.Options) {
+            std::cout << "  option " << opt.Id << " (default " << opt.Default;
+            if (!opt.Values.empty()) {
+                line.clear();
+                for (const auto& v : opt.Values)
+                    line += (line.empty() ? "" : "|") + v;
+                std::cout << "; " << line;
+            }
+            std::cout << "): " << opt.Description << '\n';
+        }
+    }
+    if (json)
+        std::cout << "]\n";
+    return 0;
+}
+
+int Decode(const cli::Arguments& args)
+{
+    DecoderLibrary library;
+    if (library.StartError()) {
+        std::cerr << "pravex-cli: " << *library.StartError() << '\n';
+        return 1;
+    }
+    if (args.Has("--list")) {
+        if (!args.Positional().empty() || args.Has("-P"))
+            throw cli::UsageError("decode --list takes no FILE and no -P");
+        return ListDecoders(args, library);
+    }
+    if (args.Positional().empty())
+        throw cli::UsageError("decode needs FILE");
+    DecodeRequest request;
+    for (const std::string& text : args.Values("-P")) {
+        std::string error;
+        auto spec = ParseDecoderSpec(text, &error);
+        if (!spec)
+            throw cli::UsageError(error);
+        request.Stack.push_back(std::move(*spec));
+    }
+    if (request.Stack.empty())
+        throw cli::UsageError("decode needs -P DECODER");
+    Analyzer analyzer;
+    CliPrompts prompts;
+    if (!Load(args, analyzer, prompts))
+        return 1;
+    request.Line = [&analyzer](const std::string& name) { return LineBit(analyzer.State.Graph, name); };
+    std::string error;
+    const auto annotations = library.Run(request, CaptureSamples::Of(analyzer), analyzer.State.SampleRate, &error);
+    if (!annotations) {
+        std::cerr << "pravex-cli: " << error << '\n';
+        return 1;
+    }
+    const bool json = args.Has("--json");
+    if (json)
+        std::cout << "[";
+    bool first = true;
+    for (const Annotation& a : *annotations) {
+        if (json) {
+            std::cout << (first ? "" : ",\n ") << "{\"start\": " << a.Start << ", \"end\": " << a.End
+                      << ", \"decoder\": " << cli::JsonString(a.Decoder) << ", \"row\": " << cli::JsonString(a.Row)
+                      << ", \"texts\": " << JsonStrings(a.Texts) << "}";
+        } else {
+            std::cout << a.Start << "-" << a.End << " " << Printable(a.Row) << ": "
+                      << Printable(a.Texts.empty() ? std::string() : a.Texts.front()) << '\n';
+        }
+        first = false;
+    }
+    if (json)
+        std::cout << "]\n";
+    return 0;
+}
+
 constexpr const char* kChannelsHelp = "the channels of a .sr or .vcd file to take (names or numbers, at most 8)";
 constexpr const char* kRateHelp = "samples a second for a .vcd file (default: its smallest time step)";
 
@@ -466,6 +596,15 @@ cli::Parser MakeParser()
         .Option("--channels", "A,B,...", kChannelsHelp)
         .Option("--rate", "HZ", kRateHelp)
         .Positionals("FILE", 1, 1);
+    parser.AddCommand("decode", "decode protocols with the installed decoders")
+        .Repeated("-P", "DECODER[:KEY=VALUE]...",
+                  "a decoder with its channels (CHANNEL=LINE) and options; "
+                  "more -P stack on the one before")
+        .Flag("--list", "list the installed decoders")
+        .Flag("--json", "as JSON")
+        .Option("--channels", "A,B,...", kChannelsHelp)
+        .Option("--rate", "HZ", kRateHelp)
+        .Positionals("FILE", 0, 1);
     return parser;
 }
 
@@ -488,6 +627,8 @@ int main(int argc, char** argv)
                     return Info(args);
                 if (args.Command() == "measure")
                     return Measure(args);
+                if (args.Command() == "decode")
+                    return Decode(args);
                 return Export(args);
             } catch (const FileError& e) {
                 std::cerr << "pravex-cli: " << e.Text << '\n';
