@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <numeric>
 
 namespace pravex {
 
@@ -212,13 +213,12 @@ std::optional<ImportedCapture> ReadVcd(std::string_view text, const ImportOption
         if (!std::isfinite(step) || step <= 0.0)
             return fail("Vzorkovací frekvence " + std::to_string(*options.Rate) + " Hz nelze použít.");
     } else {
-        std::uint64_t smallest = 0;
-        for (std::size_t i = 1; i < changes.size(); ++i) {
-            const std::uint64_t d = changes[i].Time - changes[i - 1].Time;
-            if (smallest == 0 || d < smallest)
-                smallest = d;
-        }
-        step = smallest == 0 ? 1.0 : static_cast<double>(smallest);
+        // The step that puts every change on a sample: the smallest step between changes when they lie
+        // on its grid, a finer one where they do not (sampling at the smallest would shift them).
+        std::uint64_t grid = 0;
+        for (std::size_t i = 1; i < changes.size(); ++i)
+            grid = std::gcd(grid, changes[i].Time - changes[i - 1].Time);
+        step = grid == 0 ? 1.0 : static_cast<double>(grid);
     }
     // Samples up to the last time; one more when that time still changes a wire.
     const double span = static_cast<double>(last - first) / step;
@@ -226,7 +226,7 @@ std::optional<ImportedCapture> ReadVcd(std::string_view text, const ImportOption
     if (lastHasChanges || count < 1.0)
         count += 1.0;
     if (count > static_cast<double>(kMaxBufferSize))
-        return fail(TooLongImportText(displayPath, count));
+        return fail(TooLongImportText(displayPath, count) + " Zvolte nižší vzorkovací frekvenci.");
 
     ImportedCapture capture;
     capture.SampleRate = options.Rate ? *options.Rate : 1.0 / (step * unitSeconds);

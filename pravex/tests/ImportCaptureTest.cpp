@@ -197,6 +197,17 @@ TEST(ReadVcd, NestedScopesDumpvarsAndUnknownsSampledAtTheSmallestStep)
     EXPECT_EQ(slow->Samples, (std::vector<std::uint8_t>{0, 2, 1}));
 }
 
+TEST(ReadVcd, ChangesOffTheSmallestStepsGridStayInPlace)
+{
+    // Steps of 30, 20 and 20 units: sampling every 20 would move the change at 30 to 40.
+    std::string error;
+    const auto capture = ReadVcd(
+        "$timescale 1 us $end $var wire 1 ! a $end $enddefinitions $end #0 1! #30 0! #50 1! #70", {}, "g.vcd", &error);
+    ASSERT_TRUE(capture) << error;
+    EXPECT_DOUBLE_EQ(capture->SampleRate, 1e5);
+    EXPECT_EQ(capture->Samples, (std::vector<std::uint8_t>{1, 1, 1, 0, 0, 1, 1}));
+}
+
 TEST(ReadVcd, RefusedDumpsSayWhy)
 {
     std::string nine = "$timescale 1 ns $end\n";
