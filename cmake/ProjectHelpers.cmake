@@ -3,6 +3,12 @@ include(GoogleTest)
 
 add_library(project_warnings INTERFACE)
 target_compile_options(project_warnings INTERFACE -Wall -Wextra -Wpedantic)
+# GCC 12 warns about libstdc++'s own memcpy in `"text" + std::string&&` once it is inlined at -O2
+# and above (GCC bug 105329, fixed in later releases): a false positive in library code, so -Wrestrict is
+# off for that compiler only.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(project_warnings INTERFACE -Wno-restrict)
+endif()
 
 if(SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

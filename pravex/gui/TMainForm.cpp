@@ -8,12 +8,15 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolTip>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -110,6 +113,11 @@ void TMainForm::BuildMenu()
     ShowAllChanges1->setCheckable(true);
     ShowAllChanges1->setChecked(m_view.ShowAllChanges);
     connect(ShowAllChanges1, &QAction::toggled, this, [this](bool on) { ShowAllChanges1Click(on); });
+    Measure1 = view->addAction(QStringLiteral("Měření"));
+    Measure1->setObjectName(QStringLiteral("Measure1"));
+    Measure1->setCheckable(true);
+    Measure1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    connect(Measure1, &QAction::toggled, this, [this](bool on) { Measure1Click(on); });
     About1 = menuBar()->addAction(QStringLiteral("O aplikaci..."), this, [this] { About1Click(); });
     About1->setObjectName(QStringLiteral("About1"));
     // Without the dialogs there is nothing these items could show.
@@ -137,6 +145,15 @@ void TMainForm::BuildControls()
         SyncFromCore();
     };
     PaintBox1->onMouseUp = [this](MouseButton button) { PaintBox1MouseUp(m_view, button); };
+    PaintBox1->onSnap = [this](int x, int y) { return SnapColumn(m_analyzer, m_view, x, y); };
+    PaintBox1->onHover = [this](int x, int y) {
+        const auto text = pravex::HoverText(m_analyzer, m_view, x, y);
+        HoverText->setText(text ? Q(*text) : QString());
+        if (text)
+            QToolTip::showText(PaintBox1->mapToGlobal(QPoint(x, y)), Q(*text), PaintBox1);
+        else
+            QToolTip::hideText();
+    };
     PaintBox1->onDoubleClick = [this] { colors1Click(); };
     PaintBox1->onWheel = [this](int notches) {
         for (int i = 0; i < std::abs(notches); ++i)
@@ -190,6 +207,29 @@ void TMainForm::BuildControls()
     Label8 = label("Label8", QStringLiteral("="), QRect(40, 35, 10, 16));
     DeltaFreqz = label("DeltaFreqz", Q(kUnknownText), QRect(56, 35, 77, 16));
     times->installEventFilter(this);
+
+    MeasurePanel = new QWidget(this, Qt::Tool);
+    MeasurePanel->setObjectName(QStringLiteral("MeasurePanel"));
+    MeasurePanel->setWindowTitle(QStringLiteral("Měření"));
+    auto* measureLayout = new QVBoxLayout(MeasurePanel);
+    MeasureSpan = new QLabel(MeasurePanel);
+    MeasureSpan->setObjectName(QStringLiteral("MeasureSpan"));
+    measureLayout->addWidget(MeasureSpan);
+    MeasureTable = new QTableWidget(0, 8, MeasurePanel);
+    MeasureTable->setObjectName(QStringLiteral("MeasureTable"));
+    MeasureTable->setHorizontalHeaderLabels({QStringLiteral("Kanál"), QStringLiteral("↑"), QStringLiteral("↓"),
+                                             QStringLiteral("H min / max / průměr"),
+                                             QStringLiteral("L min / max / průměr"), QStringLiteral("Perioda"),
+                                             QStringLiteral("Frekvence"), QStringLiteral("Střída")});
+    MeasureTable->verticalHeader()->hide();
+    MeasureTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    measureLayout->addWidget(MeasureTable);
+    HoverText = new QLabel(MeasurePanel);
+    HoverText->setObjectName(QStringLiteral("HoverText"));
+    measureLayout->addWidget(HoverText);
+    MeasurePanel->resize(720, 320);
+    // Closing the panel's own window switches the menu item off.
+    MeasurePanel->installEventFilter(this);
 
     xlabel = new QLabel(Q(m_view.XLabel), m_client);
     xlabel->setObjectName(QStringLiteral("xlabel"));
@@ -330,6 +370,7 @@ void TMainForm::resizeform()
 
 void TMainForm::SyncFromCore()
 {
+    RefreshMeasurePanel();
     const MainView& v = m_main.View;
     for (std::size_t i = 0; i < 3; ++i)
         StatusPanels[i]->setText(Q(v.StatusPanels[i]));
@@ -472,6 +513,43 @@ void TMainForm::Export1Click()
     m_main.Export1Click(dialog.selectedFiles().constFirst().toStdString());
 }
 
+void TMainForm::Measure1Click(bool on)
+{
+    if (on) {
+        // Beside the main window, so that the window's own layout stays as it is.
+        MeasurePanel->move(frameGeometry().topRight() + QPoint(4, 0));
+        MeasurePanel->show();
+        m_measuredSpan = {-1, -1};
+        RefreshMeasurePanel();
+    } else {
+        MeasurePanel->hide();
+    }
+}
+
+void TMainForm::RefreshMeasurePanel()
+{
+    if (MeasurePanel == nullptr || !MeasurePanel->isVisible())
+        return;
+    const SampleSpan span = PanelSpan(m_analyzer, m_view);
+    if (span == m_measuredSpan && m_measuredSerial == m_analyzer.State.CaptureSerial)
+        return;
+    m_measuredSpan = span;
+    m_measuredSerial = m_analyzer.State.CaptureSerial;
+    const bool whole = span.First == 0 && span.End == CaptureSamples::Of(m_analyzer).Size();
+    MeasureSpan->setText(whole ? QStringLiteral("Celý záznam (%1 vzorků)").arg(span.End - span.First)
+                               : QStringLiteral("Mezi kurzory: vzorky %1 až %2").arg(span.First).arg(span.End - 1));
+    const auto rows = MeasureRows(m_analyzer, span);
+    MeasureTable->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const MeasureRow& row = rows[static_cast<std::size_t>(r)];
+        int c = 0;
+        for (const std::string* text :
+             {&row.Name, &row.Rising, &row.Falling, &row.High, &row.Low, &row.Period, &row.Frequency, &row.Duty})
+            MeasureTable->setItem(r, c++, new QTableWidgetItem(Q(*text)));
+    }
+    MeasureTable->resizeColumnsToContents();
+}
+
 void TMainForm::ShowAllChanges1Click(bool on)
 {
     m_view.ShowAllChanges = on;
@@ -517,6 +595,8 @@ void TMainForm::About1Click()
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == MeasurePanel && event->type() == QEvent::Close)
+        Measure1->setChecked(false);
     if (event->type() == QEvent::MouseButtonPress && (watched == times || watched->parent() == times)) {
         timesClick();
         return true;

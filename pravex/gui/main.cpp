@@ -8,6 +8,7 @@
 #include <pravex/TracePlot.h>
 
 #include <qtgui/AppStart.h>
+#include <qtgui/QtTranslations.h>
 
 int main(int argc, char** argv)
 {
@@ -18,6 +19,8 @@ int main(int argc, char** argv)
          "Eight-channel logic analyzer for the parallel port; FILE is a capture, a sigrok session or a VCD to open.\n"
          "  --help     this text\n"
          "  --version  the program's version"});
+    // The window speaks Czech, so Qt's own dialogs (open, save, colours) do too.
+    qtgui::InstallQtTranslations(start.App(), QStringLiteral("cs"));
     pravex::TLoadingForm splash;
     splash.ShowAndPaint();
 

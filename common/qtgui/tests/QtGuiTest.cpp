@@ -2,12 +2,14 @@
 #include <qtgui/DialogUnits.h>
 #include <qtgui/QtClipboard.h>
 #include <qtgui/QtOpenUrl.h>
+#include <qtgui/QtTranslations.h>
 #include <qtgui/TrayIcon.h>
 
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTranslator>
 #include <QtTest>
 
 #include <functional>
@@ -85,6 +87,7 @@ private slots:
     void fakeClipboardRecordsWritesAndCanFailToOpen();
     void openUrlHandsValidAddressesToTheDesktop();
     void trayIconWithoutTraySaysSoOnceAndCarriesOn();
+    void qtTranslationsGiveQtsOwnTextsInTheLanguage();
 };
 
 void QtGuiTest::dialogUnitsRoundLikeTheDialogManager_data()
@@ -247,6 +250,28 @@ void QtGuiTest::trayIconWithoutTraySaysSoOnceAndCarriesOn()
     keysOnly.Show();
     QCOMPARE(QString::fromStdString(other.str()),
              QStringLiteral("keysonly: no system tray is available; its keys go on working\n"));
+}
+
+void QtGuiTest::qtTranslationsGiveQtsOwnTextsInTheLanguage()
+{
+    // The file dialog's labels and the standard buttons, as a Czech program shows them.
+    const auto lookIn = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    QCOMPARE(lookIn(), QStringLiteral("Look in:"));
+
+    QVERIFY(!qtgui::InstallQtTranslations(*QCoreApplication::instance(), QStringLiteral("xx")));
+    QCOMPARE(QCoreApplication::instance()->findChildren<QTranslator*>().size(), 0);
+    QCOMPARE(cancel(), QStringLiteral("Cancel"));
+
+    QVERIFY(qtgui::InstallQtTranslations(*QCoreApplication::instance(), QStringLiteral("cs")));
+    const QString czechLookIn = lookIn();
+    const QString czechCancel = cancel();
+    for (QTranslator* translator : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    QCOMPARE(czechLookIn, QStringLiteral("Hledat v:"));
+    QCOMPARE(czechCancel, QStringLiteral("Zrušit"));
 }
 
 QTEST_MAIN(QtGuiTest)

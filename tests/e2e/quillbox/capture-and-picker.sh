@@ -6,9 +6,10 @@
 # twelve clips of 1 MB (read in increments) with the resident memory they take.
 source "$SOURCE_DIR/tests/e2e/lib.sh"
 out=$(mktemp -d)
-app="$out/app" # a portable install: the files go beside the program
+app="$out/app" # a portable folder (it holds the marker): the files go beside the program
 mkdir -p "$app"
 cp "$BIN/quillbox" "$app/quillbox"
+: >"$app/portable"
 q_pid=""
 target_pid=""
 owner_pid=""

@@ -15,9 +15,18 @@ namespace tarimetr {
 class AnalysisPanel
 {
 public:
-    AnalysisPanel(TarimetrSettings& settings, TarimetrPrompts& prompts) : m_settings(settings), m_prompts(prompts) {}
+    AnalysisPanel(TarimetrSettings& settings, TarimetrPrompts& prompts) : m_settings(settings), m_prompts(prompts)
+    {
+        book.onConnection = [this](const LoggedConnection& c, const std::vector<ConnectionSegment>& segments) {
+            history.Add(c, segments);
+        };
+    }
+    AnalysisPanel(const AnalysisPanel&) = delete;
+    AnalysisPanel& operator=(const AnalysisPanel&) = delete;
 
     LogBook book;
+    /// The log as last loaded, priced: filters are applied to it without reading the log again.
+    ConnectionHistory history;
     int yearSel = 0;  ///< position in the year list
     int monthSel = 0; ///< position in the month list
 
@@ -38,6 +47,9 @@ public:
 
     /// Recomputes the three read-outs from the selection and the persisted filters.
     AnalysisTotals Analyse();
+
+    /// The panel's selection and the persisted filters and billing period.
+    AnalysisFilters Filters() const;
 
     /// Totals of the log under other filters, the panel's read-outs untouched.
     AnalysisTotals Totals(const AnalysisFilters& filters) const;
