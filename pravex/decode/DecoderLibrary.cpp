@@ -10,6 +10,20 @@
 #include <cstdio>
 #include <memory>
 
+// The decoder library's embedded Python keeps some of its start-up allocations until the process
+// ends; a leak checker linked into a program that decodes is told so (unused in other builds).
+// Python also allocates through GLib, whose frames the fast unwinder cannot follow back to it.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libpython3\n";
+}
+extern "C" const char* __asan_default_options();
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+
 namespace pravex {
 
 struct DecoderLog
