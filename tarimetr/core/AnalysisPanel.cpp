@@ -8,6 +8,7 @@ namespace tarimetr {
 LogLoadResult AnalysisPanel::Load()
 {
     history.Clear();
+    ++m_loads;
     const LogLoadResult result = LoadLog(m_settings.soubor, book, m_settings, m_prompts);
     if (result == LogLoadResult::Failed) {
         m_prompts.ShowMessage(msg::kLogLoadFailed, msg::kTitleError, MessageIcon::Error);

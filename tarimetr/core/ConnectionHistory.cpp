@@ -143,6 +143,13 @@ AnalysisTotals ConnectionHistory::Totals(const AnalysisFilters& filters) const
 std::vector<HistoryRow> ConnectionHistory::Rows(const AnalysisFilters& filters) const
 {
     std::vector<HistoryRow> rows;
+    Rows(filters, rows);
+    return rows;
+}
+
+void ConnectionHistory::Rows(const AnalysisFilters& filters, std::vector<HistoryRow>& rows) const
+{
+    rows.clear();
     std::size_t connection = 0;
     std::size_t rowConnection = SIZE_MAX;
     ForEachPassing(filters, [&](std::size_t index, const Segment& s) {
@@ -153,9 +160,9 @@ std::vector<HistoryRow> ConnectionHistory::Rows(const AnalysisFilters& filters) 
         const Connection& c = m_connections[connection];
         if (rowConnection != connection) {
             HistoryRow row;
-            row.year = KeyYear(c.date);
-            row.month = KeyMonth(c.date);
-            row.day = KeyDay(c.date);
+            row.year = static_cast<std::uint16_t>(KeyYear(c.date));
+            row.month = static_cast<std::uint8_t>(KeyMonth(c.date));
+            row.day = static_cast<std::uint8_t>(KeyDay(c.date));
             row.startSecond = c.startSecond;
             row.duration = c.duration;
             rows.push_back(row);
@@ -166,7 +173,6 @@ std::vector<HistoryRow> ConnectionHistory::Rows(const AnalysisFilters& filters) 
         row.bandSeconds[s.band - 1] += s.seconds;
         row.price += s.price;
     });
-    return rows;
 }
 
 std::vector<ChartBar> ConnectionHistory::DailyChart(const AnalysisFilters& f) const
@@ -191,7 +197,7 @@ std::vector<ChartBar> ConnectionHistory::DailyChart(const AnalysisFilters& f) co
     std::vector<ChartBar> bars;
     bars.reserve(days.size());
     for (auto& [key, bar] : days) {
-        bar.label = std::to_string(KeyDay(key)) + "." + std::to_string(KeyMonth(key)) + ".";
+        bar.label = std::to_string(KeyDay(key));
         bars.push_back(std::move(bar));
     }
     return bars;
@@ -221,7 +227,10 @@ std::vector<ChartBar> ConnectionHistory::MonthlyChart(const AnalysisFilters& fil
     std::vector<ChartBar> bars;
     bars.reserve(months.size());
     for (auto& [index, bar] : months) {
-        bar.label = std::to_string(index % 12 + 1) + "/" + std::to_string(index / 12);
+        // Short enough to stand upright under a bar: "3/26".
+        char label[16];
+        std::snprintf(label, sizeof label, "%d/%02d", index % 12 + 1, index / 12 % 100);
+        bar.label = label;
         bars.push_back(std::move(bar));
     }
     return bars;

@@ -2,6 +2,7 @@
 // before the window and written after it.
 #include <tarimetr/AlertWave.h>
 #include <tarimetr/DefaultFiles.h>
+#include <tarimetr/HistoryUnit.h>
 #include <tarimetr/MainDialog.h>
 #include <tarimetr/MainWindowUnit.h>
 #include <tarimetr/PosixHttpClient.h>
@@ -74,9 +75,11 @@ int main(int argc, char** argv)
         PosixStateFile stateFile;
         const std::string runningPath = RunningConnectionPath(start.Folders());
         RunningConnectionStore running(stateFile, runningPath);
+        PosixStateFile exports;
         MainWindowUnit unit({settings, stopwatch, analysis, tray, clock, prompts, log, sound, urls,
-                             runningPath.empty() ? nullptr : &running});
-        MainDialog window(unit, std::make_shared<PosixHttpClient>());
+                             runningPath.empty() ? nullptr : &running, &exports});
+        HistoryUnit history(analysis, settings, prompts, exports);
+        MainDialog window(unit, std::make_shared<PosixHttpClient>(), &history);
         prompts.SetParent(&window);
         trayIcon.SetContextMenu(window.TrayMenu());
         QObject::connect(&trayIcon, &qtgui::TrayIcon::Activated, &window,

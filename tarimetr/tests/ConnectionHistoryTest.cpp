@@ -140,8 +140,8 @@ TEST(ConnectionHistory, ChartsCoverTheDaysOfThePeriodAndEveryMonth)
     const AnalysisFilters period = Filters(24, 12, 0, 0, 15, 15);
     const std::vector<ChartBar> days = history.DailyChart(period);
     ASSERT_EQ(days.size(), 31u);
-    EXPECT_EQ(days.front().label, "15.12.");
-    EXPECT_EQ(days.back().label, "14.1.");
+    EXPECT_EQ(days.front().label, "15");
+    EXPECT_EQ(days.back().label, "14");
     std::uint64_t price = 0;
     for (const ChartBar& bar : days) {
         price += bar.price;
@@ -150,8 +150,8 @@ TEST(ConnectionHistory, ChartsCoverTheDaysOfThePeriodAndEveryMonth)
 
     const std::vector<ChartBar> months = history.MonthlyChart(Filters(24, 12, 9, 0));
     ASSERT_EQ(months.size(), 3u); // 11/2025 to 1/2026, the selection of year and month aside
-    EXPECT_EQ(months.front().label, "11/2025");
-    EXPECT_EQ(months.back().label, "1/2026");
+    EXPECT_EQ(months.front().label, "11/25");
+    EXPECT_EQ(months.back().label, "1/26");
     std::uint64_t weekend = 0;
     for (const ChartBar& bar : months) {
         weekend += bar.price;

@@ -85,6 +85,7 @@ private slots:
     void clipboardKeepsTheNoticeContract_data();
     void clipboardKeepsTheNoticeContract();
     void fakeClipboardRecordsWritesAndCanFailToOpen();
+    void offerHoldsOnlyTextTargets();
     void openUrlHandsValidAddressesToTheDesktop();
     void trayIconWithoutTraySaysSoOnceAndCarriesOn();
     void qtTranslationsGiveQtsOwnTextsInTheLanguage();
@@ -186,6 +187,42 @@ void QtGuiTest::clipboardKeepsTheNoticeContract()
     QCOMPARE(second.seen, (QStringList{QStringLiteral("unheard"), QStringLiteral("again")}));
     QCOMPARE(listener.seen.size(), 4);
     clipboard.StopMonitoring();
+}
+
+void QtGuiTest::offerHoldsOnlyTextTargets()
+{
+    // Offscreen, where Qt answers at once; the X11 reader is run end to end by quillbox's tests.
+    qtgui::QtClipboard clipboard;
+    const auto offerOf = [&](QMimeData* data) {
+        if (data != nullptr)
+            QGuiApplication::clipboard()->setMimeData(data);
+        else
+            QGuiApplication::clipboard()->clear();
+        std::optional<platform::ClipboardOffer> offer;
+        clipboard.ReadOffer([&](const platform::ClipboardOffer& answer) { offer = answer; });
+        return offer;
+    };
+
+    // Copied files only: QMimeData::hasText() says yes to them, the offer does not.
+    auto* files = new QMimeData;
+    files->setData(QStringLiteral("text/uri-list"), QByteArray("file:///etc/hostname\r\n"));
+    auto offer = offerOf(files);
+    QVERIFY(offer && !offer->text && !offer->ownerless && !offer->passwordHint);
+
+    auto* text = new QMimeData;
+    text->setText(QStringLiteral("Žluť"));
+    text->setData(QStringLiteral("text/uri-list"), QByteArray("file:///etc/hostname\r\n"));
+    offer = offerOf(text);
+    QVERIFY(offer && offer->text == std::optional<std::string>("Žluť"));
+
+    auto* secret = new QMimeData;
+    secret->setText(QStringLiteral("hunter2"));
+    secret->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArray("secret"));
+    offer = offerOf(secret);
+    QVERIFY(offer && offer->passwordHint && !offer->text);
+
+    offer = offerOf(nullptr);
+    QVERIFY(offer && offer->ownerless && !offer->text);
 }
 
 void QtGuiTest::fakeClipboardRecordsWritesAndCanFailToOpen()

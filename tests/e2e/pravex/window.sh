@@ -227,8 +227,9 @@ menu_item() {
     menu_open click_at "$wid" 20 $((mb / 2))
     menu_open xdotool key Right
     if [ "${1:-}" = Right ]; then
-        # The item right of "Nastavení" is an action of the bar itself: the menu closes, and
-        # Return on the bar triggers the item.
+        # Right of "Nastavení" comes the menu "Zobrazení", then an action of the bar itself: the
+        # menu closes, and Return on the bar triggers the item.
+        menu_open xdotool key Right
         xdotool key Right
         wait_for '[ "$(windows_of "^pravex$")" = "$wid" ]' 5 || fail "the menu stayed open"
         xdotool key Return
@@ -255,7 +256,7 @@ colors=$(dialog '^Barvy & názvy grafů$')
 shot "$colors" pravex-menu-colors
 click_at "$colors" 250 200
 wait_until 5 window_gone '^Barvy & názvy grafů$' || fail "Storno did not close the colours dialog"
-menu_item Right Right
+menu_item Right
 about=$(dialog '^O aplikaci\.\.\.$')
 shot "$about" pravex-menu-about
 keys "$about" Return

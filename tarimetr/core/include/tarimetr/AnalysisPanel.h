@@ -6,6 +6,7 @@
 #include <tarimetr/Settings.h>
 #include <tarimetr/TarimetrPrompts.h>
 
+#include <cstdint>
 #include <string>
 
 namespace tarimetr {
@@ -48,6 +49,9 @@ public:
     /// Recomputes the three read-outs from the selection and the persisted filters.
     AnalysisTotals Analyse();
 
+    /// How many times the log has been loaded: a window that shows the history knows when to update.
+    std::uint64_t Loads() const { return m_loads; }
+
     /// The panel's selection and the persisted filters and billing period.
     AnalysisFilters Filters() const;
 
@@ -62,6 +66,7 @@ private:
 
     TarimetrSettings& m_settings;
     TarimetrPrompts& m_prompts;
+    std::uint64_t m_loads = 0;
 };
 
 } // namespace tarimetr

@@ -28,10 +28,10 @@ struct HistoryRow
     std::uint32_t duration = 0;               ///< of the whole connection, for its end
     std::uint32_t seconds = 0;                ///< of the pieces that pass
     std::uint32_t bandSeconds[3] = {0, 0, 0}; ///< Peak, OffPeak, Night
-    std::uint64_t price = 0;                  ///< haléř
+    std::uint32_t price = 0;                  ///< haléř
 };
 
-/// One bar of the chart: a day or a month.
+/// One bar of the chart: a day of the month ("15") or a month ("3/26").
 struct ChartBar
 {
     std::string label;
@@ -55,6 +55,8 @@ public:
     AnalysisTotals Totals(const AnalysisFilters& filters) const;
     /// The rows of the connections that pass, oldest first; their prices sum to Totals().price.
     std::vector<HistoryRow> Rows(const AnalysisFilters& filters) const;
+    /// The same into `rows`, whose memory is reused from one filter change to the next.
+    void Rows(const AnalysisFilters& filters, std::vector<HistoryRow>& rows) const;
     /// Cost and time per day: the days of the billing period when a year and a month are chosen,
     /// otherwise every day that has a connection.
     std::vector<ChartBar> DailyChart(const AnalysisFilters& filters) const;
