@@ -1,5 +1,7 @@
 #include <pravex/MainUnit.h>
 
+#include <pravex/ImportedCapture.h>
+
 #include <pravex/ExportCapture.h>
 #include <pravex/IniFileUnit.h>
 
@@ -239,6 +241,24 @@ CaptureOutcome MainUnit::GoBtClick()
 
 ReadResult MainUnit::OpenCapture(const std::filesystem::path& path)
 {
+    if (IsImportedFile(path)) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec))
+            return ReadResult::Missing;
+        std::string error;
+        const auto capture = ImportCapture(path, ImportOptions{}, &error);
+        if (!capture) {
+            m_prompts.ErrorMessage(error);
+            return ReadResult::Damaged;
+        }
+        if (!TakeImportedCapture(m_analyzer, *capture)) {
+            m_prompts.Message("Málo paměti pro alokaci bufferu!");
+            return ReadResult::NoMemory;
+        }
+        ResetViewAfterOpen();
+        m_prompts.Repaint();
+        return ReadResult::Loaded;
+    }
     ReadCaptureContext context{m_prompts, StartedWithArgument, [this] { return AllocMemory() == AllocResult::Ok; }};
     const ReadResult result = ReadCapture(m_analyzer, path, context);
     ResetViewAfterOpen();

@@ -1,5 +1,6 @@
 #include <pravex/ButtonPictures.h>
 #include <pravex/CursorMouse.h>
+#include <pravex/ImportedCapture.h>
 #include <pravex/TimeAxis.h>
 #include <pravex/TMainForm.h>
 
@@ -482,7 +483,9 @@ void TMainForm::OpenFile(const QString& path)
 
 void TMainForm::Open1Click()
 {
-    QFileDialog dialog(this, QStringLiteral("Otevřít soubor *.pvx"), QString(), kPvxFilter);
+    // Other analyzers' sessions and dumps open too.
+    QFileDialog dialog(this, QStringLiteral("Otevřít soubor *.pvx"), QString(),
+                       kPvxFilter + QStringLiteral(";;relace sigrok (*.sr);;Value Change Dump (*.vcd)"));
     dialog.setObjectName(QStringLiteral("OpenDialog1"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -623,7 +626,8 @@ QString DroppedCapture(const QMimeData* mime)
     if (!mime || !mime->hasUrls() || mime->urls().isEmpty())
         return {};
     const QUrl url = mime->urls().constFirst();
-    if (!url.isLocalFile() || !url.toLocalFile().endsWith(QStringLiteral(".pvx"), Qt::CaseInsensitive))
+    if (!url.isLocalFile() || !(url.toLocalFile().endsWith(QStringLiteral(".pvx"), Qt::CaseInsensitive) ||
+                                IsImportedFile(url.toLocalFile().toStdString())))
         return {};
     return url.toLocalFile();
 }

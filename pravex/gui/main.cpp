@@ -12,12 +12,13 @@
 
 int main(int argc, char** argv)
 {
-    qtgui::AppStart start(argc, argv, QStringLiteral("pravex"), QString(),
-                          {{},
-                           "usage: pravex [FILE.pvx]\n"
-                           "Eight-channel logic analyzer for the parallel port; FILE.pvx is a capture to open.\n"
-                           "  --help     this text\n"
-                           "  --version  the program's version"});
+    qtgui::AppStart start(
+        argc, argv, QStringLiteral("pravex"), QString(),
+        {{},
+         "usage: pravex [FILE.pvx|FILE.sr|FILE.vcd]\n"
+         "Eight-channel logic analyzer for the parallel port; FILE is a capture, a sigrok session or a VCD to open.\n"
+         "  --help     this text\n"
+         "  --version  the program's version"});
     // The window speaks Czech, so Qt's own dialogs (open, save, colours) do too.
     qtgui::InstallQtTranslations(start.App(), QStringLiteral("cs"));
     pravex::TLoadingForm splash;
