@@ -3,6 +3,12 @@ include(GoogleTest)
 
 add_library(project_warnings INTERFACE)
 target_compile_options(project_warnings INTERFACE -Wall -Wextra -Wpedantic)
+# GCC 12 warns about libstdc++'s own memcpy in `"text" + std::string&&` once it is inlined at -O2
+# and above (GCC bug 105329, fixed in later releases): a false positive in library code, so -Wrestrict is
+# off for that compiler only.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(project_warnings INTERFACE -Wno-restrict)
+endif()
 
 if(SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -34,14 +40,21 @@ function(add_core_library name)
     set_target_properties(${name} PROPERTIES AUTOMOC OFF)
 endfunction()
 
-# add_core_test(name SOURCES ... LIBS ...): a GoogleTest binary for Qt-free code, label "core".
+# add_core_test(name SOURCES ... LIBS ... [FIXTURES ...]): a GoogleTest binary for Qt-free code, label
+# "core"; its tests need the CTest fixtures named (set up once per run, before any of them).
 function(add_core_test name)
-    cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS;FIXTURES" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     set_target_properties(${name} PROPERTIES AUTOMOC OFF)
     target_link_libraries(${name} PRIVATE ${T_LIBS} project_warnings GTest::gtest_main GTest::gmock)
-    gtest_discover_tests(${name} PROPERTIES LABELS core DISCOVERY_TIMEOUT 60
-                         ENVIRONMENT "TEST_DATA_DIR=${CMAKE_CURRENT_SOURCE_DIR}")
+    set(fixtures)
+    if(T_FIXTURES)
+        set(fixtures FIXTURES_REQUIRED "${T_FIXTURES}")
+    endif()
+    # DISCOVERY_TIMEOUT is an option of the discovery, not a property: after PROPERTIES it would
+    # swallow the properties that follow it.
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                         PROPERTIES LABELS core ENVIRONMENT "TEST_DATA_DIR=${CMAKE_CURRENT_SOURCE_DIR}" ${fixtures})
 endfunction()
 
 # GUI tests get a private runtime folder (Qt wants one, mode 0700), so they neither warn nor share locks
@@ -50,14 +63,15 @@ set(GUI_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
 file(MAKE_DIRECTORY ${GUI_TEST_RUNTIME_DIR})
 file(CHMOD ${GUI_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
-# add_gui_test(name SOURCES ... LIBS ...): a QtTest binary run on the offscreen platform, label "gui".
+# add_gui_test(name SOURCES ... LIBS ...): a QtTest binary run on the offscreen platform, label "gui"; it
+# gets the Qt test helpers (testing_qt).
 function(add_gui_test name)
     if(CORE_ONLY)
         return()
     endif()
     cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE ${T_LIBS} project_warnings Qt6::Test Qt6::Widgets)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} project_warnings testing_qt Qt6::Test Qt6::Widgets)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS gui TIMEOUT 120
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${GUI_TEST_RUNTIME_DIR};TEST_DATA_DIR=${CMAKE_CURRENT_SOURCE_DIR}")

@@ -1,20 +1,16 @@
 #include <profile/PrivateProfile.h>
 
 #include <platform/AtomicFile.h>
+#include <platform/RegularFile.h>
 
 #include <text/CaseInsensitive.h>
 #include <text/Trim.h>
 
-#include <array>
 #include <cerrno>
 #include <limits>
 #include <system_error>
 #include <utility>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace profile {
 namespace {
@@ -66,73 +62,17 @@ enum class ReadResult {
     Unreadable, // a folder, a device, a FIFO, an over-long or forbidden file
 };
 
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-    // Closes now and tells whether the data reached the file system.
-    bool Close()
-    {
-        const int fd = std::exchange(m_fd, -1);
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
-bool IsSmallRegularFile(const struct stat& info)
-{
-    return S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) <= kMaxFileSize;
-}
-
 // Reads the whole file, but only a regular file of at most kMaxFileSize bytes: a folder, a device
 // such as /dev/zero or a FIFO would throw, never end or block for ever.
 ReadResult ReadFileText(const std::filesystem::path& file, std::string& text)
 {
-    struct stat info
-    {};
-    if (::stat(file.c_str(), &info) != 0) {
-        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Unreadable;
+    int error = 0;
+    auto bytes = platform::ReadRegularFile(file, kMaxFileSize, &error);
+    if (!bytes) {
+        return error == ENOENT || error == ENOTDIR ? ReadResult::Missing : ReadResult::Unreadable;
     }
-    if (!IsSmallRegularFile(info)) {
-        return ReadResult::Unreadable; // not even opened: opening a device may have effects
-    }
-    // O_NONBLOCK and the second look at the opened file: it may have been swapped for a FIFO.
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
-    }
-    if (::fstat(fd.get(), &info) != 0 || !IsSmallRegularFile(info)) {
-        return ReadResult::Unreadable;
-    }
-    text.clear();
-    std::array<char, 16384> buffer{};
-    for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return ReadResult::Unreadable;
-        }
-        if (got == 0) {
-            return ReadResult::Read;
-        }
-        text.append(buffer.data(), static_cast<std::size_t>(got));
-        if (text.size() > kMaxFileSize) {
-            return ReadResult::Unreadable; // it grew while being read
-        }
-    }
+    text = std::move(*bytes);
+    return ReadResult::Read;
 }
 
 struct ProfileText

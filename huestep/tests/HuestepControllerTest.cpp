@@ -136,20 +136,35 @@ std::u32string Accented(std::size_t count)
 }
 const std::u32string kLongestAccented = Accented(HuestepController::kInputTextMax);
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ClipboardTextTest,
-    ::testing::Values(
-        ClipboardCase{"Text", {true, true, "Hello"}, U"Hello", U"Hello"},
-        ClipboardCase{"Utf8Text", {true, true, "A\xC5\xBE\xE2\x82\xAC"}, U"A\u017E\u20AC", U"A\u017E\u20AC"},
-        ClipboardCase{"NoText", {true, false, ""}, kSample, kSample},
-        ClipboardCase{"EmptyText", {true, true, ""}, kSample, U""},
-        ClipboardCase{"Longest", {true, true, text::EncodeUtf8(kLongest)}, kLongest, kLongest},
-        ClipboardCase{"TooLong", {true, true, text::EncodeUtf8(kTooLong)}, kSample, U""},
-        ClipboardCase{
-            "LongestInClusters", {true, true, text::EncodeUtf8(kLongestAccented)}, kLongestAccented, kLongestAccented},
-        ClipboardCase{"TooLongInClusters", {true, true, text::EncodeUtf8(kLongestAccented + U"e\u0301")}, kSample, U""},
-        ClipboardCase{"CannotOpen", {false, false, ""}, U"", U""}),
-    [](const auto& info) { return std::string(info.param.name); });
+// Filled one case at a time: GCC 12 at -O2 takes the strings of brace-initialised lists of these
+// aggregates (in Values() or an initializer list) for uninitialised when they are destroyed.
+std::vector<ClipboardCase> ClipboardCases()
+{
+    std::vector<ClipboardCase> cases;
+    const auto add = [&cases](const char* name, bool opened, bool hasText, const std::string& clip,
+                              const std::u32string& atStart, const std::u32string& atReload) {
+        ClipboardCase& c = cases.emplace_back();
+        c.name = name;
+        c.clip.opened = opened;
+        c.clip.hasText = hasText;
+        c.clip.text = clip;
+        c.atStart = atStart;
+        c.atReload = atReload;
+    };
+    add("Text", true, true, "Hello", U"Hello", U"Hello");
+    add("Utf8Text", true, true, "A\xC5\xBE\xE2\x82\xAC", U"A\u017E\u20AC", U"A\u017E\u20AC");
+    add("NoText", true, false, "", kSample, kSample);
+    add("EmptyText", true, true, "", kSample, U"");
+    add("Longest", true, true, text::EncodeUtf8(kLongest), kLongest, kLongest);
+    add("TooLong", true, true, text::EncodeUtf8(kTooLong), kSample, U"");
+    add("LongestInClusters", true, true, text::EncodeUtf8(kLongestAccented), kLongestAccented, kLongestAccented);
+    add("TooLongInClusters", true, true, text::EncodeUtf8(kLongestAccented + U"e\u0301"), kSample, U"");
+    add("CannotOpen", false, false, "", U"", U"");
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClipboardTextTest, ::testing::ValuesIn(ClipboardCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HuestepControllerTest, DumpHtmlPutsHtmlOnClipboardAndNormalisesColourBoxesWithoutStoringThem)
 {

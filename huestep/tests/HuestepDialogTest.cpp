@@ -1,5 +1,6 @@
 #include <huestep/HuestepDialog.h>
 #include <qtgui/QtClipboard.h>
+#include <testing/Child.h>
 #include <testing/TempDir.h>
 
 #include <QAction>
@@ -52,15 +53,6 @@ private:
         return dialog;
     }
 
-    template <typename T>
-    static T* Child(QWidget* dialog, const char* name)
-    {
-        T* child = dialog->findChild<T*>(QLatin1String(name));
-        if (child == nullptr)
-            qFatal("no control %s", name);
-        return child;
-    }
-
     QString OptionsFile() const { return QString::fromStdString(m_folder->File("QUENTARO.INI")); }
 
 private slots:
@@ -75,7 +67,7 @@ private slots:
     {
         auto dialog = StartDialog(QStringLiteral("Hello"));
         QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
-        auto* text = Child<QLineEdit>(dialog.get(), "textEdit");
+        auto* text = testsupport::Child<QLineEdit>(dialog.get(), "textEdit");
         QCOMPARE(text->text(), QStringLiteral("Hello"));
         QCOMPARE(text->selectedText(), QStringLiteral("Hello"));
         QCOMPARE(QApplication::focusWidget(), text);
@@ -88,7 +80,7 @@ private slots:
     {
         auto dialog = StartDialog(QStringLiteral("Hello"));
         QStringList order;
-        QWidget* widget = Child<QLineEdit>(dialog.get(), "textEdit");
+        QWidget* widget = testsupport::Child<QLineEdit>(dialog.get(), "textEdit");
         for (int i = 0; i < 11; ++i, widget = widget->nextInFocusChain())
             order << widget->objectName();
         QCOMPARE(order,
@@ -99,23 +91,23 @@ private slots:
     void dumpHtmlPutsTheResultOnTheClipboard()
     {
         auto dialog = StartDialog(QStringLiteral("a&c"));
-        Child<QLineEdit>(dialog.get(), "color2Edit")->setText(QStringLiteral("ff"));
-        QTest::mouseClick(Child<QPushButton>(dialog.get(), "dumpButton"), Qt::LeftButton);
+        testsupport::Child<QLineEdit>(dialog.get(), "color2Edit")->setText(QStringLiteral("ff"));
+        QTest::mouseClick(testsupport::Child<QPushButton>(dialog.get(), "dumpButton"), Qt::LeftButton);
 
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  QStringLiteral("<FONT COLOR=\"#000000\">a</FONT><FONT COLOR=\"#7F0000\">&amp;</FONT>"
                                 "<FONT COLOR=\"#FF0000\">c</FONT>"));
-        QCOMPARE(Child<QLineEdit>(dialog.get(), "color2Edit")->text(), QStringLiteral("#FF0000"));
+        QCOMPARE(testsupport::Child<QLineEdit>(dialog.get(), "color2Edit")->text(), QStringLiteral("#FF0000"));
         QVERIFY(m_prompts.errors.isEmpty());
     }
 
     void dumpHtmlOfTwoCharactersShowsTheMessageAndLeavesTheClipboardAlone()
     {
         auto dialog = StartDialog(QStringLiteral("keep me"));
-        auto* text = Child<QLineEdit>(dialog.get(), "textEdit");
+        auto* text = testsupport::Child<QLineEdit>(dialog.get(), "textEdit");
         text->clear();
         QTest::keyClicks(text, QStringLiteral("ab"));
-        QTest::mouseClick(Child<QPushButton>(dialog.get(), "dumpButton"), Qt::LeftButton);
+        QTest::mouseClick(testsupport::Child<QPushButton>(dialog.get(), "dumpButton"), Qt::LeftButton);
 
         QCOMPARE(m_prompts.errors, QStringList{QStringLiteral("At least three characters needed!")});
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("keep me"));
@@ -126,12 +118,12 @@ private slots:
     {
         auto dialog = StartDialog(QStringLiteral("abc"));
         QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
-        auto* text = Child<QLineEdit>(dialog.get(), "textEdit");
+        auto* text = testsupport::Child<QLineEdit>(dialog.get(), "textEdit");
         QGuiApplication::clipboard()->setText(QStringLiteral("keep me"));
         QTest::keyClick(text, Qt::Key_Return);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("keep me"));
 
-        auto* dump = Child<QPushButton>(dialog.get(), "dumpButton");
+        auto* dump = testsupport::Child<QPushButton>(dialog.get(), "dumpButton");
         dump->setFocus();
         QTest::keyClick(dump, Qt::Key_Return);
         QCOMPARE(QGuiApplication::clipboard()->text(),
@@ -144,14 +136,14 @@ private slots:
     void reloadAndStartDifferOnAnOverLongClipboardText()
     {
         auto dialog = StartDialog(QString(2049, QLatin1Char('x')));
-        auto* text = Child<QLineEdit>(dialog.get(), "textEdit");
+        auto* text = testsupport::Child<QLineEdit>(dialog.get(), "textEdit");
         QCOMPARE(text->text(), QString::fromStdU32String(HuestepController::kSampleText));
 
-        QTest::mouseClick(Child<QPushButton>(dialog.get(), "reloadButton"), Qt::LeftButton);
+        QTest::mouseClick(testsupport::Child<QPushButton>(dialog.get(), "reloadButton"), Qt::LeftButton);
         QCOMPARE(text->text(), QString());
 
         QGuiApplication::clipboard()->setText(QStringLiteral("fresh"));
-        QTest::mouseClick(Child<QPushButton>(dialog.get(), "reloadButton"), Qt::LeftButton);
+        QTest::mouseClick(testsupport::Child<QPushButton>(dialog.get(), "reloadButton"), Qt::LeftButton);
         QCOMPARE(text->text(), QStringLiteral("fresh"));
         QCOMPARE(text->selectedText(), QStringLiteral("fresh"));
     }
@@ -181,7 +173,7 @@ private slots:
         // Right of the check box, below "QUIT": no control there.
         const QPoint surface = dialog->Units().Rect(212, 28, 0, 0).topLeft();
         QCOMPARE(rightClick(dialog.get(), surface), QStringList({"Stay on top+", "Valid HTML", "-", "About"}));
-        QCOMPARE(rightClick(Child<QPushButton>(dialog.get(), "quitButton"), QPoint(5, 5)), QStringList());
+        QCOMPARE(rightClick(testsupport::Child<QPushButton>(dialog.get(), "quitButton"), QPoint(5, 5)), QStringList());
     }
 
     // Menu commands change the flags at once, but they reach the options file only at the end,
@@ -194,8 +186,8 @@ private slots:
         QVERIFY(!dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(dialog->isVisible());
         dialog->Command(HuestepDialog::kValidHtml);
-        Child<QCheckBox>(dialog.get(), "symmetricalCheck")->setChecked(true);
-        QTest::mouseClick(Child<QPushButton>(dialog.get(), "dumpButton"), Qt::LeftButton);
+        testsupport::Child<QCheckBox>(dialog.get(), "symmetricalCheck")->setChecked(true);
+        QTest::mouseClick(testsupport::Child<QPushButton>(dialog.get(), "dumpButton"), Qt::LeftButton);
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  QStringLiteral("<FONT COLOR=#000000>a<FONT COLOR=#000000>b<FONT COLOR=#000000>c</FONT>"));
         QVERIFY(!QFile::exists(OptionsFile()));

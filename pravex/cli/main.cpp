@@ -1,6 +1,8 @@
 // pravex-cli: capture to a file, show a capture file's header, export a capture as VCD or a sigrok session.
 #include "CliPrompts.h"
+#include <pravex/DecoderLibrary.h>
 #include <pravex/ExportCapture.h>
+#include <pravex/ImportedCapture.h>
 #include <pravex/IniFileUnit.h>
 #include <pravex/MainUnit.h>
 #include <pravex/Measure.h>
@@ -39,9 +41,13 @@ constexpr const char* kUsage =
     "  pravex-cli capture [--port SELECTOR] [--ini FILE] [--samples N] [--lines data|status] [--delay N]\n"
     "                     [--trigger off|fall|rise|change] [--source 0..8] [--pretrigger PCT] [--timeout S]\n"
     "                     [--rate HZ] -o FILE.pvx\n"
-    "  pravex-cli info [--json] FILE.pvx\n"
-    "  pravex-cli export FILE.pvx -o FILE.vcd|FILE.sr [--lines data|status]\n"
-    "  pravex-cli measure FILE.pvx [--from SAMPLE] [--to SAMPLE] [--lines data|status] [--json]\n"
+    "  pravex-cli info [--json] FILE\n"
+    "  pravex-cli export FILE -o FILE.vcd|FILE.sr [--lines data|status]\n"
+    "  pravex-cli measure FILE [--from SAMPLE] [--to SAMPLE] [--lines data|status] [--json]\n"
+    "  pravex-cli decode FILE -P DECODER[:CHANNEL=LINE][:OPTION=VALUE]... [-P ...] [--json]\n"
+    "  pravex-cli decode --list [--json]\n"
+    "  FILE is a capture (.pvx), a sigrok session (.sr) or a Value Change Dump (.vcd); the latter two take\n"
+    "  [--channels A,B,...] (at most 8 of the file's channels, by name or number) and [--rate HZ]\n"
     "  pravex-cli --help | --version\n";
 
 InputMode ParseLines(std::string_view text)
@@ -235,9 +241,47 @@ int Capture(const cli::Arguments& args)
     return 0;
 }
 
-/// Reads a capture file into a fresh state; false (after one line on stderr) when it cannot.
-bool Load(const std::string& path, Analyzer& analyzer, CliPrompts& prompts)
+/// The choices --channels and --rate give for another analyzer's file.
+ImportOptions ImportOptionsOf(const cli::Arguments& args)
 {
+    ImportOptions options;
+    if (const auto v = args.Value("--channels")) {
+        std::string_view rest = *v;
+        while (!rest.empty()) {
+            const std::size_t comma = std::min(rest.find(','), rest.size());
+            if (comma == 0)
+                throw cli::UsageError("--channels wants names or numbers separated by commas");
+            options.Channels.emplace_back(rest.substr(0, comma));
+            rest.remove_prefix(std::min(comma + 1, rest.size()));
+        }
+    }
+    options.Rate = args.Real("--rate", 1e-3, 1e15);
+    return options;
+}
+
+/// Reads a capture file (ours, a sigrok session or a VCD) into a fresh state; false (after one line
+/// on stderr) when it cannot.
+bool Load(const cli::Arguments& args, Analyzer& analyzer, CliPrompts& prompts)
+{
+    const std::string& path = args.Positional()[0];
+    if (IsImportedFile(path)) {
+        const ImportOptions options = ImportOptionsOf(args);
+        if (const auto why = UnreadableFile(path)) {
+            std::cerr << "pravex-cli: " << path << ": " << *why << '\n';
+            return false;
+        }
+        std::string error;
+        const auto capture = ImportCapture(path, options, &error);
+        if (!capture) {
+            std::cerr << "pravex-cli: " << error << '\n';
+            return false;
+        }
+        if (!TakeImportedCapture(analyzer, *capture)) {
+            std::cerr << "pravex-cli: Málo paměti pro alokaci bufferu!\n";
+            return false;
+        }
+        return true;
+    }
     ReadCaptureContext context{prompts, true, {}};
     switch (ReadCapture(analyzer, path, context)) {
     case ReadResult::Loaded:
@@ -254,7 +298,7 @@ int Info(const cli::Arguments& args)
 {
     Analyzer analyzer;
     CliPrompts prompts;
-    if (!Load(args.Positional()[0], analyzer, prompts))
+    if (!Load(args, analyzer, prompts))
         return 1;
     const auto& state = analyzer.State;
     if (args.Has("--json")) {
@@ -300,7 +344,7 @@ int Export(const cli::Arguments& args)
         ParseLines(*v); // a bad value is a usage error before the file is read
     Analyzer analyzer;
     CliPrompts prompts;
-    if (!Load(args.Positional()[0], analyzer, prompts))
+    if (!Load(args, analyzer, prompts))
         return 1;
     const InputMode lines = LinesOf(args, analyzer);
     std::string error;
@@ -346,7 +390,7 @@ int Measure(const cli::Arguments& args)
     const auto to = args.Integer("--to", 0, kMaxBufferSize);
     Analyzer analyzer;
     CliPrompts prompts;
-    if (!Load(args.Positional()[0], analyzer, prompts))
+    if (!Load(args, analyzer, prompts))
         return 1;
     const InputMode lines = LinesOf(args, analyzer);
     const CaptureSamples samples = CaptureSamples::Of(analyzer);
@@ -390,6 +434,136 @@ int Measure(const cli::Arguments& args)
     return 0;
 }
 
+std::string JsonStrings(const std::vector<std::string>& texts)
+{
+    std::string out = "[";
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        out += (i ? ", " : "") + cli::JsonString(texts[i]);
+    return out + "]";
+}
+
+int ListDecoders(const cli::Arguments& args, DecoderLibrary& library)
+{
+    std::string error;
+    const auto decoders = library.List(&error);
+    if (decoders.empty()) {
+        std::cerr << "pravex-cli: " << error << '\n';
+        return 1;
+    }
+    const bool json = args.Has("--json");
+    if (json)
+        std::cout << "[";
+    for (std::size_t d = 0; d < decoders.size(); ++d) {
+        const DecoderInfo& info = decoders[d];
+        std::vector<std::string> channels;
+        std::vector<std::string> optional;
+        for (const auto& c : info.Channels)
+            channels.push_back(c.Id);
+        for (const auto& c : info.OptionalChannels)
+            optional.push_back(c.Id);
+        if (json) {
+            std::cout << (d ? ",\n " : "") << "{\"id\": " << cli::JsonString(info.Id)
+                      << ", \"name\": " << cli::JsonString(info.LongName)
+                      << ", \"description\": " << cli::JsonString(info.Description)
+                      << ", \"channels\": " << JsonStrings(channels)
+                      << ", \"optional_channels\": " << JsonStrings(optional) << ", \"options\": [";
+            for (std::size_t o = 0; o < info.Options.size(); ++o) {
+                const DecoderOption& opt = info.Options[o];
+                std::cout << (o ? ", " : "") << "{\"id\": " << cli::JsonString(opt.Id)
+                          << ", \"default\": " << cli::JsonString(opt.Default)
+                          << ", \"values\": " << JsonStrings(opt.Values) << "}";
+            }
+            std::cout << "], \"inputs\": " << JsonStrings(info.Inputs) << "}";
+            continue;
+        }
+        std::cout << info.Id << " - " << info.LongName << ": " << info.Description << '\n';
+        std::string line;
+        for (const auto& c : channels)
+            line += (line.empty() ? "" : ", ") + c;
+        for (const auto& c : optional)
+            line += (line.empty() ? "" : ", ") + c + " (optional)";
+        if (!line.empty())
+            std::cout << "  channels: " << line << '\n';
+        if (info.Inputs.size() != 1 || info.Inputs[0] != "logic") {
+            line.clear();
+            for (const auto& i : info.Inputs)
+                line += (line.empty() ? "" : ", ") + i;
+            std::cout << "  stacks on: " << line << '\n';
+        }
+        for (const DecoderOption& opt : info.Options) {
+            std::cout << "  option " << opt.Id << " (default " << opt.Default;
+            if (!opt.Values.empty()) {
+                line.clear();
+                for (const auto& v : opt.Values)
+                    line += (line.empty() ? "" : "|") + v;
+                std::cout << "; " << line;
+            }
+            std::cout << "): " << opt.Description << '\n';
+        }
+    }
+    if (json)
+        std::cout << "]\n";
+    return 0;
+}
+
+int Decode(const cli::Arguments& args)
+{
+    DecoderLibrary library;
+    if (library.StartError()) {
+        std::cerr << "pravex-cli: " << *library.StartError() << '\n';
+        return 1;
+    }
+    if (args.Has("--list")) {
+        if (!args.Positional().empty() || args.Has("-P"))
+            throw cli::UsageError("decode --list takes no FILE and no -P");
+        return ListDecoders(args, library);
+    }
+    if (args.Positional().empty())
+        throw cli::UsageError("decode needs FILE");
+    DecodeRequest request;
+    for (const std::string& text : args.Values("-P")) {
+        std::string error;
+        auto spec = ParseDecoderSpec(text, &error);
+        if (!spec)
+            throw cli::UsageError(error);
+        request.Stack.push_back(std::move(*spec));
+    }
+    if (request.Stack.empty())
+        throw cli::UsageError("decode needs -P DECODER");
+    Analyzer analyzer;
+    CliPrompts prompts;
+    if (!Load(args, analyzer, prompts))
+        return 1;
+    request.Line = [&analyzer](const std::string& name) { return LineBit(analyzer.State.Graph, name); };
+    std::string error;
+    const auto annotations = library.Run(request, CaptureSamples::Of(analyzer), analyzer.State.SampleRate, &error);
+    if (!annotations) {
+        std::cerr << "pravex-cli: " << error << '\n';
+        return 1;
+    }
+    const bool json = args.Has("--json");
+    if (json)
+        std::cout << "[";
+    bool first = true;
+    for (const Annotation& a : *annotations) {
+        if (json) {
+            std::cout << (first ? "" : ",\n ") << "{\"start\": " << a.Start << ", \"end\": " << a.End
+                      << ", \"decoder\": " << cli::JsonString(a.Decoder) << ", \"row\": " << cli::JsonString(a.Row)
+                      << ", \"texts\": " << JsonStrings(a.Texts) << "}";
+        } else {
+            std::cout << a.Start << "-" << a.End << " " << Printable(a.Row) << ": "
+                      << Printable(a.Texts.empty() ? std::string() : a.Texts.front()) << '\n';
+        }
+        first = false;
+    }
+    if (json)
+        std::cout << "]\n";
+    return 0;
+}
+
+constexpr const char* kChannelsHelp = "the channels of a .sr or .vcd file to take (names or numbers, at most 8)";
+constexpr const char* kRateHelp = "samples a second for a .vcd file (default: its smallest time step)";
+
 cli::Parser MakeParser()
 {
     cli::Parser parser("pravex-cli", PROJECT_VERSION_STRING);
@@ -406,17 +580,34 @@ cli::Parser MakeParser()
         .Option("--timeout", "S", "seconds to wait for the trigger, 0 to 86400")
         .Option("--rate", "HZ", "take HZ as the measured rate instead of calibrating")
         .Required("-o", "FILE.pvx", "the capture file to write");
-    parser.AddCommand("info", "show a capture file's header").Flag("--json", "as JSON").Positionals("FILE.pvx", 1, 1);
+    parser.AddCommand("info", "show a capture file's header")
+        .Flag("--json", "as JSON")
+        .Option("--channels", "A,B,...", kChannelsHelp)
+        .Option("--rate", "HZ", kRateHelp)
+        .Positionals("FILE", 1, 1);
     parser.AddCommand("export", "write a capture as a Value Change Dump or a sigrok session")
         .Required("-o", "FILE.vcd|FILE.sr", "the file to write (.sr: a sigrok session)")
         .Option("--lines", "data|status", "the lines to export (default: those the capture was sampled from)")
-        .Positionals("FILE.pvx", 1, 1);
+        .Option("--channels", "A,B,...", kChannelsHelp)
+        .Option("--rate", "HZ", kRateHelp)
+        .Positionals("FILE", 1, 1);
     parser.AddCommand("measure", "edges, pulse widths, periods, frequency and duty cycle of every line")
         .Option("--from", "SAMPLE", "the first sample (0 = the oldest), default 0")
         .Option("--to", "SAMPLE", "the sample after the last, default the end of the capture")
         .Option("--lines", "data|status", "the lines to measure (default: those the capture was sampled from)")
         .Flag("--json", "as JSON")
-        .Positionals("FILE.pvx", 1, 1);
+        .Option("--channels", "A,B,...", kChannelsHelp)
+        .Option("--rate", "HZ", kRateHelp)
+        .Positionals("FILE", 1, 1);
+    parser.AddCommand("decode", "decode protocols with the installed decoders")
+        .Repeated("-P", "DECODER[:KEY=VALUE]...",
+                  "a decoder with its channels (CHANNEL=LINE) and options; "
+                  "more -P stack on the one before")
+        .Flag("--list", "list the installed decoders")
+        .Flag("--json", "as JSON")
+        .Option("--channels", "A,B,...", kChannelsHelp)
+        .Option("--rate", "HZ", kRateHelp)
+        .Positionals("FILE", 0, 1);
     return parser;
 }
 
@@ -439,6 +630,8 @@ int main(int argc, char** argv)
                     return Info(args);
                 if (args.Command() == "measure")
                     return Measure(args);
+                if (args.Command() == "decode")
+                    return Decode(args);
                 return Export(args);
             } catch (const FileError& e) {
                 std::cerr << "pravex-cli: " << e.Text << '\n';

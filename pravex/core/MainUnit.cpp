@@ -1,6 +1,8 @@
 #include <pravex/MainUnit.h>
 
 #include <pravex/EdgeSearch.h>
+#include <pravex/ImportedCapture.h>
+
 #include <pravex/ExportCapture.h>
 #include <pravex/IniFileUnit.h>
 #include <pravex/TimeAxis.h>
@@ -353,6 +355,25 @@ CaptureOutcome MainUnit::FinishCapture()
 
 ReadResult MainUnit::OpenCapture(const std::filesystem::path& path)
 {
+    if (IsImportedFile(path)) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec))
+            return ReadResult::Missing;
+        std::string error;
+        const auto capture = ImportCapture(path, ImportOptions{}, &error);
+        if (!capture) {
+            m_prompts.ErrorMessage(error);
+            return ReadResult::Damaged;
+        }
+        if (!TakeImportedCapture(m_analyzer, *capture)) {
+            m_prompts.Message("Málo paměti pro alokaci bufferu!");
+            return ReadResult::NoMemory;
+        }
+        ResetViewAfterOpen();
+        changeTime();
+        Listener().Repaint();
+        return ReadResult::Loaded;
+    }
     ReadCaptureContext context{m_prompts, StartedWithArgument, [this] { return AllocMemory() == AllocResult::Ok; }};
     const ReadResult result = ReadCapture(m_analyzer, path, context);
     ResetViewAfterOpen();

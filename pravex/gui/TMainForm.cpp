@@ -1,5 +1,6 @@
 #include <pravex/ButtonPictures.h>
 #include <pravex/CursorMouse.h>
+#include <pravex/ImportedCapture.h>
 #include <pravex/TimeAxis.h>
 #include <pravex/TMainForm.h>
 
@@ -8,6 +9,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QShortcut>
@@ -15,6 +17,8 @@
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
+#include <QToolTip>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -127,18 +131,23 @@ void TMainForm::BuildMenu()
     colors1->setObjectName(QStringLiteral("colors1"));
     QMenu* view = menuBar()->addMenu(QStringLiteral("Zobrazení"));
     view->setObjectName(QStringLiteral("Zobrazeni"));
+    ShowAllChanges1 = view->addAction(QStringLiteral("Zobrazit všechny změny"));
+    ShowAllChanges1->setObjectName(QStringLiteral("ShowAllChanges1"));
+    ShowAllChanges1->setCheckable(true);
+    ShowAllChanges1->setChecked(m_main.View.Plot.ShowAllChanges);
+    connect(ShowAllChanges1, &QAction::toggled, this, [this](bool on) { ShowAllChanges1Click(on); });
+    Measure1 = view->addAction(QStringLiteral("Měření"));
+    Measure1->setObjectName(QStringLiteral("Measure1"));
+    Measure1->setCheckable(true);
+    Measure1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    connect(Measure1, &QAction::toggled, this, [this](bool on) { Measure1Click(on); });
+    view->addSeparator();
     ZoomToCursors1 = view->addAction(QStringLiteral("Zvětšit mezi kurzory"), this, [this] { ZoomToCursorsClick(); });
     ZoomToCursors1->setObjectName(QStringLiteral("ZoomToCursors1"));
     ZoomToCursors1->setShortcut(QKeySequence(Qt::Key_K));
     WholeCapture1 = view->addAction(QStringLiteral("Celý záznam"), this, [this] { WholeCaptureClick(); });
     WholeCapture1->setObjectName(QStringLiteral("WholeCapture1"));
     WholeCapture1->setShortcut(QKeySequence(Qt::Key_C));
-    view->addSeparator();
-    ShowAllChanges1 = view->addAction(QStringLiteral("Zobrazit všechny změny"));
-    ShowAllChanges1->setObjectName(QStringLiteral("ShowAllChanges1"));
-    ShowAllChanges1->setCheckable(true);
-    ShowAllChanges1->setChecked(m_main.View.Plot.ShowAllChanges);
-    connect(ShowAllChanges1, &QAction::toggled, this, [this](bool on) { ShowAllChanges1Click(on); });
     About1 = menuBar()->addAction(QStringLiteral("O aplikaci..."), this, [this] { About1Click(); });
     About1->setObjectName(QStringLiteral("About1"));
     // Without the dialogs there is nothing these items could show.
@@ -166,6 +175,15 @@ void TMainForm::BuildControls()
         SyncFromCore();
     };
     PaintBox1->onMouseUp = [this](MouseButton button) { PaintBox1MouseUp(m_main.View.Plot, button); };
+    PaintBox1->onSnap = [this](int x, int y) { return SnapColumn(m_analyzer, m_main.View.Plot, x, y); };
+    PaintBox1->onHover = [this](int x, int y) {
+        const auto text = pravex::HoverText(m_analyzer, m_main.View.Plot, x, y);
+        HoverText->setText(text ? Q(*text) : QString());
+        if (text)
+            QToolTip::showText(PaintBox1->mapToGlobal(QPoint(x, y)), Q(*text), PaintBox1);
+        else
+            QToolTip::hideText();
+    };
     PaintBox1->onDoubleClick = [this] { colors1Click(); };
     PaintBox1->onWheel = [this](int notches, int x, bool ctrl) {
         for (int i = 0; i < std::abs(notches); ++i) {
@@ -228,6 +246,29 @@ void TMainForm::BuildControls()
     Label8 = label("Label8", QStringLiteral("="), QRect(40, 35, 10, 16));
     DeltaFreqz = label("DeltaFreqz", Q(kUnknownText), QRect(56, 35, 77, 16));
     times->installEventFilter(this);
+
+    MeasurePanel = new QWidget(this, Qt::Tool);
+    MeasurePanel->setObjectName(QStringLiteral("MeasurePanel"));
+    MeasurePanel->setWindowTitle(QStringLiteral("Měření"));
+    auto* measureLayout = new QVBoxLayout(MeasurePanel);
+    MeasureSpan = new QLabel(MeasurePanel);
+    MeasureSpan->setObjectName(QStringLiteral("MeasureSpan"));
+    measureLayout->addWidget(MeasureSpan);
+    MeasureTable = new QTableWidget(0, 8, MeasurePanel);
+    MeasureTable->setObjectName(QStringLiteral("MeasureTable"));
+    MeasureTable->setHorizontalHeaderLabels({QStringLiteral("Kanál"), QStringLiteral("↑"), QStringLiteral("↓"),
+                                             QStringLiteral("H min / max / průměr"),
+                                             QStringLiteral("L min / max / průměr"), QStringLiteral("Perioda"),
+                                             QStringLiteral("Frekvence"), QStringLiteral("Střída")});
+    MeasureTable->verticalHeader()->hide();
+    MeasureTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    measureLayout->addWidget(MeasureTable);
+    HoverText = new QLabel(MeasurePanel);
+    HoverText->setObjectName(QStringLiteral("HoverText"));
+    measureLayout->addWidget(HoverText);
+    MeasurePanel->resize(720, 320);
+    // Closing the panel's own window switches the menu item off.
+    MeasurePanel->installEventFilter(this);
 
     xlabel = new QLabel(Q(m_main.View.Plot.XLabel), m_client);
     xlabel->setObjectName(QStringLiteral("xlabel"));
@@ -374,6 +415,7 @@ void TMainForm::resizeform()
 
 void TMainForm::SyncFromCore()
 {
+    RefreshMeasurePanel();
     const MainView& v = m_main.View;
     for (std::size_t i = 0; i < 3; ++i)
         StatusPanels[i]->setText(Q(v.StatusPanels[i]));
@@ -478,9 +520,10 @@ bool TMainForm::Gesture(const QMouseEvent& event)
     const int x = qRound(event.position().x());
     switch (event.type()) {
     case QEvent::MouseButtonPress: {
-        const bool shift = event.modifiers().testFlag(Qt::ShiftModifier);
+        // Shift with the left button belongs to the cursors (they snap to an edge), so panning is
+        // the middle button's.
         const bool ctrl = event.modifiers().testFlag(Qt::ControlModifier);
-        if (event.button() == Qt::MiddleButton || (event.button() == Qt::LeftButton && shift && !ctrl))
+        if (event.button() == Qt::MiddleButton)
             m_drag = Drag::Pan;
         else if (event.button() == Qt::LeftButton && ctrl)
             m_drag = Drag::Range;
@@ -567,7 +610,9 @@ void TMainForm::Open1Click()
 {
     if (m_main.View.Capturing)
         return;
-    QFileDialog dialog(this, QStringLiteral("Otevřít soubor *.pvx"), QString(), kPvxFilter);
+    // Other analyzers' sessions and dumps open too.
+    QFileDialog dialog(this, QStringLiteral("Otevřít soubor *.pvx"), QString(),
+                       kPvxFilter + QStringLiteral(";;relace sigrok (*.sr);;Value Change Dump (*.vcd)"));
     dialog.setObjectName(QStringLiteral("OpenDialog1"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -593,6 +638,43 @@ void TMainForm::Export1Click()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     m_main.Export1Click(dialog.selectedFiles().constFirst().toStdString());
+}
+
+void TMainForm::Measure1Click(bool on)
+{
+    if (on) {
+        // Beside the main window, so that the window's own layout stays as it is.
+        MeasurePanel->move(frameGeometry().topRight() + QPoint(4, 0));
+        MeasurePanel->show();
+        m_measuredSpan = {-1, -1};
+        RefreshMeasurePanel();
+    } else {
+        MeasurePanel->hide();
+    }
+}
+
+void TMainForm::RefreshMeasurePanel()
+{
+    if (MeasurePanel == nullptr || !MeasurePanel->isVisible())
+        return;
+    const SampleSpan span = PanelSpan(m_analyzer, m_main.View.Plot);
+    if (span == m_measuredSpan && m_measuredSerial == m_analyzer.State.CaptureSerial)
+        return;
+    m_measuredSpan = span;
+    m_measuredSerial = m_analyzer.State.CaptureSerial;
+    const bool whole = span.First == 0 && span.End == CaptureSamples::Of(m_analyzer).Size();
+    MeasureSpan->setText(whole ? QStringLiteral("Celý záznam (%1 vzorků)").arg(span.End - span.First)
+                               : QStringLiteral("Mezi kurzory: vzorky %1 až %2").arg(span.First).arg(span.End - 1));
+    const auto rows = MeasureRows(m_analyzer, span);
+    MeasureTable->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const MeasureRow& row = rows[static_cast<std::size_t>(r)];
+        int c = 0;
+        for (const std::string* text :
+             {&row.Name, &row.Rising, &row.Falling, &row.High, &row.Low, &row.Period, &row.Frequency, &row.Duty})
+            MeasureTable->setItem(r, c++, new QTableWidgetItem(Q(*text)));
+    }
+    MeasureTable->resizeColumnsToContents();
 }
 
 void TMainForm::ShowAllChanges1Click(bool on)
@@ -640,6 +722,8 @@ void TMainForm::About1Click()
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == MeasurePanel && event->type() == QEvent::Close)
+        Measure1->setChecked(false);
     if (event->type() == QEvent::MouseButtonPress && (watched == times || watched->parent() == times)) {
         timesClick();
         return true;
@@ -670,7 +754,8 @@ QString DroppedCapture(const QMimeData* mime)
     if (!mime || !mime->hasUrls() || mime->urls().isEmpty())
         return {};
     const QUrl url = mime->urls().constFirst();
-    if (!url.isLocalFile() || !url.toLocalFile().endsWith(QStringLiteral(".pvx"), Qt::CaseInsensitive))
+    if (!url.isLocalFile() || !(url.toLocalFile().endsWith(QStringLiteral(".pvx"), Qt::CaseInsensitive) ||
+                                IsImportedFile(url.toLocalFile().toStdString())))
         return {};
     return url.toLocalFile();
 }

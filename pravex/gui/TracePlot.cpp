@@ -29,7 +29,8 @@ TracePlot::TracePlot(Analyzer& analyzer, PlotView& view, QWidget* parent)
     setObjectName(QStringLiteral("PaintBox1"));
     // The image covers the whole widget, so nothing needs erasing before a paint.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setMouseTracking(false);
+    // Moves without a button give the read-out of the pulse under the mouse.
+    setMouseTracking(true);
     setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
@@ -120,17 +121,27 @@ bool TracePlot::event(QEvent* event)
     return QWidget::event(event);
 }
 
+int TracePlot::ColumnOf(const QMouseEvent* event) const
+{
+    const int x = qRound(event->position().x());
+    if ((event->modifiers() & Qt::ShiftModifier) && onSnap)
+        return onSnap(x, qRound(event->position().y()));
+    return x;
+}
+
 void TracePlot::mousePressEvent(QMouseEvent* event)
 {
     EnsurePainted();
     if (onMouseDown)
-        onMouseDown(ButtonOf(event->button()), qRound(event->position().x()));
+        onMouseDown(ButtonOf(event->button()), ColumnOf(event));
 }
 
 void TracePlot::mouseMoveEvent(QMouseEvent* event)
 {
+    if (event->buttons() == Qt::NoButton && onHover)
+        onHover(qRound(event->position().x()), qRound(event->position().y()));
     if (onMouseMove)
-        onMouseMove(qRound(event->position().x()));
+        onMouseMove(ColumnOf(event));
 }
 
 void TracePlot::mouseReleaseEvent(QMouseEvent* event)

@@ -8,19 +8,23 @@
 #include <pravex/TracePlot.h>
 
 #include <qtgui/AppStart.h>
+#include <qtgui/QtTranslations.h>
 
 #include <QCommandLineParser>
 
 int main(int argc, char** argv)
 {
-    qtgui::AppStart start(argc, argv, QStringLiteral("pravex"), QString(),
-                          {{},
-                           "usage: pravex [--port SELECTOR] [FILE.pvx]\n"
-                           "Eight-channel logic analyzer for the parallel port; FILE.pvx is a capture to open.\n"
-                           "  --port SELECTOR  port for this run: auto, sim, script:FILE, ppdev[:DEVICE] or direct\n"
-                           "                   (the settings file's choice stays as it is)\n"
-                           "  --help           this text\n"
-                           "  --version        the program's version"});
+    qtgui::AppStart start(
+        argc, argv, QStringLiteral("pravex"), QString(),
+        {{},
+         "usage: pravex [--port SELECTOR] [FILE.pvx|FILE.sr|FILE.vcd]\n"
+         "Eight-channel logic analyzer for the parallel port; FILE is a capture, a sigrok session or a VCD to open.\n"
+         "  --port SELECTOR  port for this run: auto, sim, script:FILE, ppdev[:DEVICE] or direct\n"
+         "                   (the settings file's choice stays as it is)\n"
+         "  --help           this text\n"
+         "  --version        the program's version"});
+    // The window speaks Czech, so Qt's own dialogs (open, save, colours) do too.
+    qtgui::InstallQtTranslations(start.App(), QStringLiteral("cs"));
     QCommandLineParser parser;
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port for this run."),
                                         QStringLiteral("selector"));

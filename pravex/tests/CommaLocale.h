@@ -1,7 +1,5 @@
 #pragma once
 
-#include <testing/TempDir.h>
-
 #include <clocale>
 #include <cstdlib>
 #include <string>
@@ -10,7 +8,7 @@ namespace pravex::test {
 
 /// Switches the C library's number formatting to a locale whose decimal point is a comma, as a
 /// desktop session in such a locale does for the whole program once the GUI toolkit starts; back
-/// to "C" when destroyed. Ok() is false when no such locale is installed or can be built here.
+/// to "C" when destroyed. Ok() is false when no such locale is installed or was built for the run.
 class CommaLocale
 {
 public:
@@ -20,12 +18,9 @@ public:
             if (Use(name))
                 return;
         }
-        // None installed: build one into a private folder (needs localedef and the locale sources).
-        const std::string command =
-            "localedef -i cs_CZ -f UTF-8 '" + (m_dir / "cs_CZ.UTF-8").string() + "' >/dev/null 2>&1";
-        if (std::system(command.c_str()) == -1)
-            return;
-        ::setenv("LOCPATH", m_dir.path().c_str(), 1);
+        // None installed: the one the test run builds once into the build folder (localedef takes
+        // seconds, too long to repeat in every test).
+        ::setenv("LOCPATH", COMMA_LOCALE_DIR, 1);
         Use("cs_CZ.UTF-8");
     }
     ~CommaLocale()
@@ -49,7 +44,6 @@ private:
         return m_ok;
     }
 
-    testsupport::TempDir m_dir;
     bool m_ok = false;
 };
 

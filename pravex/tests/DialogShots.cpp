@@ -3,6 +3,7 @@
 #include <pravex/MainUnit.h>
 #include <pravex/PravexDialogs.h>
 #include <pravex/QtAnalyzerPrompts.h>
+#include <testing/ShotDir.h>
 
 #include <QApplication>
 #include <QDir>
@@ -46,11 +47,10 @@ private:
 private slots:
     void initTestCase()
     {
-        const QString dir = qEnvironmentVariable("SHOT_DIR");
-        if (dir.isEmpty())
+        const std::optional<QDir> dir = testsupport::ShotDir();
+        if (!dir)
             QSKIP("SHOT_DIR is not set");
-        QVERIFY(QDir().mkpath(dir));
-        m_dir = QDir(dir);
+        m_dir = *dir;
     }
 
     // One set of dialogs, kept as the main window keeps it: each showing follows the mode in force.

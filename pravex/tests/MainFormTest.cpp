@@ -297,6 +297,62 @@ private slots:
         QCOMPARE(f.Export1->text(), QStringLiteral("Exportovat..."));
     }
 
+    void hoverReadOutSnappedCursorsAndTheMeasurementPanel()
+    {
+        // d0 is a 10 kHz clock at 1 MS/s, high at samples 60..99 of every 100 (0-based); the view holds
+        // samples 1..400, several columns a sample, so the cursors' read-outs are exact.
+        TMainForm& f = Start([](Analyzer& a) { a.Settings.Input = InputMode::DataLines; });
+        auto& state = m_analyzer->State;
+        for (std::size_t k = 0; k < 100000; ++k)
+            state.SampleBuffer[k] = k % 100 >= 60 ? 0x01 : 0x00;
+        state.RingStart = 1;
+        ++state.CaptureSerial;
+        state.ViewFirst = 1;
+        state.ViewLast = 400;
+        f.PaintBox1->Invalidate();
+        f.PaintBox1->EnsurePainted();
+        const int y = state.Graph.Lines[0].HighY + 5;
+        const auto column = [&](double oneBased) { return SampleToX(state, oneBased); };
+
+        QTest::mouseMove(f.PaintBox1, QPoint(column(81), y)); // sample 80
+        QCOMPARE(f.HoverText->text(), QStringLiteral("d0: H šířka 40 us, perioda 100 us, f 10 kHz, střída 40 %"));
+        QTest::mouseMove(f.PaintBox1, QPoint(column(131), y));
+        QCOMPARE(f.HoverText->text(), QStringLiteral("d0: L šířka 60 us, perioda 100 us, f 10 kHz, střída 40 %"));
+
+        // Shift snaps cursor 1 from sample 150 to the rise at 160, cursor 2 from 255 to the rise at 260.
+        QTest::mouseClick(f.PaintBox1, Qt::LeftButton, Qt::ShiftModifier, QPoint(column(151), y));
+        QCOMPARE(f.Plot().Cursors.Cursor1Sample, 161);
+        QTest::mouseClick(f.PaintBox1, Qt::RightButton, Qt::ShiftModifier, QPoint(column(256), y));
+        QCOMPARE(f.Plot().Cursors.Cursor2Sample, 261);
+        QCOMPARE(f.DeltaTime->text(), QStringLiteral("100 us"));
+        QCOMPARE(f.DeltaFreqz->text(), QStringLiteral("10 kHz"));
+        // Without Shift the cursor stays where it is put.
+        QTest::mouseClick(f.PaintBox1, Qt::LeftButton, {}, QPoint(column(151), y));
+        QCOMPARE(f.Plot().Cursors.Cursor1Sample, 151);
+        QTest::mouseClick(f.PaintBox1, Qt::LeftButton, Qt::ShiftModifier, QPoint(column(151), y));
+
+        // The panel measures between the cursors: samples 160..260 hold the fall at 200 and the rise at
+        // 260 (the rise at 160 needs sample 159).
+        QVERIFY(!f.MeasurePanel->isVisible());
+        f.Measure1->trigger();
+        QVERIFY(f.MeasurePanel->isVisible());
+        QCOMPARE(f.MeasureSpan->text(), QStringLiteral("Mezi kurzory: vzorky 160 až 260"));
+        QCOMPARE(f.MeasureTable->rowCount(), 8);
+        QCOMPARE(f.MeasureTable->item(7, 0)->text(), QStringLiteral("d0"));
+        QCOMPARE(f.MeasureTable->item(7, 1)->text(), QStringLiteral("1"));
+        QCOMPARE(f.MeasureTable->item(7, 2)->text(), QStringLiteral("1"));
+        QCOMPARE(f.MeasureTable->item(7, 4)->text(), QStringLiteral("60 us / 60 us / 60 us"));
+        // Switching the cursors off measures the whole capture.
+        f.timesClick();
+        f.PaintBox1->EnsurePainted();
+        QCOMPARE(f.MeasureSpan->text(), QStringLiteral("Celý záznam (100000 vzorků)"));
+        QCOMPARE(f.MeasureTable->item(7, 1)->text(), QStringLiteral("1000"));
+        QCOMPARE(f.MeasureTable->item(7, 6)->text(), QStringLiteral("10 kHz"));
+        QCOMPARE(f.MeasureTable->item(7, 7)->text(), QStringLiteral("40 %"));
+        f.MeasurePanel->close();
+        QVERIFY(!f.Measure1->isChecked());
+    }
+
     void viewButtonsKeysAndWheelShareTheArithmetic()
     {
         TMainForm& f = Start();

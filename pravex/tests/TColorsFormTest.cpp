@@ -1,6 +1,7 @@
 #include <pravex/IniFileUnit.h>
 #include <pravex/TAboutForm.h>
 #include <pravex/TColorsForm.h>
+#include <testing/Child.h>
 #include <testing/TempDir.h>
 
 #include <QLabel>
@@ -29,10 +30,7 @@ private:
     template <typename T>
     T* Child(const char* name)
     {
-        T* child = m_form->findChild<T*>(QLatin1String(name));
-        if (child == nullptr)
-            qFatal("no control %s", name);
-        return child;
+        return testsupport::Child<T>(m_form.get(), name);
     }
 
     void Click(const char* name) { QTest::mouseClick(Child<QWidget>(name), Qt::LeftButton); }

@@ -1,4 +1,5 @@
 #include <pravex/TGeneralForm.h>
+#include <testing/Child.h>
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -50,10 +51,7 @@ private:
     template <typename T>
     T* Child(const char* name)
     {
-        T* child = m_form->findChild<T*>(QLatin1String(name));
-        if (child == nullptr)
-            qFatal("no control %s", name);
-        return child;
+        return testsupport::Child<T>(m_form.get(), name);
     }
 
     /// Clicks a control; boxes and radio buttons on their indicator, since they may be wider than their text.

@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -206,10 +207,65 @@ public:
     bool Remove(std::string_view) override { return true; }
 };
 
-// Typing a query key by key (and taking keys back) as a user would; the figure is per key. The
-// queries narrow the clips down to a few and then to none, so most keys scan the clips still left
-// to their end.
+/// What a user types, key by key (and takes back): the queries narrow the clips down to a few and
+/// then to none, so that most keys scan the clips still left to their end.
+const std::vector<std::string>& Typed()
+{
+    static const std::vector<std::string> typed = {
+        "z",  "zl",  "zlu",   "zlut",    "zluto", "zlutou", "zlutouc", "zlutoucky kun x", "zlutoucky", "",
+        "v",  "vl",  "vlt",   "vlta",    "vltq",  "vlt",    "vlta",    "VLTAVA ŘEKA",     "",          "k",
+        "ka", "kaf", "kafe.", "kafe.\nq"};
+    return typed;
+}
+
+/// The picker opened over 120 clips of 1 MB, made once for all the runs.
+SearchPicker& OpenPicker()
+{
+    static PickerFixture folder;
+    static BenchClipboard clipboard;
+    static NoDesktop desktop;
+    static SlotStore store(clipboard, desktop, folder);
+    static SearchPicker picker;
+    static const bool opened = [] {
+        clipboard.store = &store;
+        store.InitStore();
+        picker.Open(store);
+        return true;
+    }();
+    (void)opened;
+    return picker;
+}
+
+// The whole typing sequence: the mean per key, and the slowest key of all (timed one by one).
 void BM_PickerFilterPerKey(benchmark::State& state)
+{
+    SearchPicker& picker = OpenPicker();
+    std::size_t keys = 0;
+    double worst = 0;
+    std::string worstQuery;
+    for (auto _ : state) {
+        for (const std::string& query : Typed()) {
+            const auto start = std::chrono::steady_clock::now();
+            picker.SetQuery(query);
+            benchmark::DoNotOptimize(picker.Selected());
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (ms > worst) {
+                worst = ms;
+                worstQuery = query;
+            }
+        }
+        keys += Typed().size();
+    }
+    state.counters["per_key"] =
+        benchmark::Counter(static_cast<double>(keys), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["worst_key_ms"] = worst;
+    state.SetLabel("slowest: \"" + worstQuery + "\"");
+}
+BENCHMARK(BM_PickerFilterPerKey)->Unit(benchmark::kMillisecond);
+
+// Opening the picker: every slot read and folded once.
+void BM_PickerOpen(benchmark::State& state)
 {
     PickerFixture folder;
     BenchClipboard clipboard;
@@ -217,24 +273,13 @@ void BM_PickerFilterPerKey(benchmark::State& state)
     SlotStore store(clipboard, desktop, folder);
     clipboard.store = &store;
     store.InitStore();
-    SearchPicker picker;
-    picker.Open(store);
-    const std::vector<std::string> typed = {
-        "z",  "zl",  "zlu",   "zlut",    "zluto", "zlutou", "zlutouc", "zlutoucky kun x", "zlutoucky", "",
-        "v",  "vl",  "vlt",   "vlta",    "vltq",  "vlt",    "vlta",    "VLTAVA ŘEKA",     "",          "k",
-        "ka", "kaf", "kafe.", "kafe.\nq"};
-    std::size_t keys = 0;
     for (auto _ : state) {
-        for (const std::string& query : typed) {
-            picker.SetQuery(query);
-            benchmark::DoNotOptimize(picker.Selected());
-        }
-        keys += typed.size();
+        SearchPicker picker;
+        picker.Open(store);
+        benchmark::DoNotOptimize(picker.Rows().size());
     }
-    state.counters["per_key_ms"] = benchmark::Counter(static_cast<double>(keys) / 1000.0,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_PickerFilterPerKey)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PickerOpen)->Unit(benchmark::kMillisecond);
 
 void BM_FloorScanOfTheSameBytes(benchmark::State& state)
 {

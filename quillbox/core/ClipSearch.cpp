@@ -1,9 +1,9 @@
 #include <quillbox/ClipSearch.h>
 
-#include <text/Utf8.h>
-
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace quillbox {
 
@@ -110,40 +110,97 @@ bool IsCombiningMark(char32_t c)
 
 std::string FoldForSearch(std::string_view utf8)
 {
-    std::string folded;
-    folded.reserve(utf8.size());
+    // A folded character never takes more bytes than it did: the output is written in place.
+    std::string folded(utf8.size(), '\0');
+    char* out = folded.data();
+    const auto byteAt = [&](std::size_t at) { return static_cast<unsigned char>(utf8[at]); };
     std::size_t i = 0;
     while (i < utf8.size()) {
-        // ASCII runs are the common case and need no decoding.
-        const auto byte = static_cast<unsigned char>(utf8[i]);
-        if (byte < 0x80) {
-            folded += static_cast<char>(Fold(byte));
+        const unsigned char lead = byteAt(i);
+        // ASCII is the common case and needs no decoding.
+        if (lead < 0x80) {
+            *out++ = static_cast<char>(lead >= 'A' && lead <= 'Z' ? lead - 'A' + 'a' : lead);
             ++i;
             continue;
         }
-        std::size_t end = i + 1;
-        while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80 && end - i < 4)
-            ++end;
-        for (const char32_t c : text::DecodeUtf8(utf8.substr(i, end - i))) {
-            if (!IsCombiningMark(c))
-                text::AppendUtf8(folded, Fold(c));
+        // Two-byte sequences hold every character the table folds (U+0080 to U+07FF).
+        if ((lead & 0xE0) == 0xC0 && i + 1 < utf8.size() && (byteAt(i + 1) & 0xC0) == 0x80) {
+            const char32_t c = Fold((static_cast<char32_t>(lead & 0x1F) << 6) | (byteAt(i + 1) & 0x3F));
+            i += 2;
+            if (IsCombiningMark(c))
+                continue;
+            if (c < 0x80) {
+                *out++ = static_cast<char>(c);
+            } else {
+                *out++ = static_cast<char>(0xC0 | (c >> 6));
+                *out++ = static_cast<char>(0x80 | (c & 0x3F));
+            }
+            continue;
         }
+        // Anything longer, or damaged, stays as it is.
+        std::size_t end = i + 1;
+        while (end < utf8.size() && (byteAt(end) & 0xC0) == 0x80 && end - i < 4)
+            ++end;
+        out = std::copy(utf8.begin() + static_cast<std::ptrdiff_t>(i), utf8.begin() + static_cast<std::ptrdiff_t>(end),
+                        out);
         i = end;
     }
+    folded.resize(static_cast<std::size_t>(out - folded.data()));
     return folded;
 }
 
+namespace {
+
+std::size_t Pair(std::string_view text, std::size_t at)
+{
+    return static_cast<unsigned char>(text[at]) << 8 | static_cast<unsigned char>(text[at + 1]);
+}
+
+std::size_t Triple(std::string_view text, std::size_t at)
+{
+    const std::uint32_t value = static_cast<std::uint32_t>(static_cast<unsigned char>(text[at])) << 16 |
+                                static_cast<std::uint32_t>(static_cast<unsigned char>(text[at + 1])) << 8 |
+                                static_cast<unsigned char>(text[at + 2]);
+    return (value * 2654435761U) >> 16;
+}
+
+} // namespace
+
 void ClipSearch::Add(std::string_view utf8)
 {
-    m_folded.push_back(FoldForSearch(utf8));
+    auto entry = std::make_unique<Entry>();
+    entry->folded = FoldForSearch(utf8);
+    const std::string_view folded = entry->folded;
+    for (std::size_t at = 0; at + 1 < folded.size(); ++at) {
+        entry->pairs.set(Pair(folded, at));
+        if (at + 2 < folded.size())
+            entry->triples.set(Triple(folded, at));
+    }
+    m_entries.push_back(std::move(entry));
     m_steps.clear();
+}
+
+std::size_t ClipSearch::Find(const Entry& entry, std::string_view query, std::size_t from)
+{
+    for (std::size_t at = 0; at + 1 < query.size(); ++at) {
+        if (!entry.pairs.test(Pair(query, at)) || (at + 2 < query.size() && !entry.triples.test(Triple(query, at))))
+            return std::string_view::npos;
+    }
+    const std::string_view folded = entry.folded;
+    if (query.empty())
+        return from;
+    if (from >= folded.size())
+        return std::string_view::npos;
+    const void* found = ::memmem(folded.data() + from, folded.size() - from, query.data(), query.size());
+    return found == nullptr ? std::string_view::npos
+                            : static_cast<std::size_t>(static_cast<const char*>(found) - folded.data());
 }
 
 const std::vector<std::size_t>& ClipSearch::SetQuery(std::string_view utf8)
 {
     if (m_steps.empty()) {
         Step all;
-        for (std::size_t entry = 0; entry < m_folded.size(); ++entry)
+        for (std::size_t entry = 0; entry < m_entries.size(); ++entry)
             all.found.emplace_back(entry, 0);
         m_steps.push_back(std::move(all));
     }
@@ -155,7 +212,7 @@ const std::vector<std::size_t>& ClipSearch::SetQuery(std::string_view utf8)
         Step step;
         step.query = query;
         for (const auto& [entry, from] : m_steps.back().found) {
-            const std::size_t at = std::string_view(m_folded[entry]).find(query, from);
+            const std::size_t at = Find(*m_entries[entry], query, from);
             if (at != std::string_view::npos)
                 step.found.emplace_back(entry, at);
         }

@@ -3,6 +3,9 @@
 #include <quillbox/Menus.h>
 #include <quillbox/SlotStore.h>
 
+#include <text/Cp1250.h>
+#include <text/Utf8.h>
+
 namespace quillbox {
 
 namespace {
@@ -24,11 +27,15 @@ void SearchPicker::Open(SlotStore& store)
         const std::vector<std::string> clips = store.SlotClips(slot);
         for (std::size_t i = 0; i < clips.size(); ++i) {
             const int k = static_cast<int>(i) + 1;
+            // CP1250 clips are converted; the others are searched as they are, without a copy.
+            const bool utf8 = text::IsValidUtf8(clips[i]);
+            const std::string converted = utf8 ? std::string() : text::Cp1250ToUtf8(clips[i]);
+            const std::string_view shown = utf8 ? std::string_view(clips[i]) : std::string_view(converted);
             PickerRow row{slot, k,
                           "Slot " + std::to_string(slot) + "  F" + std::to_string(k) + "  " +
-                              ClipLine(clips[i], kLabelChars)};
+                              MenuText(shown, kLabelChars)};
             m_rows.push_back(std::move(row));
-            m_search.Add(ClipText(clips[i]));
+            m_search.Add(shown);
         }
     }
     m_query.clear();

@@ -52,7 +52,7 @@ void SlotStore::RefreshStatus()
     m_desktop.RefreshTrayTip(StatusText());
 }
 
-std::vector<std::string> SlotStore::ReadSlotFiles(int slot, std::array<std::optional<std::string>, kMaxClips>* raw)
+std::vector<std::string> SlotStore::ReadSlotFiles(int slot)
 {
     std::vector<std::string> clips;
     for (int k = 1; k <= kMaxClips; ++k) {
@@ -61,8 +61,6 @@ std::vector<std::string> SlotStore::ReadSlotFiles(int slot, std::array<std::opti
         auto bytes = m_folder.Read(ClipFileName(slot, k));
         if (!bytes)
             break;
-        if (raw != nullptr)
-            (*raw)[static_cast<std::size_t>(k - 1)] = *bytes;
         clips.push_back(UpToZero(std::move(*bytes)));
     }
     return clips;
@@ -73,12 +71,17 @@ void SlotStore::LoadSlot(int slot)
     m_markedClip = kNoClip;
     m_onDisk = {};
     std::vector<std::string> clips;
-    if (const auto unsaved = m_unsaved.find(slot); unsaved != m_unsaved.end())
-        clips = unsaved->second; // newer than its files, which are left unknown so that all get written
-    else
-        clips = ReadSlotFiles(slot, &m_onDisk);
+    const auto unsaved = m_unsaved.find(slot);
+    // A list kept in memory is newer than its files, which are left unknown so that all get written.
+    const bool fromFiles = unsaved == m_unsaved.end();
+    clips = fromFiles ? ReadSlotFiles(slot) : unsaved->second;
     m_clipCount = static_cast<int>(clips.size());
     std::move(clips.begin(), clips.end(), m_clips.begin());
+    for (std::size_t at = 0; at < static_cast<std::size_t>(m_clipCount); ++at) {
+        m_ids[at] = m_nextId++;
+        if (fromFiles)
+            m_onDisk[at] = m_ids[at];
+    }
     RefreshStatus();
 }
 
@@ -88,7 +91,7 @@ std::vector<std::string> SlotStore::SlotClips(int slot)
         return {ClipList().begin(), ClipList().end()};
     if (const auto unsaved = m_unsaved.find(slot); unsaved != m_unsaved.end())
         return unsaved->second;
-    return ReadSlotFiles(slot, nullptr);
+    return ReadSlotFiles(slot);
 }
 
 bool SlotStore::WriteSlot(int slot, std::span<const std::string> clips, bool current, bool onlyChanged)
@@ -99,7 +102,7 @@ bool SlotStore::WriteSlot(int slot, std::span<const std::string> clips, bool cur
     for (std::size_t at = 0; at < clips.size() && at < kMaxClips; ++at) {
         // Clips that kept their place are on disk already: a capture writes one file, or the
         // files its shift renumbers.
-        if (onlyChanged && current && m_onDisk[at] && *m_onDisk[at] == clips[at])
+        if (onlyChanged && current && m_onDisk[at] != 0 && m_onDisk[at] == m_ids[at])
             continue;
         writes.emplace_back(ClipFileName(slot, static_cast<int>(at) + 1), clips[at]);
         places.push_back(at);
@@ -108,10 +111,7 @@ bool SlotStore::WriteSlot(int slot, std::span<const std::string> clips, bool cur
     for (std::size_t i = 0; i < places.size(); ++i) {
         const bool done = i < written.size() && written[i];
         if (current) {
-            if (done)
-                m_onDisk[places[i]] = clips[places[i]];
-            else
-                m_onDisk[places[i]].reset();
+            m_onDisk[places[i]] = done ? m_ids[places[i]] : 0;
         }
         ok = ok && done;
     }
@@ -119,7 +119,7 @@ bool SlotStore::WriteSlot(int slot, std::span<const std::string> clips, bool cur
         const auto at = static_cast<std::size_t>(k - 1);
         const std::string name = ClipFileName(slot, k);
         if (current)
-            m_onDisk[at].reset();
+            m_onDisk[at] = 0;
         // A file left behind would come back as a clip at the next load.
         if (m_folder.Exists(name) && !m_folder.Remove(name))
             ok = false;
@@ -253,7 +253,9 @@ void SlotStore::OnClipboardOffer(const ClipboardOffer& offer)
         RefreshStatus();
     } else {
         std::rotate(m_clips.begin(), m_clips.begin() + 1, m_clips.end());
+        std::rotate(m_ids.begin(), m_ids.begin() + 1, m_ids.end());
     }
+    m_ids[static_cast<std::size_t>(m_clipCount - 1)] = m_nextId++;
     std::string& added = m_clips[static_cast<std::size_t>(m_clipCount - 1)];
     added = UpToZero(*offer.text);
     m_markedClip = ClipId(m_clipCount);
@@ -324,6 +326,8 @@ void SlotStore::RemoveClip(int id)
     RefreshStatus();
     const auto at = m_clips.begin() + (id - kFirstClipId);
     std::rotate(at, at + 1, m_clips.end());
+    const auto idAt = m_ids.begin() + (id - kFirstClipId);
+    std::rotate(idAt, idAt + 1, m_ids.end());
     m_clips.back().clear();
     if (id == m_markedClip)
         m_markedClip = kNoClip;

@@ -18,7 +18,7 @@
 
 namespace {
 
-/// Beside the program when its folder is writable (a portable install), else the user's data
+/// Beside the program in a writable portable folder (platform::AppFolders), else the user's data
 /// folder, made (owner only) when missing.
 std::filesystem::path FilesFolder(const platform::AppFolders& folders)
 {

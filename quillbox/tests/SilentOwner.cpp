@@ -1,5 +1,6 @@
 // Takes the clipboard and never answers a request for it, playing a hung program for the
-// end-to-end test. Prints "owned" once it owns the clipboard, then waits until it is killed.
+// end-to-end test. Prints "owned" once it owns the clipboard and "asked" for each request, then
+// waits until it is killed.
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -29,8 +30,11 @@ int main()
     if (!owned)
         return 1;
     std::cout << "owned" << std::endl;
-    // Requests arrive as events and are dropped unanswered.
-    while (xcb_generic_event_t* event = xcb_wait_for_event(connection))
+    // Requests arrive as events and are dropped unanswered; each is told, so a test knows it has been asked.
+    while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
+        if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST)
+            std::cout << "asked" << std::endl;
         std::free(event);
+    }
     return 0;
 }

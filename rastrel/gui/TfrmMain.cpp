@@ -106,7 +106,8 @@ void SetText(QLabel* label, const std::string& text)
 
 } // namespace
 
-TfrmMain::TfrmMain(portio::AnyPort port, TracerPrompts& prompts, WallClock clock, QWidget* parent)
+TfrmMain::TfrmMain(portio::AnyPort port, TracerPrompts& prompts, WallClock clock,
+                   std::chrono::milliseconds aboutPictureTime, QWidget* parent)
     : QMainWindow(parent), m_unit(std::move(port), prompts, std::move(clock))
 {
     setObjectName(QStringLiteral("frmMain"));
@@ -117,6 +118,7 @@ TfrmMain::TfrmMain(portio::AnyPort port, TracerPrompts& prompts, WallClock clock
     setFont(font);
     BuildMenus();
     BuildControls();
+    tmrAuthor->setInterval(aboutPictureTime);
     resize(660, 572 + menuBar()->sizeHint().height());
     move(396, 321);
     FormCreate();
@@ -215,7 +217,6 @@ void TfrmMain::BuildControls()
 
     tmrAuthor = new QTimer(this);
     tmrAuthor->setObjectName(QStringLiteral("tmrAuthor"));
-    tmrAuthor->setInterval(3000);
     connect(tmrAuthor, &QTimer::timeout, this, &TfrmMain::tmrAuthorTimer);
 
     connect(cmdSample, &QPushButton::clicked, this, &TfrmMain::gbSampleClick);

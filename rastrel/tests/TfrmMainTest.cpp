@@ -253,19 +253,19 @@ void TfrmMainTest::aboutPictureClickedAwayStillLeadsToMeasurement()
     double now = 1000.0;
     // Every reading is 2.5 s after the previous one: a measurement gives 2.5 us per read.
     const rastrel::WallClock clock = [&now] { return now += 2.5 / 86400.0; };
-    TfrmMain window(ClaimedScript(), dialogs, clock);
+    // No events are handled before the click, so the short picture time cannot run out first.
+    TfrmMain window(ClaimedScript(), dialogs, clock, std::chrono::milliseconds(100));
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto* picture = window.findChild<QLabel*>(QStringLiteral("imgAuthor"));
     QVERIFY(picture->isVisible());
     QTest::mouseClick(picture, Qt::LeftButton);
     QVERIFY(!picture->isVisible());
     QCOMPARE(window.state().readTimeUs, 0.6666);
-    QTRY_VERIFY_WITH_TIMEOUT(qAbs(window.state().readTimeUs - 2.5) < 1e-6, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(window.state().readTimeUs - 2.5) < 1e-6, 5000);
 
     window.findChild<QAction*>(QStringLiteral("About1"))->trigger();
     QVERIFY(picture->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!picture->isVisible(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!picture->isVisible(), 5000);
 }
 
 namespace {

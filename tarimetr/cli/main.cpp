@@ -1,12 +1,14 @@
 // tarimetr-cli: the stopwatch's pricing, live charging, log analysis and holiday calendar from the
 // command line. Times are local time (TZ), as in the program.
 #include <tarimetr/Analysis.h>
+#include <tarimetr/ConnectionHistory.h>
 #include <tarimetr/ConnectionLog.h>
 #include <tarimetr/HolidayCalendar.h>
 #include <tarimetr/LocalTime.h>
 #include <tarimetr/MainWindowUnit.h>
 #include <tarimetr/Messages.h>
 #include <tarimetr/PosixLogFile.h>
+#include <tarimetr/PosixStateFile.h>
 #include <tarimetr/Pricing.h>
 #include <tarimetr/ReadOuts.h>
 #include <tarimetr/StartUp.h>
@@ -296,7 +298,23 @@ int Simulate(const cli::Arguments& o)
     return 0;
 }
 
-int Report(const cli::Arguments& o)
+/// D.M.YYYY as yyyymmdd.
+int ParseCzechDate(const std::string& text)
+{
+    std::size_t pos = 0;
+    const auto d = ReadDigits(text, pos, 1, 2);
+    const bool dot1 = d && Skip(text, pos, '.');
+    const auto m = dot1 ? ReadDigits(text, pos, 1, 2) : std::nullopt;
+    const bool dot2 = m && Skip(text, pos, '.');
+    const auto y = dot2 ? ReadDigits(text, pos, 4, 4) : std::nullopt;
+    if (!y || pos != text.size() || !ValidDate(*y, *m, *d)) {
+        throw UsageError("bad date '" + text + "' (D.M.YYYY)");
+    }
+    return *y * 10000 + *m * 100 + *d;
+}
+
+/// The filters of "report" and "export", as the analysis panel has them, and a range of days.
+AnalysisFilters ParseFilters(const cli::Arguments& o)
 {
     const long long year = o.Integer("--year", 0, 9999).value_or(0);
     if (year != 0 && year < YearList::kFirstYear) {
@@ -309,6 +327,56 @@ int Report(const cli::Arguments& o)
     f.filtrAnalyzaPasmo = static_cast<int>(o.Integer("--band", 0, 3).value_or(0));
     f.uctStart = static_cast<int>(o.Integer("--start-day", 1, 31).value_or(1));
     f.uctStartNext = static_cast<int>(o.Integer("--next-day", 1, 31).value_or(1));
+    if (const auto from = o.Value("--from")) {
+        f.fromDate = ParseCzechDate(*from);
+    }
+    if (const auto to = o.Value("--to")) {
+        f.toDate = ParseCzechDate(*to);
+    }
+    return f;
+}
+
+void AddFilterOptions(cli::CommandSpec& command)
+{
+    command.Option("--year", "Y", "0 all years, else 2002 on")
+        .Option("--month", "0..12", "0 all months")
+        .Option("--weekday", "0..9", "1 Monday .. 7 Sunday, 8 workdays, 9 weekend")
+        .Option("--band", "0..3", "1 peak, 2 off-peak, 3 night")
+        .Option("--start-day", "D", "first day of the billing month (1)")
+        .Option("--next-day", "D", "first day of the next one (1)")
+        .Option("--from", "D.M.YYYY", "the first day counted")
+        .Option("--to", "D.M.YYYY", "the last day counted");
+}
+
+int Export(const cli::Arguments& o)
+{
+    const AnalysisFilters f = ParseFilters(o);
+    ConnectionHistory history;
+    LogBook book;
+    book.onConnection = [&history](const LoggedConnection& c, const std::vector<ConnectionSegment>& segments) {
+        history.Add(c, segments);
+    };
+    TarimetrSettings settings;
+    CliPrompts prompts;
+    if (LoadLog(*o.Value("--log"), book, settings, prompts) == LogLoadResult::Failed) {
+        prompts.ShowMessage(msg::kLogLoadFailed, msg::kTitleError, MessageIcon::Error);
+        return kFailure;
+    }
+    const std::vector<HistoryRow> rows = history.Rows(f);
+    PosixStateFile files;
+    if (!files.Replace(*o.Value("-o"), HistoryCsv(rows))) {
+        prompts.ShowMessage(msg::kLogWriteFailed, msg::kTitleError, MessageIcon::Error);
+        return kFailure;
+    }
+    const AnalysisTotals t = history.Totals(f);
+    std::cout << rows.size() << " connections, " << AnalysisTimeText(t.seconds) << ", " << AnalysisPriceText(t.price)
+              << "\n";
+    return 0;
+}
+
+int Report(const cli::Arguments& o)
+{
+    const AnalysisFilters f = ParseFilters(o);
 
     LogBook book;
     AnalysisTally tally(f);
@@ -371,15 +439,13 @@ int main(int argc, char** argv)
         .Flag("--holiday", "tick the holiday box")
         .Option("--log", "FILE", "append the connection to this log")
         .Flag("--json", "as JSON");
-    parser.AddCommand("report", "analyse a log")
-        .Required("--log", "FILE", "the log")
-        .Option("--year", "Y", "0 all years, else 2002 on")
-        .Option("--month", "0..12", "0 all months")
-        .Option("--weekday", "0..9", "1 Monday .. 7 Sunday, 8 workdays, 9 weekend")
-        .Option("--band", "0..3", "1 peak, 2 off-peak, 3 night")
-        .Option("--start-day", "D", "first day of the billing month (1)")
-        .Option("--next-day", "D", "first day of the next one (1)")
-        .Flag("--json", "as JSON");
+    auto& report = parser.AddCommand("report", "analyse a log").Required("--log", "FILE", "the log");
+    AddFilterOptions(report);
+    report.Flag("--json", "as JSON");
+    auto& exportCsv = parser.AddCommand("export", "the connections of a log as CSV for a spreadsheet")
+                          .Required("--log", "FILE", "the log")
+                          .Required("-o,--output", "FILE.csv", "the CSV file to write");
+    AddFilterOptions(exportCsv);
     parser.AddCommand("holidays", "the public holidays of a year").Positionals("YEAR", 1, 1);
 
     return cli::Main(parser, argc, argv, [](const cli::Arguments& args) {
@@ -391,6 +457,9 @@ int main(int argc, char** argv)
         }
         if (args.Command() == "report") {
             return Report(args);
+        }
+        if (args.Command() == "export") {
+            return Export(args);
         }
         return Holidays(args);
     });

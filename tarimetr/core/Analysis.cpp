@@ -28,6 +28,10 @@ bool Counts(const ConnectionSegment& s, const AnalysisFilters& f)
             return false;
         }
     }
+    const int date = s.year * 10000 + s.month * 100 + s.day;
+    if ((f.fromDate != 0 && date < f.fromDate) || (f.toDate != 0 && date > f.toDate)) {
+        return false;
+    }
     switch (f.filtrDenVTydnu) {
     case 0:
         break;

@@ -7,6 +7,8 @@ namespace tarimetr {
 
 LogLoadResult AnalysisPanel::Load()
 {
+    history.Clear();
+    ++m_loads;
     const LogLoadResult result = LoadLog(m_settings.soubor, book, m_settings, m_prompts);
     if (result == LogLoadResult::Failed) {
         m_prompts.ShowMessage(msg::kLogLoadFailed, msg::kTitleError, MessageIcon::Error);
@@ -36,7 +38,7 @@ LogLoadResult AnalysisPanel::ReloadLog()
     return result;
 }
 
-AnalysisTotals AnalysisPanel::Analyse()
+AnalysisFilters AnalysisPanel::Filters() const
 {
     AnalysisFilters f;
     f.yearSel = yearSel;
@@ -45,8 +47,12 @@ AnalysisTotals AnalysisPanel::Analyse()
     f.filtrAnalyzaPasmo = static_cast<int>(m_settings.filtrAnalyzaPasmo);
     f.uctStart = static_cast<int>(m_settings.uctStart);
     f.uctStartNext = static_cast<int>(m_settings.uctStartNext);
-    // The log is read afresh rather than held: its size has no bound.
-    const AnalysisTotals t = AnalyseLog(m_settings.soubor, f);
+    return f;
+}
+
+AnalysisTotals AnalysisPanel::Analyse()
+{
+    const AnalysisTotals t = history.Totals(Filters());
     totalTimeText = AnalysisTimeText(t.seconds);
     chargedTimeText = AnalysisTimeText(t.charged);
     totalPriceText = AnalysisPriceText(t.price);
@@ -55,7 +61,7 @@ AnalysisTotals AnalysisPanel::Analyse()
 
 AnalysisTotals AnalysisPanel::Totals(const AnalysisFilters& filters) const
 {
-    return AnalyseLog(m_settings.soubor, filters);
+    return history.Totals(filters);
 }
 
 void AnalysisPanel::SelectThisMonth(const LocalDateTime& now)

@@ -1,5 +1,7 @@
 #include <tarimetr/ConnectionLog.h>
 
+#include <platform/RegularFile.h>
+
 #include <tarimetr/LocalTime.h>
 #include <tarimetr/Messages.h>
 #include <tarimetr/ReadOuts.h>
@@ -8,7 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <istream>
 
 namespace tarimetr {
 
@@ -169,6 +171,9 @@ bool ParseLogRecord(const unsigned char* rec, LogBook& book)
             book.onSegment(s);
         }
     }
+    if (book.onConnection) {
+        book.onConnection({date, startH * 3600 + startM * 60 + startS, duration}, book.recordSegments);
+    }
     return true;
 }
 
@@ -215,27 +220,15 @@ LogLoadResult ParseLogStream(std::istream& in, LogBook& book, const char** error
     return any ? LogLoadResult::Loaded : LogLoadResult::Empty;
 }
 
-namespace {
-
-bool IsRegularFile(const std::string& path)
-{
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
-
-} // namespace
-
 LogLoadResult LoadLog(const std::string& path, LogBook& book, TarimetrSettings& settings, TarimetrPrompts& prompts)
 {
-    if (!IsRegularFile(path)) {
-        return LogLoadResult::Failed; // a folder, a FIFO or a device opens but is no log
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // A folder, a FIFO or a device is no log (and a FIFO would hang the open).
+    platform::RegularFile file;
+    if (file.Open(path) != platform::RegularFile::Status::Opened) {
         return LogLoadResult::Failed;
     }
     const char* error = nullptr;
-    const LogLoadResult result = ParseLogStream(in, book, &error);
+    const LogLoadResult result = ParseLogStream(file.Stream(), book, &error);
     if (result == LogLoadResult::Failed) {
         prompts.ShowMessage(error, msg::kTitleError, MessageIcon::Error);
         return result;
@@ -253,17 +246,14 @@ LogLoadResult LoadLog(const std::string& path, LogBook& book, TarimetrSettings& 
 AnalysisTotals AnalyseLog(const std::string& path, const AnalysisFilters& filters)
 {
     AnalysisTally tally(filters);
-    if (!IsRegularFile(path)) {
-        return tally.Totals();
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    platform::RegularFile file;
+    if (file.Open(path) != platform::RegularFile::Status::Opened) {
         return tally.Totals();
     }
     LogBook book;
     book.onSegment = [&tally](const ConnectionSegment& s) { tally.Add(s); };
     const char* error = nullptr;
-    ParseLogStream(in, book, &error);
+    ParseLogStream(file.Stream(), book, &error);
     return tally.Totals();
 }
 

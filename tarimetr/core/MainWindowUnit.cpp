@@ -1,6 +1,7 @@
 #include <tarimetr/MainWindowUnit.h>
 
 #include <tarimetr/Analysis.h>
+#include <tarimetr/HistoryUnit.h>
 #include <tarimetr/Messages.h>
 #include <tarimetr/ReadOuts.h>
 #include <tarimetr/StartUp.h>
@@ -22,6 +23,7 @@ WindowActions& WindowActions::operator|=(const WindowActions& other)
     openTariffDialog = openTariffDialog || other.openTariffDialog;
     openBillingPeriodDialog = openBillingPeriodDialog || other.openBillingPeriodDialog;
     openNoticesDialog = openNoticesDialog || other.openNoticesDialog;
+    openHistory = openHistory || other.openHistory;
     close = close || other.close;
     if (other.startVersionCheck) {
         startVersionCheck = other.startVersionCheck;
@@ -677,10 +679,13 @@ WindowActions MainWindowUnit::OnTrayLeftClick()
 std::vector<TrayMenuItem> MainWindowUnit::TrayMenu() const
 {
     return {
-        {TrayCommand::ShowStrip, "Zobrazit Tarimetr", false},
-        {TrayCommand::StartStop, view.startStop, false},
-        {TrayCommand::Notices, "Upozornění...", true},
-        {TrayCommand::Quit, "Konec", true},
+        {TrayCommand::ShowStrip, "Zobrazit Tarimetr", false, true},
+        {TrayCommand::StartStop, view.startStop, false, true},
+        // The history is the log's: without logging there is none to show.
+        {TrayCommand::History, "Historie spojení...", true, view.logging},
+        {TrayCommand::ExportCsv, "Export do CSV...", false, view.logging && m_parts.exports != nullptr},
+        {TrayCommand::Notices, "Upozornění...", true, true},
+        {TrayCommand::Quit, "Konec", true, true},
     };
 }
 
@@ -691,6 +696,18 @@ WindowActions MainWindowUnit::OnTrayCommand(TrayCommand command)
         return OnTrayLeftClick();
     case TrayCommand::StartStop:
         return OnStartStop();
+    case TrayCommand::History: {
+        WindowActions actions;
+        actions.openHistory = view.logging;
+        return actions;
+    }
+    case TrayCommand::ExportCsv:
+        if (view.logging && m_parts.exports != nullptr) {
+            // The selection of the analysis panel, as its totals show it.
+            ExportHistoryCsv(m_parts.analysis.history.Rows(m_parts.analysis.Filters()), m_parts.settings.soubor,
+                             m_parts.prompts, *m_parts.exports);
+        }
+        return {};
     case TrayCommand::Notices: {
         WindowActions actions;
         actions.openNoticesDialog = true;

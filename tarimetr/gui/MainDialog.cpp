@@ -2,6 +2,7 @@
 
 #include <tarimetr/BillingPeriodDialog.h>
 #include <tarimetr/DialogLayout.h>
+#include <tarimetr/HistoryWindow.h>
 #include <tarimetr/NoticesDialog.h>
 #include <tarimetr/TariffDialog.h>
 #include <tarimetr/VersionCheck.h>
@@ -188,9 +189,9 @@ struct VersionCheckJob
     int result = 0;
 };
 
-MainDialog::MainDialog(MainWindowUnit& unit, std::shared_ptr<HttpClient> http, QWidget* parent)
+MainDialog::MainDialog(MainWindowUnit& unit, std::shared_ptr<HttpClient> http, HistoryUnit* history, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_unit(unit),
-      m_http(std::move(http)), m_units(DialogFont())
+      m_http(std::move(http)), m_history(history), m_units(DialogFont())
 {
     setObjectName(QStringLiteral("HLAVNIDIALOG"));
     setWindowTitle(QStringLiteral("Tarimetr"));
@@ -417,8 +418,22 @@ void MainDialog::Apply(const WindowActions& actions)
         if (dialog.exec() == QDialog::Accepted)
             Apply(m_unit.OnNoticesChosen(dialog.Hours(), dialog.Budget()));
     }
+    if (actions.openHistory && m_history != nullptr) {
+        if (m_historyWindow == nullptr)
+            m_historyWindow = new HistoryWindow(*m_history, this);
+        m_history->Open();
+        m_historyWindow->Mirror();
+        m_historyWindow->show();
+        m_historyWindow->raise();
+        m_historyWindow->activateWindow();
+    }
+    // An open history follows each load of the log.
+    if (m_historyWindow != nullptr && m_historyWindow->isVisible() && m_history->Refresh())
+        m_historyWindow->Mirror();
     if (actions.close) {
         m_tick.stop();
+        if (m_historyWindow != nullptr)
+            m_historyWindow->hide();
         QDialog::reject();
     }
 }
@@ -436,7 +451,10 @@ void MainDialog::FillTrayMenu()
         if (item.separatorBefore)
             m_trayMenu->addSeparator();
         const TrayCommand command = item.command;
-        m_trayMenu->addAction(Q(item.text), this, [this, command] { Apply(m_unit.OnTrayCommand(command)); });
+        QAction* action =
+            m_trayMenu->addAction(Q(item.text), this, [this, command] { Apply(m_unit.OnTrayCommand(command)); });
+        // Without a history window there is nothing to open.
+        action->setEnabled(item.enabled && (command != TrayCommand::History || m_history != nullptr));
     }
 }
 

@@ -2,6 +2,7 @@
 // before the window and written after it.
 #include <tarimetr/AlertWave.h>
 #include <tarimetr/DefaultFiles.h>
+#include <tarimetr/HistoryUnit.h>
 #include <tarimetr/MainDialog.h>
 #include <tarimetr/MainWindowUnit.h>
 #include <tarimetr/PosixHttpClient.h>
@@ -15,6 +16,7 @@
 #include <qtgui/AppStart.h>
 #include <qtgui/QtOpenUrl.h>
 #include <qtgui/QtSound.h>
+#include <qtgui/QtTranslations.h>
 #include <qtgui/TrayIcon.h>
 
 namespace {
@@ -34,7 +36,7 @@ constexpr const char* kUsage =
     "usage: tarimetr [--help | --version]\n"
     "The connection-cost stopwatch: a strip on top of all windows and an icon in the tray.\n"
     "Settings: $XDG_CONFIG_HOME/Halvendor/Tarimetr.conf (~/.config); the connection log protokol.txt\n"
-    "beside the program when that folder is writable, otherwise in ~/.local/share/tarimetr.\n"
+    "in ~/.local/share/tarimetr, or beside the program in a writable folder holding a file 'portable'.\n"
     "tarimetr-cli prices connections and analyses the log on the command line.";
 
 } // namespace
@@ -43,6 +45,8 @@ int main(int argc, char** argv)
 {
     using namespace tarimetr;
     qtgui::AppStart start(argc, argv, QStringLiteral("tarimetr"), QString(), {{}, kUsage});
+    // The window speaks Czech, so Qt's own dialogs (file choosers, buttons) do too.
+    qtgui::InstallQtTranslations(start.App(), QStringLiteral("cs"));
     // The strip is a tool window; closing a message box before it exists must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -71,9 +75,11 @@ int main(int argc, char** argv)
         PosixStateFile stateFile;
         const std::string runningPath = RunningConnectionPath(start.Folders());
         RunningConnectionStore running(stateFile, runningPath);
+        PosixStateFile exports;
         MainWindowUnit unit({settings, stopwatch, analysis, tray, clock, prompts, log, sound, urls,
-                             runningPath.empty() ? nullptr : &running});
-        MainDialog window(unit, std::make_shared<PosixHttpClient>());
+                             runningPath.empty() ? nullptr : &running, &exports});
+        HistoryUnit history(analysis, settings, prompts, exports);
+        MainDialog window(unit, std::make_shared<PosixHttpClient>(), &history);
         prompts.SetParent(&window);
         trayIcon.SetContextMenu(window.TrayMenu());
         QObject::connect(&trayIcon, &qtgui::TrayIcon::Activated, &window,

@@ -1,8 +1,10 @@
 #include <tarimetr/AlertWave.h>
 
+#include <platform/AtomicFile.h>
+
 #include <cmath>
 #include <cstdint>
-#include <fstream>
+#include <string_view>
 #include <vector>
 
 namespace tarimetr {
@@ -48,9 +50,8 @@ bool WriteAlertWave(const std::string& path)
     for (const std::int16_t s : samples) {
         PutLE(out, static_cast<std::uint16_t>(s), 2);
     }
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(out.data(), static_cast<std::streamsize>(out.size()));
-    return static_cast<bool>(file);
+    // Beside and renamed over: an interrupted rewrite keeps the earlier tone whole.
+    return platform::WriteFileAtomically(path, std::string_view(out.data(), out.size())) == 0;
 }
 
 bool WaveAlertTone::WriteAlertTone(const std::string& path)

@@ -36,7 +36,8 @@ bool AppendWhole(int fd, std::string_view bytes)
     if (WriteAll(fd, bytes)) {
         return true;
     }
-    (void)::ftruncate(fd, before.st_size);
+    // The append has failed whatever the cut-back gives; when that fails too there is nothing left to try.
+    [[maybe_unused]] const int cutBack = ::ftruncate(fd, before.st_size);
     return false;
 }
 

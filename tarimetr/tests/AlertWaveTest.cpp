@@ -1,5 +1,6 @@
 #include <tarimetr/AlertWave.h>
 
+#include <testing/FileSizeLimit.h>
 #include <testing/TempDir.h>
 
 #include <cstdint>
@@ -29,6 +30,20 @@ TEST(AlertWave, IsACompletePcmWaveFile)
     EXPECT_EQ(le32(4), bytes.size() - 8);
     EXPECT_EQ(le32(40), bytes.size() - 44);
     EXPECT_FALSE(tone.WriteAlertTone(dir.File("missing/a.wav")));
+}
+
+TEST(AlertWave, AFailedRewriteKeepsTheEarlierTone)
+{
+    const testsupport::TempDir dir("tarimetr-wave");
+    const auto path = dir.Write("a.wav", "earlier tone");
+    WaveAlertTone tone;
+    {
+        // The tone is several kilobytes: the write fails part way, as on a full disk.
+        testsupport::FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.Ok());
+        EXPECT_FALSE(tone.WriteAlertTone(path.string()));
+    }
+    EXPECT_EQ(dir.Read("a.wav"), "earlier tone");
 }
 
 } // namespace

@@ -30,6 +30,7 @@ TEST(DefaultFiles, LogBesideTheProgramOnlyWhenWritable)
 {
     const testsupport::TempDir dir("tarimetr-paths");
     fs::create_directory(dir / "bin");
+    testsupport::WriteFile(dir / "bin" / platform::AppFolders::kPortableMarker, "");
     const std::string data = dir.File("data/tarimetr");
     struct Case
     {

@@ -1,8 +1,11 @@
 // The window on the offscreen platform: what it adds to the unit (the heights in pixels, the mirror of
 // the view, the timer, the dialogs, the tray menu, the version check off its thread).
 #include "TestSupport.h"
+#include <testing/Child.h>
 
 #include <tarimetr/BillingPeriodDialog.h>
+#include <tarimetr/HistoryUnit.h>
+#include <tarimetr/HistoryWindow.h>
 #include <tarimetr/MainDialog.h>
 #include <tarimetr/MainWindowUnit.h>
 #include <tarimetr/Messages.h>
@@ -13,6 +16,10 @@
 #include <testing/TempDir.h>
 
 #include <QApplication>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -22,6 +29,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -70,10 +78,7 @@ struct Harness
     template <typename T>
     T* Child(const char* name) const
     {
-        T* child = window->findChild<T*>(QLatin1String(name));
-        if (child == nullptr)
-            qFatal("no control %s", name);
-        return child;
+        return testsupport::Child<T>(window.get(), name);
     }
 
     void Click(const char* name) const { QTest::mouseClick(Child<QAbstractButton>(name), Qt::LeftButton); }
@@ -232,6 +237,48 @@ private slots:
                 action->trigger();
         QCOMPARE(h.settings.pripominkaPoHodinach, 4u);
         QCOMPARE(h.settings.mesicniRozpocet, 0u);
+    }
+
+    void historyWindowOpensFromTheTrayMenuWithItsChartAndFollowsItsFilters()
+    {
+        Harness h;
+        test::MemoryStateFile files;
+        HistoryUnit history(*(h.analysis = std::make_unique<AnalysisPanel>(h.settings, h.prompts)), h.settings,
+                            h.prompts, files);
+        h.dir.Write("protokol.txt", kLogHeaderRecord);
+        h.settings.protokolovat = 1;
+        h.settings.soubor = h.LogPath();
+        const std::int64_t saturday = test::PragueTime(2026, 3, 7, 20, 0, 0);
+        QVERIFY(
+            AppendLogRecord(h.log, h.LogPath(), {h.clock.now - 3600, h.clock.now - 3000, 2, 0, false, 0}, h.prompts));
+        QVERIFY(AppendLogRecord(h.log, h.LogPath(), {saturday, saturday + 60, 2, 0, false, 0}, h.prompts));
+        h.stopwatch = std::make_unique<Stopwatch>(h.settings, h.clock, h.clock.now);
+        h.unit = std::make_unique<MainWindowUnit>(
+            MainWindowParts{h.settings, *h.stopwatch, *h.analysis, h.tray, h.clock, h.prompts, h.log, h.sound, h.urls});
+        h.window = std::make_unique<MainDialog>(*h.unit, h.http, &history);
+        MainDialog& w = *h.window;
+        QMetaObject::invokeMethod(w.TrayMenu(), "aboutToShow");
+        for (QAction* action : w.TrayMenu()->actions())
+            if (action->text() == QStringLiteral("Historie spojení..."))
+                action->trigger();
+        HistoryWindow* window = w.History();
+        QVERIFY(window != nullptr && window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Historie spojení"));
+        auto* table = window->findChild<QTableView*>(QStringLiteral("table"));
+        QCOMPARE(table->model()->rowCount(), 2);
+        QCOMPARE(table->model()->index(0, 7).data().toString(), QStringLiteral("14,80"));
+        auto* chart = window->findChild<QChartView*>(QStringLiteral("chart"));
+        QCOMPARE(chart->chart()->series().size(), 2);
+        auto* bars = qobject_cast<QBarSeries*>(chart->chart()->series().at(0));
+        QVERIFY(bars != nullptr);
+        QCOMPARE(bars->barSets().at(0)->count(), 31);
+
+        window->findChild<QComboBox*>(QStringLiteral("weekdays"))->setCurrentIndex(9);
+        QCOMPARE(table->model()->rowCount(), 1);
+        QCOMPARE(window->findChild<QLabel*>(QStringLiteral("totals"))->text(),
+                 QStringLiteral("Spojení: 1   čas: 0:01:00   účtováno: 0:02:00   cena: 1,10 Kč"));
+        // The panel keeps its own lists.
+        QCOMPARE(h.settings.filtrDenVTydnu, 0u);
     }
 
     void trayMenuHoldsTheUnitsCommands()

@@ -526,3 +526,50 @@ TEST(MainWindowUnit, BillingPeriodOfADayFollowsTheFirstDay)
     EXPECT_EQ(BillingPeriodOf({2026, 3, 14, 6, 0, 0, 0}, 15), 202602);
     EXPECT_EQ(BillingPeriodOf({2026, 1, 2, 5, 0, 0, 0}, 10), 202512);
 }
+
+TEST(MainWindowUnit, HistoryAndExportComeWithTheLogAndFollowThePanel)
+{
+    UnitHarness h;
+    test::MemoryStateFile exports;
+    h.LogTo();
+    ASSERT_TRUE(AppendLogRecord(h.log, h.LogPath(), {h.clock.now - 3600, h.clock.now - 3600 + 720, 2, 0, false, 1640},
+                                h.prompts));
+    const std::int64_t february = test::PragueTime(2026, 2, 10, 20, 0, 0);
+    ASSERT_TRUE(AppendLogRecord(h.log, h.LogPath(), {february, february + 60, 2, 0, false, 110}, h.prompts));
+    MainWindowUnit& u = h.Open();
+    MainWindowUnit exporting({h.settings, *h.stopwatch, *h.analysis, h.tray, h.clock, h.prompts, h.log, h.sound, h.urls,
+                              &h.running, &exports});
+    exporting.Start();
+    const auto entry = [&exporting](TrayCommand command) {
+        for (const TrayMenuItem& item : exporting.TrayMenu()) {
+            if (item.command == command) {
+                return item;
+            }
+        }
+        return TrayMenuItem{command, "", false, false};
+    };
+    EXPECT_TRUE(entry(TrayCommand::History).enabled);
+    EXPECT_TRUE(entry(TrayCommand::ExportCsv).enabled);
+    EXPECT_TRUE(exporting.OnTrayCommand(TrayCommand::History).openHistory);
+
+    // The panel shows March: the export holds March's connection only.
+    h.prompts.files = {"/out/spojeni.csv"};
+    exporting.OnTrayCommand(TrayCommand::ExportCsv);
+    EXPECT_EQ(h.prompts.fileRequests.back().title, "Export do CSV");
+    EXPECT_TRUE(h.prompts.fileRequests.back().save);
+    EXPECT_EQ(h.prompts.fileRequests.back().initial, h.dir.File("spojeni.csv"));
+    const std::string csv = exports.files["/out/spojeni.csv"];
+    EXPECT_NE(csv.find("\r\n2.3.2026;8:00:00;8:12:00;0:12:00;0:12:00;0:00:00;0:00:00;16,40\r\n"), std::string::npos)
+        << csv;
+    EXPECT_EQ(csv.find("2026;20:00:00"), std::string::npos);
+
+    // A file that cannot be written says so.
+    exports.fail = true;
+    h.prompts.files = {"/out/b.csv"};
+    exporting.OnTrayCommand(TrayCommand::ExportCsv);
+    EXPECT_EQ(h.prompts.shown.back().text, msg::kLogWriteFailed);
+
+    // Without logging there is no history to show.
+    u.OnLogging();
+    EXPECT_FALSE(u.OnTrayCommand(TrayCommand::History).openHistory);
+}

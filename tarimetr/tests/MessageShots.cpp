@@ -5,9 +5,12 @@
 #include "GuiFakes.h"
 #include "MemorySettingsStore.h"
 #include "TestSupport.h"
+#include <testing/ShotDir.h>
 
 #include <tarimetr/AnalysisPanel.h>
 #include <tarimetr/ConnectionLog.h>
+#include <tarimetr/HistoryUnit.h>
+#include <tarimetr/HistoryWindow.h>
 #include <tarimetr/InstanceLock.h>
 #include <tarimetr/MainDialog.h>
 #include <tarimetr/MainWindowUnit.h>
@@ -22,7 +25,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QTest>
@@ -157,6 +162,7 @@ struct Window
     std::unique_ptr<Stopwatch> stopwatch;
     std::unique_ptr<AnalysisPanel> analysis;
     std::unique_ptr<MainWindowUnit> unit;
+    std::unique_ptr<HistoryUnit> history;
     std::unique_ptr<MainDialog> window;
 
     Window(int year, int month, int day) : clock(test::PragueTime(year, month, day, 9, 0, 0))
@@ -169,9 +175,10 @@ struct Window
     {
         stopwatch = std::make_unique<Stopwatch>(settings, clock, clock.now);
         analysis = std::make_unique<AnalysisPanel>(settings, prompts);
-        unit = std::make_unique<MainWindowUnit>(
-            MainWindowParts{settings, *stopwatch, *analysis, tray, clock, prompts, log, sound, urls, &running});
-        window = std::make_unique<MainDialog>(*unit, std::make_shared<test::FakeHttpClient>());
+        unit = std::make_unique<MainWindowUnit>(MainWindowParts{settings, *stopwatch, *analysis, tray, clock, prompts,
+                                                                log, sound, urls, &running, &stateFile});
+        history = std::make_unique<HistoryUnit>(*analysis, settings, prompts, stateFile);
+        window = std::make_unique<MainDialog>(*unit, std::make_shared<test::FakeHttpClient>(), history.get());
         prompts.boxes.SetParent(window.get());
         window->show();
         return *window;
@@ -218,11 +225,10 @@ private:
 private slots:
     void initTestCase()
     {
-        const QString dir = qEnvironmentVariable("SHOT_DIR");
-        if (dir.isEmpty())
+        const std::optional<QDir> dir = testsupport::ShotDir();
+        if (!dir)
             QSKIP("SHOT_DIR is not set");
-        QVERIFY(QDir().mkpath(dir));
-        m_dir = QDir(dir);
+        m_dir = *dir;
         test::UsePragueTime();
     }
 
@@ -377,6 +383,51 @@ private slots:
                QMessageBox::No);
         QVERIFY(!HandleVersionResult(kVersionKeyMissing, state, settings, 1, prompts));
         AllShown();
+    }
+
+    // The tray icon's menu, and "Historie spojení" with its chart over three months of connections.
+    void trayMenuAndHistory()
+    {
+        Window w(2026, 3, 20);
+        w.settings.protokolovat = 1;
+        w.settings.soubor = w.dir.File("protokol.txt");
+        std::string log = kLogHeaderRecord;
+        for (int day = 1; day <= 80; ++day) {
+            // From 1 January 2026: evenings most days, a long one on Sundays, now and then a peak hour.
+            const std::int64_t start =
+                test::PragueTime(2026, 1, 1, 0, 0, 0) + (day - 1) * 86400LL + (day % 3 == 0 ? 10 : 19) * 3600LL;
+            const std::int64_t length = 300 + (day * 797) % 3600 + (day % 7 == 4 ? 5400 : 0);
+            log += BuildLogRecord({start, start + length, 2, 0, false, 0});
+        }
+        w.dir.Write("protokol.txt", log);
+        MainDialog& window = w.Open();
+
+        QMenu* menu = window.TrayMenu();
+        menu->popup(QPoint(20, 20));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        const QString menuPath = m_dir.filePath(QStringLiteral("tarimetr-tray-menu.png"));
+        QVERIFY2(menu->grab().save(menuPath), qPrintable(menuPath));
+        QAction* open = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("Historie spojení..."))
+                open = action;
+        QVERIFY(open != nullptr && open->isEnabled());
+        menu->hide();
+        open->trigger();
+
+        HistoryWindow* history = window.History();
+        QVERIFY(history != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(history));
+        QCOMPARE(w.history->view.rows.size(), std::size_t{21});
+        // The chart's scene is drawn from the event loop.
+        QApplication::processEvents();
+        const QString daysPath = m_dir.filePath(QStringLiteral("tarimetr-history.png"));
+        QVERIFY2(history->grab().save(daysPath), qPrintable(daysPath));
+        history->findChild<QComboBox*>(QStringLiteral("chartKind"))->setCurrentIndex(1);
+        QCOMPARE(w.history->view.bars.size(), std::size_t{3});
+        QApplication::processEvents();
+        const QString monthsPath = m_dir.filePath(QStringLiteral("tarimetr-history-months.png"));
+        QVERIFY2(history->grab().save(monthsPath), qPrintable(monthsPath));
     }
 
     // Christmas Eve: the unfolded window with its holiday greeting.

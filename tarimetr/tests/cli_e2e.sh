@@ -28,6 +28,23 @@ out=$("$cli" report --log "$WORK/p.txt" --year 2002 --month 3 --band 2 --json)
 expect_eq "report off-peak" "$out" \
     '{"total_price_hal":110,"total_seconds":60,"charged_seconds":60,"price_text":"   1,10 Kč","time_text":"   0:01:00","charged_text":"   0:01:00","old_records":false}'
 
+# The same connections as CSV for a spreadsheet in Czech settings: the rows price what the report
+# prices, piece by band.
+out=$("$cli" export --log "$WORK/p.txt" -o "$WORK/p.csv")
+expect_eq "export summary" "$out" "2 connections,    0:03:30,    6,70 Kč"
+expect_eq "export csv" "$(od -An -c "$WORK/p.csv" | head -1 | tr -s ' ')" " 357 273 277 D a t u m ; Z a 304 215 303 241 t"
+expect_eq "export rows" "$(tail -n +2 "$WORK/p.csv" | tr -d '\r')" \
+    "4.3.2002;17:59:30;18:02:30;0:03:00;0:02:00;0:01:00;0:00:00;3,90
+4.3.2002;9:00:00;9:00:30;0:00:30;0:00:30;0:00:00;0:00:00;2,80"
+total=$(tail -n +2 "$WORK/p.csv" | awk -F';' '{ sub(/\r$/, "", $8); sub(",", "", $8); s += $8 } END { print s }')
+expect_eq "export total equals report" "$total" 670
+"$cli" export --log "$WORK/p.txt" --band 2 --from 4.3.2002 --to 4.3.2002 -o "$WORK/offpeak.csv" >/dev/null
+expect_eq "export off-peak" "$(tail -n +2 "$WORK/offpeak.csv" | tr -d '\r')" "4.3.2002;17:59:30;18:02:30;0:01:00;0:00:00;0:01:00;0:00:00;1,10"
+"$cli" export --log "$WORK/p.txt" --from 5.3.2002 -o "$WORK/none.csv" >/dev/null
+expect_eq "export after the last day" "$(wc -l <"$WORK/none.csv")" 1
+expect_usage_error "bad date '31.2.2002' (D.M.YYYY)" "$cli" export --log "$WORK/p.txt" --to 31.2.2002 -o "$WORK/x.csv"
+expect_usage_error "export needs -o" "$cli" export --log "$WORK/p.txt"
+
 # A record cut short at the end of the log.
 head -c 150 "$WORK/p.txt" >"$WORK/cut.txt"
 expect_exit 1 "$cli" report --log "$WORK/cut.txt"

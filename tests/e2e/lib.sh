@@ -6,6 +6,8 @@
 # when a watched program has died, and a failed script shows the output of every program it started.
 # The script's own EXIT trap, if any, should call e2e_cleanup; e2e_on_exit adds a step to it.
 set -euo pipefail
+# A helper failing inside $(...) must end that subshell too, so the caller's assignment fails.
+shopt -s inherit_errexit
 : "${BUILD_DIR:?}" "${SOURCE_DIR:?}" "${SHOT_DIR:?}"
 BIN="$BUILD_DIR/bin"
 mkdir -p "$SHOT_DIR"
@@ -17,6 +19,9 @@ unset LANGUAGE
 
 # shellcheck source=../lib/fail.sh
 source "$SOURCE_DIR/tests/lib/fail.sh"
+# wait_for silences its condition; a fail inside one still reaches the log.
+exec 9>&2
+FAIL_FD=9
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/e2e-XXXXXX")
 declare -A E2E_NAME=()  # pid -> name of every watched program
@@ -141,21 +146,27 @@ new_window() {
     echo "$wid"
 }
 
-# window_sum WID: a checksum of what the window shows now.
-window_sum() { import -window "$1" -depth 8 rgb:- 2>/dev/null | md5sum; }
-
-# wait_drawn WID [SECONDS]: waits until the window shows more than one colour and two pictures of
-# it in a row are the same, i.e. the program has painted it and stopped changing it.
+# wait_drawn WID [SECONDS]: waits until the program has painted the window (a window not yet
+# painted shows a single colour).
 wait_drawn() {
-    local wid=$1 seconds=${2:-10} last="" now
-    drawn_now() {
-        [ "$(import -window "$wid" -format '%k' info: 2>/dev/null)" -gt 1 ] || return 1
-        now=$(window_sum "$wid")
-        [ "$now" = "$last" ] && return 0
-        last=$now
+    local _wd_wid=$1
+    [ -n "$_wd_wid" ] || fail "wait_drawn: no window"
+    wait_for '[ "$(import -window "$_wd_wid" -format %k info: 2>/dev/null)" -gt 1 ]' "${2:-10}" ||
+        fail "window $_wd_wid was not drawn within ${2:-10}s"
+}
+
+# wait_steady WID [SECONDS]: waits until the window is painted and two pictures of it in a row are
+# the same, i.e. the program has stopped changing it after an action.
+wait_steady() {
+    local _ws_wid=$1 _ws_last="" _ws_now
+    [ -n "$_ws_wid" ] || fail "wait_steady: no window"
+    steady_now() {
+        _ws_now=$(import -window "$_ws_wid" -format '%k %#' info: 2>/dev/null) || return 1
+        [ "${_ws_now%% *}" -gt 1 ] && [ "$_ws_now" = "$_ws_last" ] && return 0
+        _ws_last=$_ws_now
         return 1
     }
-    wait_for drawn_now "$seconds" || fail "window $wid was not drawn steadily within ${seconds}s"
+    wait_for steady_now "${2:-10}" || fail "window $_ws_wid did not settle within ${2:-10}s"
 }
 
 # await_exit PID [SECONDS]: waits for the program to end by itself (default within 10 s, else it is
@@ -202,6 +213,7 @@ tray_icon() {
 
 # shot WID NAME: saves a PNG of the window into SHOT_DIR.
 shot() {
+    [ -n "$1" ] || fail "shot $2: no window"
     import -window "$1" "$SHOT_DIR/$2.png"
     echo "screenshot: $SHOT_DIR/$2.png"
 }

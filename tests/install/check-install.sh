@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # check-install.sh VERSION EXECUTABLE...: `cmake --install` of the build into a temporary prefix
-# holds exactly these executables in bin/, and for each window program its desktop entry, icons
-# (SVG and every PNG size, each of its size) and metainfo, all naming one another; for each CLI its
-# man page; and each install component (one Debian package) holds only its own program's files.
+# holds exactly these executables in bin/, each with its man page; for each window program its
+# desktop entry, icons (SVG and every PNG size, each of its size) and metainfo, all naming one
+# another; pravex's MIME type, which recognises a real capture by its header; for each program its
+# copyright file and a changelog whose latest entry is this version; and each install component
+# (one Debian package) holds only its own program's files. Nothing marks bin/ as a portable folder.
 source "$(dirname "$0")/../lib/cli.sh"
 : "${BUILD_DIR:?}"
 
@@ -38,13 +40,11 @@ for exe in "${executables[@]}"; do
     expect_exit 0 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/$exe" --version
     expect_eq "installed $exe --version" "$(cat "$OUT")" "$exe $version"
 
-    if [ "$exe" != "$program" ]; then
-        page=$prefix/share/man/man1/$exe.1.gz
-        [ -f "$page" ] || page=$prefix/share/man/man1/$exe.1
-        [ -f "$page" ] || fail "no man page of $exe in share/man/man1"
-        zcat -f "$page" | grep -qE "^\.TH \"?${exe^^}\"? 1" || fail "$page is no section-1 page of $exe"
-        continue
-    fi
+    page=$prefix/share/man/man1/$exe.1.gz
+    [ -f "$page" ] || page=$prefix/share/man/man1/$exe.1
+    [ -f "$page" ] || fail "no man page of $exe in share/man/man1"
+    zcat -f "$page" | grep -qE "^\.TH \"?${exe^^}\"? 1" || fail "$page is no section-1 page of $exe"
+    [ "$exe" = "$program" ] || continue
 
     id=org.example.$program
     entry=$prefix/share/applications/$id.desktop
@@ -64,6 +64,42 @@ for exe in "${executables[@]}"; do
         [ -x "$prefix/bin/$binary" ] || fail "$metainfo provides $binary, which is not installed"
     done
 done
+
+# Each package's licence terms (machine-readable) and changelog, whose latest entry is this release.
+for program in "${programs[@]}"; do
+    doc=$prefix/share/doc/$program
+    expect_file_contains "$doc/copyright" "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
+    expect_file_contains "$doc/copyright" "License: GPL-3+"
+    changelog=$doc/changelog.gz
+    [ -f "$changelog" ] || changelog=$doc/changelog
+    zcat -f "$changelog" >"$WORK/changelog"
+    expect_eq "$program changelog's package" "$(dpkg-parsechangelog -l "$WORK/changelog" -S Source)" "$program"
+    expect_eq "$program changelog's latest version" "$(dpkg-parsechangelog -l "$WORK/changelog" -S Version)" "$version"
+done
+[ ! -e "$prefix/bin/portable" ] || fail "the installed bin/ is marked as a portable folder"
+
+# pravex's MIME type: a capture that pravex-cli wrote is recognised by its header alone (a name
+# without .pvx), a file with the signature but a damaged header is not, and the menu entry opens it.
+if [[ " ${programs[*]} " == *" pravex "* ]] && [ -x "$prefix/bin/pravex" ]; then
+    mime=$prefix/share/mime/packages/org.example.pravex.xml
+    expect_file_contains "$mime" 'type="application/x-pravex-capture"'
+    expect_file_contains "$prefix/share/applications/org.example.pravex.desktop" "MimeType=application/x-pravex-capture;"
+    expect_file_contains "$prefix/share/applications/org.example.pravex.desktop" "Exec=pravex %f"
+    if command -v update-mime-database >/dev/null && command -v gio >/dev/null && [ -x "$prefix/bin/pravex-cli" ]; then
+        mkdir -p "$WORK/mime/share/mime/packages"
+        cp "$mime" "$WORK/mime/share/mime/packages/"
+        export XDG_DATA_DIRS=$WORK/mime/share XDG_DATA_HOME=$WORK/mime/none
+        expect_exit 0 update-mime-database "$WORK/mime/share/mime"
+        expect_exit 0 "$prefix/bin/pravex-cli" capture --port sim --samples 1000 -o "$WORK/capture.pvx"
+        cp "$WORK/capture.pvx" "$WORK/capture.bin"
+        head -c 199 "$WORK/capture.pvx" >"$WORK/damaged.bin"
+        content_type() { gio info -a standard::content-type "$1" | sed -n 's/^ *standard::content-type: //p'; }
+        expect_eq "type of a capture" "$(content_type "$WORK/capture.bin")" "application/x-pravex-capture"
+        [ "$(content_type "$WORK/damaged.bin")" != "application/x-pravex-capture" ] ||
+            fail "a cut header is taken for a capture"
+        unset XDG_DATA_DIRS XDG_DATA_HOME
+    fi
+fi
 
 # The tree as software centres read it: each metainfo with its desktop entry and icons.
 if ls "$prefix/share/metainfo/"*.xml >/dev/null 2>&1 && command -v appstreamcli >/dev/null; then

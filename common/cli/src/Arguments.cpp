@@ -87,6 +87,13 @@ CommandSpec& CommandSpec::Required(std::string_view names, std::string valueName
     return Add(names, true, true, std::move(valueName), std::move(help));
 }
 
+CommandSpec& CommandSpec::Repeated(std::string_view names, std::string valueName, std::string help)
+{
+    Add(names, true, false, std::move(valueName), std::move(help));
+    m_options.back().repeatable = true;
+    return *this;
+}
+
 CommandSpec& CommandSpec::Positionals(std::string name, std::size_t min, std::size_t max)
 {
     m_positionalName = std::move(name);
@@ -132,6 +139,17 @@ std::optional<std::string> Arguments::Value(std::string_view name) const
             return value;
     }
     return std::nullopt;
+}
+
+std::vector<std::string> Arguments::Values(std::string_view name) const
+{
+    const OptionSpec& spec = Spec(name);
+    std::vector<std::string> values;
+    for (const auto& [o, value] : m_given) {
+        if (o == &spec)
+            values.push_back(value);
+    }
+    return values;
 }
 
 std::string Arguments::ValueOr(std::string_view name, std::string_view fallback) const
@@ -269,7 +287,7 @@ ParseResult Parser::ParseCommand(const CommandSpec& spec, std::string command, c
         if (!o)
             return error("unknown option " + name);
         for (const auto& [given, value] : a.m_given) {
-            if (given == o)
+            if (given == o && !o->repeatable)
                 return error(name + " given twice");
         }
         std::string value;

@@ -82,22 +82,34 @@ TEST(AppFolders, NoProgramPathLeavesTheProgramFolderEmptyAndFilesGoToTheDataFold
     EXPECT_EQ(folders.FilesFolder(), fs::path("/home/jan/.local/share/tarimetr"));
 }
 
-TEST(AppFolders, FilesBesideTheProgramOnlyWhenItsFolderIsWritable)
+// A folder the programs were unpacked into (or built in) carries the marker; an installed bin/
+// does not, however writable it is (root's /usr/bin, a user's ~/.local/bin).
+TEST(AppFolders, FilesBesideTheProgramOnlyInAWritableMarkedFolder)
 {
     testsupport::TempDir temp("platform-test");
     const fs::path data = "/home/jan/.local/share/tarimetr";
+    const fs::path portable = temp.path() / "portable";
+    const fs::path installed = temp.path() / "installed";
+    const fs::path readOnly = temp.path() / "read-only";
+    for (const fs::path& dir : {portable, installed, readOnly})
+        fs::create_directory(dir);
+    testsupport::WriteFile(portable / AppFolders::kPortableMarker, "");
+    testsupport::WriteFile(readOnly / AppFolders::kPortableMarker, "");
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0555), 0);
+    // A folder of that name is no marker.
+    fs::create_directory(installed / AppFolders::kPortableMarker);
+    ASSERT_EQ(::chmod(temp.path().c_str(), 0755), 0);
 
     FakeEnvironment environment;
     environment.variables = {{"HOME", "/home/jan"}};
-    environment.executable = temp.path() / "tarimetr";
-    EXPECT_EQ(AppFolders("tarimetr", environment).FilesFolder(), temp.path());
+    environment.executable = portable / "tarimetr";
+    EXPECT_EQ(AppFolders("tarimetr", environment).FilesFolder(), portable);
+    environment.executable = installed / "tarimetr";
+    EXPECT_EQ(AppFolders("tarimetr", environment).FilesFolder(), fs::path("/home/jan/.local/share/tarimetr"));
 
     EXPECT_EQ(AppFolders::PortableOrDataFolder(temp.path() / "missing", data), data);
     EXPECT_EQ(AppFolders::PortableOrDataFolder({}, data), data);
 
-    const fs::path readOnly = temp.path() / "installed";
-    ASSERT_EQ(::mkdir(readOnly.c_str(), 0555), 0);
-    ASSERT_EQ(::chmod(temp.path().c_str(), 0755), 0);
     if (::geteuid() != 0) {
         EXPECT_EQ(AppFolders::PortableOrDataFolder(readOnly, data), data);
         return;
@@ -108,7 +120,7 @@ TEST(AppFolders, FilesBesideTheProgramOnlyWhenItsFolderIsWritable)
     if (child == 0) {
         const bool ok = ::setgid(65534) == 0 && ::setuid(65534) == 0 &&
                         AppFolders::PortableOrDataFolder(readOnly, data) == data &&
-                        AppFolders::PortableOrDataFolder(temp.path(), data) == data;
+                        AppFolders::PortableOrDataFolder(portable, data) == data;
         ::_exit(ok ? 0 : 1);
     }
     int status = 0;

@@ -1,9 +1,9 @@
 #include <portio/ScriptedPort.h>
 
+#include <platform/RegularFile.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <system_error>
 
 namespace portio {
 
@@ -25,30 +25,25 @@ std::optional<ScriptedPort> ScriptedPort::FromFile(const std::filesystem::path& 
         return std::nullopt;
     };
 
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        return fail("is a folder, not a file");
+    // Only a regular file: a FIFO would hang the open, a device would never end.
+    int code = 0;
+    const auto text = platform::ReadRegularFile(path, kMaxFileSize, &code);
+    if (!text) {
+        switch (code) {
+        case EISDIR:
+            return fail("is a folder, not a file");
+        case EINVAL:
+            return fail("is not a regular file");
+        case EFBIG:
+            return fail("is larger than " + std::to_string(kMaxFileSize / (1024 * 1024)) + " MiB");
+        default:
+            return fail(std::strerror(code));
+        }
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return fail(errno != 0 ? std::strerror(errno) : "cannot be opened");
-    }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) {
-        return fail("cannot be read");
-    }
-    if (size == 0) {
+    if (text->empty()) {
         return fail("is empty");
     }
-    if (static_cast<std::uintmax_t>(size) > kMaxFileSize) {
-        return fail("is larger than " + std::to_string(kMaxFileSize / (1024 * 1024)) + " MiB");
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    in.seekg(0, std::ios::beg);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        return fail("cannot be read");
-    }
+    std::vector<std::uint8_t> bytes(text->begin(), text->end());
     return ScriptedPort(std::move(bytes), path.string());
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace portio {
 namespace {
@@ -92,10 +94,14 @@ TEST_F(ScriptFile, ReadsEveryByteIncludingZeroAndHighBytes)
     EXPECT_EQ(port->Describe(), "script " + path.string());
 }
 
-TEST_F(ScriptFile, RefusesEmptyMissingAndFolder)
+TEST_F(ScriptFile, RefusesEmptyMissingFolderAndFifo)
 {
-    const std::filesystem::path cases[] = {Write("empty.bin", ""), m_dir / "missing.bin", m_dir.path()};
-    const char* reasons[] = {"is empty", "No such file", "folder"};
+    // A FIFO would hang the open for ever: the alarm ends the test then.
+    ::alarm(10);
+    ASSERT_EQ(::mkfifo((m_dir / "fifo.bin").c_str(), 0600), 0);
+    const std::filesystem::path cases[] = {Write("empty.bin", ""), m_dir / "missing.bin", m_dir.path(),
+                                           m_dir / "fifo.bin"};
+    const char* reasons[] = {"is empty", "No such file", "folder", "not a regular file"};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         std::string error;
         EXPECT_FALSE(ScriptedPort::FromFile(cases[i], &error)) << cases[i];
@@ -103,6 +109,7 @@ TEST_F(ScriptFile, RefusesEmptyMissingAndFolder)
         EXPECT_NE(error.find(reasons[i]), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }
+    ::alarm(0);
 }
 
 } // namespace

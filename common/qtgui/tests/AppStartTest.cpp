@@ -259,6 +259,25 @@ private slots:
         QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
 
+    // Code that waits in a loop of its own (no window to cancel) must not hold the close for ever.
+    void signalEndsALoopWithoutAWindowAfterAWhile()
+    {
+        RecordingWindow window;
+        window.show();
+        m_start.CloseOnSignal(window);
+        bool returned = false;
+        QTimer::singleShot(0, [&] {
+            QEventLoop waiting;
+            RaiseFromInside();
+            waiting.exec();
+            returned = true;
+        });
+        const StuckGuard guard;
+        QVERIFY(QCoreApplication::exec() != kStuck);
+        QVERIFY(returned);
+        QCOMPARE(window.closeEvents, 1);
+    }
+
     // A second copy's "already running" box comes before there is a main window.
     void signalEndsAMessageBoxBeforeThereIsAWindow()
     {

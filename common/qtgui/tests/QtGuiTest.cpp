@@ -2,12 +2,14 @@
 #include <qtgui/DialogUnits.h>
 #include <qtgui/QtClipboard.h>
 #include <qtgui/QtOpenUrl.h>
+#include <qtgui/QtTranslations.h>
 #include <qtgui/TrayIcon.h>
 
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTranslator>
 #include <QtTest>
 
 #include <functional>
@@ -83,8 +85,10 @@ private slots:
     void clipboardKeepsTheNoticeContract_data();
     void clipboardKeepsTheNoticeContract();
     void fakeClipboardRecordsWritesAndCanFailToOpen();
+    void offerHoldsOnlyTextTargets();
     void openUrlHandsValidAddressesToTheDesktop();
     void trayIconWithoutTraySaysSoOnceAndCarriesOn();
+    void qtTranslationsGiveQtsOwnTextsInTheLanguage();
 };
 
 void QtGuiTest::dialogUnitsRoundLikeTheDialogManager_data()
@@ -185,6 +189,42 @@ void QtGuiTest::clipboardKeepsTheNoticeContract()
     clipboard.StopMonitoring();
 }
 
+void QtGuiTest::offerHoldsOnlyTextTargets()
+{
+    // Offscreen, where Qt answers at once; the X11 reader is run end to end by quillbox's tests.
+    qtgui::QtClipboard clipboard;
+    const auto offerOf = [&](QMimeData* data) {
+        if (data != nullptr)
+            QGuiApplication::clipboard()->setMimeData(data);
+        else
+            QGuiApplication::clipboard()->clear();
+        std::optional<platform::ClipboardOffer> offer;
+        clipboard.ReadOffer([&](const platform::ClipboardOffer& answer) { offer = answer; });
+        return offer;
+    };
+
+    // Copied files only: QMimeData::hasText() says yes to them, the offer does not.
+    auto* files = new QMimeData;
+    files->setData(QStringLiteral("text/uri-list"), QByteArray("file:///etc/hostname\r\n"));
+    auto offer = offerOf(files);
+    QVERIFY(offer && !offer->text && !offer->ownerless && !offer->passwordHint);
+
+    auto* text = new QMimeData;
+    text->setText(QStringLiteral("Žluť"));
+    text->setData(QStringLiteral("text/uri-list"), QByteArray("file:///etc/hostname\r\n"));
+    offer = offerOf(text);
+    QVERIFY(offer && offer->text == std::optional<std::string>("Žluť"));
+
+    auto* secret = new QMimeData;
+    secret->setText(QStringLiteral("hunter2"));
+    secret->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArray("secret"));
+    offer = offerOf(secret);
+    QVERIFY(offer && offer->passwordHint && !offer->text);
+
+    offer = offerOf(nullptr);
+    QVERIFY(offer && offer->ownerless && !offer->text);
+}
+
 void QtGuiTest::fakeClipboardRecordsWritesAndCanFailToOpen()
 {
     platform::FakeClipboard fake;
@@ -247,6 +287,28 @@ void QtGuiTest::trayIconWithoutTraySaysSoOnceAndCarriesOn()
     keysOnly.Show();
     QCOMPARE(QString::fromStdString(other.str()),
              QStringLiteral("keysonly: no system tray is available; its keys go on working\n"));
+}
+
+void QtGuiTest::qtTranslationsGiveQtsOwnTextsInTheLanguage()
+{
+    // The file dialog's labels and the standard buttons, as a Czech program shows them.
+    const auto lookIn = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    QCOMPARE(lookIn(), QStringLiteral("Look in:"));
+
+    QVERIFY(!qtgui::InstallQtTranslations(*QCoreApplication::instance(), QStringLiteral("xx")));
+    QCOMPARE(QCoreApplication::instance()->findChildren<QTranslator*>().size(), 0);
+    QCOMPARE(cancel(), QStringLiteral("Cancel"));
+
+    QVERIFY(qtgui::InstallQtTranslations(*QCoreApplication::instance(), QStringLiteral("cs")));
+    const QString czechLookIn = lookIn();
+    const QString czechCancel = cancel();
+    for (QTranslator* translator : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    QCOMPARE(czechLookIn, QStringLiteral("Hledat v:"));
+    QCOMPARE(czechCancel, QStringLiteral("Zrušit"));
 }
 
 QTEST_MAIN(QtGuiTest)

@@ -1,5 +1,8 @@
 #include <text/Utf8.h>
 
+#include <cstdint>
+#include <cstring>
+
 namespace text {
 
 namespace {
@@ -102,6 +105,15 @@ bool IsValidUtf8(std::string_view bytes)
 {
     std::size_t i = 0;
     while (i < bytes.size()) {
+        // Runs of ASCII, eight bytes at a time.
+        if (i + 8 <= bytes.size()) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes.data() + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const std::size_t length = DecodeOne(bytes, i).length;
         if (length == 0)
             return false;

@@ -52,7 +52,9 @@ if ! grep -q __asan_init "$CLI"; then
         "capture --port script:$WORK/const.bin --samples 10000000 --rate 1000 -o $WORK/big2.pvx"; do
         status=0
         # shellcheck disable=SC2086
-        (ulimit -v 12000; exec "$CLI" $command) >"$WORK/out" 2>"$WORK/err" || status=$?
+        # The limit leaves room for the shared libraries (the decoder library brings its interpreter,
+        # about 10 MB of mappings) but not for the buffer.
+        (ulimit -v 25000; exec "$CLI" $command) >"$WORK/out" 2>"$WORK/err" || status=$?
         [ "$status" -eq 1 ] || fail "$command with little memory exited $status: $(cat "$WORK/err")"
         [ "$(cat "$WORK/err")" = "pravex-cli: Málo paměti pro alokaci bufferu!" ] ||
             fail "$command with little memory said: $(cat "$WORK/err")"

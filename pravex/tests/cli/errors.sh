@@ -26,7 +26,7 @@ expect_usage_error "--trigger wants" "$CLI" capture --trigger both -o "$WORK/x.p
 expect_usage_error "--lines wants data or status" "$CLI" export "$DATA/triggered.pvx" --lines all -o "$WORK/x.vcd"
 expect_usage_error "capture needs -o FILE.pvx" "$CLI" capture --port sim
 expect_usage_error "export needs -o FILE.vcd" "$CLI" export "$DATA/triggered.pvx"
-expect_usage_error "info needs FILE.pvx" "$CLI" info --json
+expect_usage_error "info needs FILE" "$CLI" info --json
 expect_usage_error 'unexpected argument "extra"' "$CLI" capture extra -o "$WORK/x.pvx"
 expect_usage_error "--samples given twice" "$CLI" capture --samples 10 --samples 20 -o "$WORK/x.pvx"
 expect_usage_error "none.bin" "$CLI" capture --port "script:$WORK/none.bin" --rate 1000 -o "$WORK/x.pvx"

@@ -13,7 +13,7 @@ cleanup() {
     [ -n "$pid" ] && { kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; } || true
     rm -rf "$work"
 }
-trap cleanup EXIT
+e2e_on_exit cleanup
 
 # ends_on SIGNAL WHAT BUTTON X Y: starts huestep, ticks "Symmetrical output", opens WHAT with a
 # click of BUTTON at dialog units X, Y, then sends SIGNAL.

@@ -10,7 +10,7 @@ cleanup() {
     [ -n "$app_pid" ] && { kill -KILL "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; } || true
     rm -rf "$work"
 }
-trap cleanup EXIT
+e2e_on_exit cleanup
 export XDG_CONFIG_HOME="$work/config"
 ini="$XDG_CONFIG_HOME/pravex/pravex.ini"
 mkdir -p "$(dirname "$ini")"

@@ -6,23 +6,7 @@
 # colours and about dialogs are opened through the menu.
 source "$SOURCE_DIR/tests/e2e/lib.sh"
 
-workdir=$(mktemp -d)
-app_pid=""
-cleanup() {
-    local status=$?
-    if [ -n "$app_pid" ]; then
-        kill "$app_pid" 2>/dev/null || true
-        wait "$app_pid" 2>/dev/null || true
-    fi
-    # What the program said goes with a failure.
-    if [ "$status" != 0 ] && [ -s "$workdir/pravex.log" ]; then
-        echo "--- pravex output:" >&2
-        cat "$workdir/pravex.log" >&2
-    fi
-    rm -rf "$workdir"
-}
-trap cleanup EXIT
-export XDG_CONFIG_HOME="$workdir/config"
+export XDG_CONFIG_HOME="$WORK/config"
 ini="$XDG_CONFIG_HOME/pravex/pravex.ini"
 mkdir -p "$(dirname "$ini")"
 
@@ -35,52 +19,49 @@ write_ini() {
 open_app() {
     local t0 t1
     t0=$(date +%s%N)
-    "$BIN/pravex" "$@" >>"$workdir/pravex.log" 2>&1 &
-    app_pid=$!
+    start_app pravex "$BIN/pravex" "$@"
+    app_pid=$APP_PID
     await_main
     t1=$(date +%s%N)
     echo "start-up to the main window: $(((t1 - t0) / 1000000)) ms"
 }
 # await_main: waits for the main window of the running pravex and finds the plot in it.
 await_main() {
-    wid=""
-    for _ in $(seq 1000); do
-        wid=$(xdotool search --onlyvisible --name '^Pravex v2.0beta$' 2>/dev/null | head -n 1 || true)
-        [ -n "$wid" ] && break
-        sleep 0.01
-    done
-    [ -n "$wid" ] || fail "no main window"
-    splash_gone() { [ -z "$(xdotool search --onlyvisible --name '^loading$' 2>/dev/null || true)" ]; }
-    wait_until 5 splash_gone || fail "the splash is still on the screen"
-    sleep 0.5
+    wid=$(wait_window '^Pravex v2.0beta$' 20)
+    wait_until 5 window_gone '^loading$' || fail "the splash is still on the screen"
+    wait_drawn "$wid"
     # The plot starts at client row 8; the client begins below the menu bar. Find the top frame of
     # the d7 band in column 100.
-    mb=""
-    for y in $(seq 0 60); do
-        if [ "$(raw_pixel 100 "$y")" = "#000000" ]; then
-            mb=$((y - 8))
-            break
-        fi
-    done
-    [ -n "$mb" ] || fail "no band frame found"
+    local y
+    y=$(import -window "$wid" -crop 1x61+100+0 +repage -depth 8 txt:- 2>/dev/null | grep -m 1 '#000000' | cut -d, -f2 | cut -d: -f1 || true)
+    [ -n "$y" ] || fail "no band frame found"
+    mb=$((y - 8))
 }
 # keys WID KEY...: keys to a window (given the focus first: there is no window manager).
 keys() {
     local w=$1
     shift
-    xdotool windowfocus "$w" 2>/dev/null || true
-    sleep 0.1
+    xdotool windowfocus --sync "$w"
     xdotool key "$@"
 }
 type_into() {
-    xdotool windowfocus "$1" 2>/dev/null || true
-    sleep 0.1
+    xdotool windowfocus --sync "$1"
     xdotool type "$2"
 }
-close_app() {
-    kill "$app_pid" 2>/dev/null || true
-    wait "$app_pid" 2>/dev/null || true
-    app_pid=""
+close_app() { stop_app "$app_pid"; }
+# menu_open ACTION...: runs ACTION (a click or a key that opens a menu) and waits for the menu.
+menu_open() {
+    local before
+    before=$(windows_of '^pravex$')
+    "$@"
+    new_window '^pravex$' "$before" >/dev/null
+}
+# dialog WINDOW-NAME: waits for the window and until it is drawn; prints its id.
+dialog() {
+    local w
+    w=$(wait_window "$1" 10)
+    wait_drawn "$w"
+    echo "$w"
 }
 
 raw_pixel() {
@@ -95,6 +76,13 @@ expect_pixel() {
     got=$(pixel "$1" "$2")
     [ "$got" = "$3" ] || fail "$4: pixel ($1,$2) of the plot is $got, not $3"
 }
+# wait_pixel X Y COLOUR WHAT: waits until the pixel of the plot has that colour.
+wait_pixel() {
+    local _x=$1 _y=$2 _colour=$3
+    wait_for '[ "$(pixel "$_x" "$_y")" = "$_colour" ]' 10 || expect_pixel "$@"
+}
+# same_image A B: the two pictures in $WORK are equal.
+same_image() { [ "$(compare -metric AE "$WORK/$1.png" "$WORK/$2.png" null: 2>&1 || true)" = "0" ]; }
 # The 560 x 419 window: a paint box of 535 x 259, bands of pitch 28 (d7 at 0, d0 at 196), 1 rows at
 # Top + 5, 0 rows at Top + 21; trace columns 31..534.
 high() { echo $((28 * (7 - $1) + 5)); }
@@ -102,21 +90,21 @@ low() { echo $((28 * (7 - $1) + 21)); }
 
 # 0. A port that cannot be claimed: "Chyba!" before the main window, over the splash, which stays
 # up while the start-up runs; Escape gives up, and the window comes up with Go disabled.
-printf '[port]\ndevice=ppdev:%s/no-such-port\n' "$workdir" >"$ini"
-"$BIN/pravex" >>"$workdir/pravex.log" 2>&1 &
-app_pid=$!
+printf '[port]\ndevice=ppdev:%s/no-such-port\n' "$WORK" >"$ini"
+start_app pravex "$BIN/pravex"
+app_pid=$APP_PID
 err=$(wait_window '^Chyba!$' 20)
-sleep 0.3
+wait_drawn "$err"
 shot "$err" pravex-port-error
 # Both are centred on the screen: the dialog is moved off the splash for its picture.
-xdotool windowmove "$err" 0 0
-sleep 0.3
+xdotool windowmove --sync "$err" 0 0
 splash=$(wait_window '^loading$' 1)
+wait_drawn "$splash"
 shot "$splash" pravex-loading
 [ "$(import -window "$splash" -format '%w x %h' info: 2>/dev/null)" = "400 x 21" ] || fail "the splash is not 400 x 21"
 keys "$err" Escape
 wid=$(wait_window '^Pravex v2.0beta$' 10)
-sleep 0.5
+wait_drawn "$wid"
 shot "$wid" pravex-no-port
 close_app
 
@@ -128,18 +116,14 @@ no_rawio=()
 caps=$("${no_rawio[@]}" awk '/^CapEff/ {print $2}' /proc/self/status 2>/dev/null || echo 20000)
 if (((16#$caps & 0x20000) == 0)); then
     printf '[port]\ndevice=direct\n' >"$ini"
-    "${no_rawio[@]}" "$BIN/pravex" >>"$workdir/pravex.log" 2>&1 &
-    app_pid=$!
-    refusal=$(wait_window '^Chyba!$' 20)
-    sleep 0.3
+    start_app pravex "${no_rawio[@]}" "$BIN/pravex"
+    app_pid=$APP_PID
+    refusal=$(dialog '^Chyba!$')
     shot "$refusal" pravex-refusal
+    forget_app "$app_pid"
     keys "$refusal" Return
-    ended() { ! kill -0 "$app_pid"; }
-    wait_until 10 ended || fail "the program went on after the refusal"
-    status=0
-    wait "$app_pid" || status=$?
-    app_pid=""
-    [ "$status" != 0 ] || fail "the refusal ended the program with status 0"
+    await_exit "$app_pid" 10
+    [ "$EXIT_STATUS" != 0 ] || fail "the refusal ended the program with status 0"
 else
     echo "the refusal is not shown: the registers cannot be kept from this process"
 fi
@@ -151,8 +135,9 @@ write_ini "data links" 0
 open_app "$SOURCE_DIR/pravex/tests/data/triggered.pvx"
 blue="#0000FF"
 white="#FFFFFF"
-expect_pixel 50 "$(high 7)" "$blue" "d7 is 1 for samples 1..3"
-expect_pixel 50 "$(low 7)" "$white" "d7 is 1 for samples 1..3"
+# (Column 85: the name "DATA7" is written over the start of the band.)
+expect_pixel 85 "$(high 7)" "$blue" "d7 is 1 for samples 1..3"
+expect_pixel 85 "$(low 7)" "$white" "d7 is 1 for samples 1..3"
 expect_pixel 250 "$(high 7)" "$blue" "d7 is 1 for samples 7..9 (columns 220..283)"
 expect_pixel 400 "$(low 7)" "$blue" "d7 is 0 for samples 10..16 (columns 315..503)"
 expect_pixel 400 "$(high 7)" "$white" "d7 is 0 for samples 10..16"
@@ -167,13 +152,14 @@ expect_pixel 30 0 "#000000" "left frame of the d7 band"
 shot "$wid" pravex-data-lines
 
 # 2. Cursors: left button at column 131 (sample 4), right at 331 (sample 11): red lines over the
-# band background, 7 samples apart, so the time read-out turns red.
+# band background where those samples land (columns 125 and 346), 7 samples apart, so the time
+# read-out turns red.
 click_at "$wid" 131 $((mb + 8 + 40)) 1
 click_at "$wid" 331 $((mb + 8 + 40)) 3
-sleep 0.3
-expect_pixel 131 60 "#FF0000" "cursor 1"
-expect_pixel 331 60 "#FF0000" "cursor 2"
-expect_pixel 132 60 "$white" "right of cursor 1"
+wait_pixel 125 60 "#FF0000" "cursor 1"
+wait_pixel 346 60 "#FF0000" "cursor 2"
+wait_steady "$wid"
+expect_pixel 126 60 "$white" "right of cursor 1"
 # The read-out label (times at client 29, 268; DeltaTime at 56, 17 inside it).
 readout_has() {
     local text
@@ -183,18 +169,18 @@ readout_has() {
 shot "$wid" pravex-cursors
 red_text='#[D-F][0-9A-F][0-5][0-9A-F][0-5][0-9A-F]'
 readout_has "$red_text" || fail "the time read-out is not red for cursors 7 samples apart"
-readout() { import -window "$wid" -crop "77x34+$((29 + 56))+$((mb + 268 + 17))" +repage "$workdir/$1.png" 2>/dev/null || true; }
+readout() { import -window "$wid" -crop "77x34+$((29 + 56))+$((mb + 268 + 17))" +repage "$WORK/$1.png" 2>/dev/null || true; }
 readout near
-# Cursor 2 dragged to column 503 (sample 16): 12 samples from cursor 1, black text, other values.
+# Cursor 2 dragged to column 503 (sample 16): 12 samples from cursor 1, black text,
+# other values.
 xdotool mousemove --window "$wid" 331 $((mb + 48)) mousedown 3 mousemove --window "$wid" 500 $((mb + 48)) \
     mousemove --window "$wid" 503 $((mb + 48)) mouseup 3
-sleep 0.3
-expect_pixel 503 60 "#FF0000" "cursor 2 dragged"
-expect_pixel 331 60 "$white" "cursor 2's old column, restored"
+wait_pixel 346 60 "$white" "cursor 2's old column, restored"
+wait_pixel 503 60 "#FF0000" "cursor 2 dragged"
+wait_steady "$wid"
 readout far
 readout_has "$red_text" && fail "the time read-out is red for cursors 12 samples apart"
-[ "$(compare -metric AE "$workdir/near.png" "$workdir/far.png" null: 2>&1 || true)" != "0" ] ||
-    fail "the read-outs did not change when cursor 2 moved"
+same_image near far && fail "the read-outs did not change when cursor 2 moved"
 close_app
 
 # 2b. The messages of opening files through "Otevři ...": a foreign file, a damaged one, and a
@@ -208,77 +194,78 @@ open_app
 open_file() {
     local dlg
     keys "$wid" ctrl+o
-    dlg=$(wait_window '^Otevřít soubor \*\.pvx$' 10)
-    sleep 0.3
+    dlg=$(dialog '^Otevřít soubor \*\.pvx$')
     keys "$dlg" ctrl+a
     type_into "$dlg" "$1"
     keys "$dlg" Return
 }
+# answer WINDOW-NAME KEY: a key to the box, which must close.
+answer() {
+    keys "$(find_window "$1")" "$2"
+    wait_until 5 window_gone "$1" || fail "$2 did not close '$1'"
+}
 open_file "$corpus/foreign.pvx"
-msg=$(wait_window '^Pravex$' 10)
-sleep 0.3
+msg=$(dialog '^Pravex$')
 shot "$msg" pravex-foreign-file
-keys "$msg" Return
+answer '^Pravex$' Return
 open_file "$corpus/short-204.pvx"
-msg=$(wait_window '^Pravex$' 10)
-sleep 0.3
+msg=$(dialog '^Pravex$')
 shot "$msg" pravex-damaged-file
-keys "$msg" Return
-sleep 0.3
+answer '^Pravex$' Return
 expect_pixel 200 60 "#C0C0C0" "the background before the colour question"
 open_file "$SOURCE_DIR/pravex/tests/data/triggered.pvx"
-question=$(wait_window '^Pozor!$' 10)
-sleep 0.3
+question=$(dialog '^Pozor!$')
 shot "$question" pravex-colors-question
 keys "$question" Return
-sleep 0.5
-expect_pixel 200 60 "$white" "Ano did not take the background of the file"
+wait_pixel 200 60 "$white" "Ano did not take the background of the file"
 
 # The settings through the menu on the real window: "Nastavení" is the menu right of "Soubor".
 # "Obecné..." opens on the trigger tab; Ctrl+Tab goes round to "Port", where the status lines are
 # chosen; after O.K. the bands are named after the status lines.
-labels() { import -window "$wid" -crop "30x224+0+$((mb + 8))" +repage "$workdir/$1.png" 2>/dev/null || true; }
+labels() { import -window "$wid" -crop "30x224+0+$((mb + 8))" +repage "$WORK/$1.png" 2>/dev/null || true; }
 labels labels-data
+# menu_item [Right...] [KEY...]: opens "Soubor", goes right to "Nastavení" and once more for each
+# Right given, then presses the KEYs and Return. A last Right with no KEY after it lands on an item
+# of the bar itself (the about box): the menu closes, and Return on the bar triggers that item.
 menu_item() {
-    xdotool windowfocus "$wid" 2>/dev/null || true
-    click_at "$wid" 20 $((mb / 2))
-    sleep 0.3
-    xdotool key Right
-    sleep 0.2
+    xdotool windowfocus --sync "$wid"
+    menu_open click_at "$wid" 20 $((mb / 2))
+    menu_open xdotool key Right
+    while [ "${1:-}" = Right ]; do
+        shift
+        if [ $# -gt 0 ]; then
+            menu_open xdotool key Right
+        else
+            xdotool key Right
+            wait_for '[ "$(windows_of "^pravex$")" = "$wid" ]' 10 || fail "the menu stayed open"
+        fi
+    done
     xdotool key "$@" Return
 }
 menu_item
-general=$(wait_window '^Obecná nastavení\.\.\.$' 10)
-sleep 0.3
+general=$(dialog '^Obecná nastavení\.\.\.$')
 keys "$general" ctrl+Tab
-sleep 0.3
 click_at "$general" 41 204
-sleep 0.3
+wait_steady "$general"
 shot "$general" pravex-menu-general-port
 keys "$general" Return
-# dialog_gone TITLE: no visible window has that title any more.
-dialog_gone() { [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/null || true)" ]; }
-wait_until 5 dialog_gone '^Obecná nastavení\.\.\.$' || fail "O.K. did not close the settings"
-sleep 0.5
-labels labels-status
-[ "$(compare -metric AE "$workdir/labels-data.png" "$workdir/labels-status.png" null: 2>&1 || true)" != "0" ] ||
-    fail "the bands are still named d7..d0 after the status lines were chosen"
+wait_until 5 window_gone '^Obecná nastavení\.\.\.$' || fail "O.K. did not close the settings"
+relabelled() { labels labels-status && ! same_image labels-data labels-status; }
+wait_for relabelled 5 || fail "the bands are still named d7..d0 after the status lines were chosen"
+wait_drawn "$wid"
 shot "$wid" pravex-menu-status-lines
 
-# "Barvy a názvy..." (below "Obecné..."), closed with Storno; the about box (right of "Nastavení").
+# "Barvy a názvy..." (below "Obecné..."), closed with Storno; the about box (right of "Zobrazení").
 menu_item Down
-colors=$(wait_window '^Barvy & názvy grafů$' 10)
-sleep 0.3
+colors=$(dialog '^Barvy & názvy grafů$')
 shot "$colors" pravex-menu-colors
 click_at "$colors" 250 200
-wait_until 5 dialog_gone '^Barvy & názvy grafů$' || fail "Storno did not close the colours dialog"
-sleep 0.3
-menu_item Right
-about=$(wait_window '^O aplikaci\.\.\.$' 10)
-sleep 0.3
+wait_until 5 window_gone '^Barvy & názvy grafů$' || fail "Storno did not close the colours dialog"
+menu_item Right Right
+about=$(dialog '^O aplikaci\.\.\.$')
 shot "$about" pravex-menu-about
 keys "$about" Return
-wait_until 5 dialog_gone '^O aplikaci\.\.\.$' || fail "O.K. did not close the about box"
+wait_until 5 window_gone '^O aplikaci\.\.\.$' || fail "O.K. did not close the about box"
 close_app
 
 # 3. Go on the simulated port, status lines, slowed so that the capture spans about a second.
@@ -287,14 +274,12 @@ printf '[view]\nprogress bar show=1\n' >>"$ini"
 open_app
 shot "$wid" pravex-start-status-lines
 # The progress bar lies over the status bar while the capture runs (client row 354, 16 high).
-bar() { import -window "$wid" -crop "300x10+0+$((mb + 357))" +repage "$workdir/$1.png" 2>/dev/null || true; }
+bar() { import -window "$wid" -crop "300x10+0+$((mb + 357))" +repage "$WORK/$1.png" 2>/dev/null || true; }
 bar bar-idle
 click_at "$wid" $((560 - 101 - 30 + 50)) $((mb + 286 + 27))
-sleep 0.6
-bar bar-running
+progress() { bar bar-running && ! same_image bar-idle bar-running; }
+wait_for progress 10 || fail "no progress bar during the capture"
 shot "$wid" pravex-capture-progress
-[ "$(compare -metric AE "$workdir/bar-idle.png" "$workdir/bar-running.png" null: 2>&1 || true)" != "0" ] ||
-    fail "no progress bar during the capture"
 # levels_in_band N: both level rows of band N carry trace pixels.
 row_has_trace() {
     local text
@@ -304,30 +289,26 @@ row_has_trace() {
 both_levels() { row_has_trace "$(high "$1")" && row_has_trace "$(low "$1")"; }
 captured() { both_levels 5 || both_levels 6 || both_levels 4; }
 wait_until 30 captured || fail "no status line shows both levels after Go"
-sleep 0.5
+wait_steady "$wid"
 shot "$wid" pravex-status-lines
 
 # The keys + and - and the mouse wheel over the traces zoom as the buttons do: the zoom text in
 # the status bar changes and comes back.
-panel0() { import -window "$wid" -crop "240x14+2+$((419 - 16))" +repage "$workdir/$1.png" 2>/dev/null || true; }
-same_panel() { [ "$(compare -metric AE "$workdir/$1.png" "$workdir/$2.png" null: 2>&1 || true)" = "0" ]; }
+panel0() { import -window "$wid" -crop "240x14+2+$((419 - 16))" +repage "$WORK/$1.png" 2>/dev/null || true; }
+# panel_becomes NAME REFERENCE: waits until the zoom text (kept as NAME) equals REFERENCE.
+panel_becomes() { wait_for "panel0 $1 && same_image $2 $1" 5; }
+panel_changes() { wait_for "panel0 $1 && ! same_image $2 $1" 5; }
 panel0 zoom-1
 keys "$wid" plus
-sleep 0.3
+panel_changes zoom-key zoom-1 || fail "the key + did not zoom in"
+wait_steady "$wid"
 panel0 zoom-key
-same_panel zoom-1 zoom-key && fail "the key + did not zoom in"
 keys "$wid" minus
-sleep 0.3
-panel0 zoom-back
-same_panel zoom-1 zoom-back || fail "the key - did not zoom back out"
+panel_becomes zoom-back zoom-1 || fail "the key - did not zoom back out"
 xdotool mousemove --window "$wid" 200 $((mb + 100)) click 4
-sleep 0.3
-panel0 zoom-wheel
-same_panel zoom-key zoom-wheel || fail "the wheel did not zoom in as + does"
+panel_becomes zoom-wheel zoom-key || fail "the wheel did not zoom in as + does"
 keys "$wid" Home
-sleep 0.3
-panel0 zoom-home
-same_panel zoom-1 zoom-home || fail "Home did not reset the view"
+panel_becomes zoom-home zoom-1 || fail "Home did not reset the view"
 
 # 4. A trigger that never comes (status lines watch bit 1, which the simulated port keeps still):
 # the status bar shows the wait while the capture runs, then the time-out notice; the axis
@@ -340,18 +321,12 @@ open_app
 expect_pixel 56 $((222 + 10)) "#FF0000" "trigger wedge"
 panel0 panel-idle
 click_at "$wid" $((560 - 101 - 30 + 50)) $((mb + 286 + 27))
-sleep 0.8
-panel0 panel-waiting
+panel_changes panel-waiting panel-idle || fail "the status bar did not change while waiting for the trigger"
 shot "$wid" pravex-waiting-for-trigger
-changed=$(compare -metric AE "$workdir/panel-idle.png" "$workdir/panel-waiting.png" null: 2>&1 || true)
-[ "$changed" != "0" ] || fail "the status bar did not change while waiting for the trigger"
-notice=$(wait_window '^Info$' 10)
+notice=$(dialog '^Info$')
 shot "$notice" pravex-timeout-notice
 keys "$notice" Return
-sleep 0.5
-panel0 panel-after
-back=$(compare -metric AE "$workdir/panel-idle.png" "$workdir/panel-after.png" null: 2>&1 || true)
-[ "$back" = "0" ] || fail "the status bar does not show the zoom after the capture ($back pixels differ)"
+panel_becomes panel-after panel-idle || fail "the status bar does not show the zoom after the capture"
 close_app
 
 # 4b. The same wait with the longest time-out: Esc stops it (the window stays live meanwhile), and
@@ -361,10 +336,7 @@ printf '[trigger]\nenabled=1\nsource=1\nfall=0\nrise=1\ntimeout=180\n' >>"$ini"
 open_app
 panel0 panel-idle
 click_at "$wid" $((560 - 101 - 30 + 50)) $((mb + 286 + 27))
-panel0_differs() {
-    panel0 "$2"
-    [ "$(compare -metric AE "$workdir/$1.png" "$workdir/$2.png" null: 2>&1 || true)" != "0" ]
-}
+panel0_differs() { panel0 "$2" && ! same_image "$1" "$2"; }
 wait_until 5 panel0_differs panel-idle panel-waiting || fail "the status bar does not show the wait"
 shot "$wid" pravex-capture-stop-button
 keys "$wid" Escape
@@ -376,9 +348,8 @@ click_at "$wid" $((560 - 101 - 30 + 50)) $((mb + 286 + 27))
 wait_until 5 panel0_differs panel-idle panel-waiting || fail "the second capture does not wait"
 t0=$(date +%s%N)
 kill -TERM "$app_pid"
-wait "$app_pid" || true
+await_exit "$app_pid" 2
 t1=$(date +%s%N)
-app_pid=""
 (((t1 - t0) / 1000000 < 1000)) || fail "closing during a capture took $(((t1 - t0) / 1000000)) ms"
 echo "closed during a capture in $(((t1 - t0) / 1000000)) ms"
 
@@ -388,12 +359,11 @@ click_at "$wid" $((560 - 101 - 30 + 50)) $((mb + 286 + 27))
 wait_until 30 captured || fail "no status line shows both levels after the second Go"
 
 # 5. Save through the dialog, save again (the overwrite question, "Ano"), open it again.
-target="$workdir/capture"
+target="$WORK/capture"
 save_as() {
     keys "$wid" ctrl+s
     local dlg
-    dlg=$(wait_window '^Uložit soubor jako \*\.pvx$' 10)
-    sleep 0.3
+    dlg=$(dialog '^Uložit soubor jako \*\.pvx$')
     keys "$dlg" ctrl+a
     type_into "$dlg" "$target"
     keys "$dlg" Return
@@ -404,38 +374,30 @@ wait_until 10 test -s "$target.pvx" || fail "Ulož jako... wrote no $target.pvx 
 before=$(stat -c %Y%N "$target.pvx")
 touch -d '2000-01-01' "$target.pvx"
 save_as
-info=$(wait_window '^Info$' 10)
+info=$(dialog '^Info$')
 shot "$info" pravex-overwrite
 keys "$info" Return
 newer() { [ "$(stat -c %Y "$target.pvx")" -gt 946771200 ]; }
 wait_until 10 newer || fail "Ano did not overwrite the file"
 : "$before"
 
-import -window "$wid" -crop "535x259+0+$((mb + 8))" +repage "$workdir/plot-before.png"
-keys "$wid" ctrl+o
-dlg=$(wait_window '^Otevřít soubor \*\.pvx$' 10)
-sleep 0.3
-keys "$dlg" ctrl+a
-type_into "$dlg" "$target.pvx"
-keys "$dlg" Return
-sleep 1
-import -window "$wid" -crop "535x259+0+$((mb + 8))" +repage "$workdir/plot-after.png"
-diff_pixels=$(compare -metric AE "$workdir/plot-before.png" "$workdir/plot-after.png" null: 2>&1 || true)
+wait_until 5 window_gone '^Info$' || fail "Ano did not close the question"
+wait_steady "$wid"
+import -window "$wid" -crop "535x259+0+$((mb + 8))" +repage "$WORK/plot-before.png"
+open_file "$target.pvx"
+wait_until 5 window_gone '^Otevřít soubor \*\.pvx$' || fail "the file dialog stayed open"
+wait_steady "$wid"
+import -window "$wid" -crop "535x259+0+$((mb + 8))" +repage "$WORK/plot-after.png"
+diff_pixels=$(compare -metric AE "$WORK/plot-before.png" "$WORK/plot-after.png" null: 2>&1 || true)
 [ "$diff_pixels" = "0" ] || fail "the reopened capture is drawn differently ($diff_pixels pixels)"
 
 # 6. "Konec" (the last item of "Soubor") closes the window and writes the settings, not the colours.
-xdotool windowfocus "$wid" 2>/dev/null || true
-click_at "$wid" 20 $((mb / 2))
-sleep 0.3
-xdotool key Up
-sleep 0.2
-xdotool key Return
-for _ in $(seq 50); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "Konec did not end the program"
-app_pid=""
+xdotool windowfocus --sync "$wid"
+menu_open click_at "$wid" 20 $((mb / 2))
+forget_app "$app_pid"
+xdotool key Up Return
+await_exit "$app_pid" 5
+[ "$EXIT_STATUS" = 0 ] || fail "Konec ended the program with status $EXIT_STATUS"
 grep -q '^width=560$' "$ini" || fail "the window width was not written: $(cat "$ini")"
 grep -q '^delay=3000$' "$ini" || fail "the delay was not kept"
 grep -q '^input=status links$' "$ini" || fail "the input was not written"

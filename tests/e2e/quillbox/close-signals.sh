@@ -2,12 +2,14 @@
 # quillbox ended by SIGTERM, SIGINT or SIGHUP while its tray menu, the "Open ..." sub-menu or the
 # about box is open: the menu or box goes as if cancelled, then the usual shut-down writes the slot
 # and the options, and the program ends with status 0 within two seconds (the icon's removal must
-# not come while its own click is still being handled).
+# not come while its own click is still being handled). A second copy's "already running" box
+# ends on a signal too.
 source "$SOURCE_DIR/tests/e2e/lib.sh"
 out=$(mktemp -d)
-app="$out/app" # a portable install: the files go beside the program
+app="$out/app" # a portable folder (it holds the marker): the files go beside the program
 mkdir -p "$app" "$out/data"
 cp "$BIN/quillbox" "$app/quillbox"
+: >"$app/portable"
 export XDG_DATA_HOME="$out/data"
 q_pid=""
 trayer_pid=""
@@ -16,7 +18,7 @@ cleanup() {
     [ -n "$trayer_pid" ] && kill "$trayer_pid" 2>/dev/null || true
     rm -rf "$out"
 }
-trap cleanup EXIT
+e2e_on_exit cleanup
 
 trayer --edge top --align right --widthtype request --height 24 --SetDockType true >/dev/null 2>&1 &
 trayer_pid=$!
@@ -49,10 +51,7 @@ close_with() {
     printf 'kept %s' "$signal" | xclip -selection clipboard
     wait_until 5 grep -q " Quillbox - Slot 0 - 1 Clips$" "$out/q.out" || fail "no capture"
     local icon=""
-    for _ in $(seq 100); do
-        [ "$(windows NARROWER)" -ge 1 ] && break
-        sleep 0.1
-    done
+    wait_for '[ "$(windows NARROWER)" -ge 1 ]' 10 || fail "no tray icon"
     for wid in $(xdotool search --onlyvisible --class '^quillbox$'); do
         eval "$(xdotool getwindowgeometry --shell "$wid")"
         [ "$WIDTH" -le 48 ] && icon=$wid
@@ -77,6 +76,23 @@ close_with() {
     printf 'kept %s' "$signal" | cmp -s - "$app/Clip0_1.TXT" || fail "$signal: the slot was not written"
     [ -s "$app/Quillbox.ini" ] || fail "$signal: the options were not written"
 }
+
+# A second copy's "already running" box ends on a signal; the first copy stays.
+"$app/quillbox" --log-tips >"$out/q.out" 2>"$out/q.err" &
+q_pid=$!
+wait_until 10 grep -q " Quillbox - Slot 0 - " "$out/q.out" || fail "no start: $(cat "$out/q.err")"
+"$app/quillbox" >"$out/second.out" 2>&1 &
+second_pid=$!
+wait_window "^Quillbox$" >/dev/null
+kill -TERM "$second_pid"
+wait_until 2 sh -c "! kill -0 $second_pid" || fail "the second copy's box stayed after SIGTERM"
+status=0
+wait "$second_pid" || status=$?
+[ "$status" = 0 ] || fail "the second copy ended with $status"
+kill -0 "$q_pid" || fail "the first copy went away"
+kill -TERM "$q_pid"
+wait "$q_pid"
+q_pid=""
 
 close_with TERM 1
 close_with INT 2 Down Down Down Down Right # "Open ..."

@@ -5,30 +5,16 @@
 # draws eight lanes of real signals, and marks are set with the mouse.
 source "$SOURCE_DIR/tests/e2e/lib.sh"
 
-workdir=$(mktemp -d)
-app_pid=""
-cleanup() {
-    local status=$?
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    # What the program said is the first thing to read when a run fails.
-    if [ "$status" -ne 0 ] && [ -s "$workdir/rastrel.log" ]; then
-        echo "--- rastrel's output:" >&2
-        cat "$workdir/rastrel.log" >&2
-    fi
-    rm -rf "$workdir"
-}
-trap cleanup EXIT
-
-cd "$workdir"
+cd "$WORK"
 
 # open_app [ARGS]: starts rastrel, moves its window into the screen and works out the layout.
 open_app() {
-    "$BIN/rastrel" "$@" >>"$workdir/rastrel.log" 2>&1 &
-    app_pid=$!
+    start_app rastrel "$BIN/rastrel" "$@"
+    app_pid=$APP_PID
     wid=$(wait_window '^Rastrel$' 20)
     # The window opens at 396,321, partly beyond a 1024x768 screen.
-    xdotool windowmove "$wid" 0 0
-    sleep 0.5
+    xdotool windowmove --sync "$wid" 0 0
+    wait_drawn "$wid"
     eval "$(xdotool getwindowgeometry --shell "$wid")"
     W=$WIDTH
     H=$HEIGHT
@@ -38,27 +24,16 @@ open_app() {
     S=$((L - 2 * m))
     gb=$((H - 150 + mb))
 }
-close_app() {
-    kill "$app_pid" 2>/dev/null || true
-    wait "$app_pid" 2>/dev/null || true
-    app_pid=""
-}
+close_app() { stop_app "$app_pid"; }
 # terminate_app WHAT: SIGTERM must run the window's own shut-down and end rastrel with status 0
 # within a few seconds; a watchdog kills it otherwise. A capture thread left running when the
 # program ends would abort it with a complaint on its output.
 terminate_app() {
-    local start status=0 watchdog
-    start=$(date +%s%N)
+    forget_app "$app_pid"
     kill -TERM "$app_pid"
-    (sleep 10 && kill -KILL "$app_pid") 2>/dev/null &
-    watchdog=$!
-    wait "$app_pid" || status=$?
-    kill "$watchdog" 2>/dev/null || true
-    wait "$watchdog" 2>/dev/null || true
-    app_pid=""
-    [ "$status" = 0 ] || fail "$1: SIGTERM ended rastrel with status $status"
-    [ $((($(date +%s%N) - start) / 1000000)) -lt 5000 ] || fail "$1: rastrel took more than 5 s to end"
-    ! grep -q 'QThread' "$workdir/rastrel.log" || fail "$1: $(cat "$workdir/rastrel.log")"
+    await_exit "$app_pid" 5
+    [ "$EXIT_STATUS" = 0 ] || fail "$1: SIGTERM ended rastrel with status $EXIT_STATUS"
+    ! grep -q 'QThread' "$WORK/rastrel.err" || fail "$1: $(cat "$WORK/rastrel.err")"
 }
 
 # pixel X Y: the colour of one pixel of the window (client coordinates), as "#RRGGBB".
@@ -68,13 +43,20 @@ pixel() {
 about_gone() { [ "$(pixel 300 $((L + 20)))" = "#000000" ]; }
 
 sample() { xdotool mousemove --window "$wid" $((20 + 356)) $((gb + 62)) click 1; }
-# zoom_out: eight clicks on "-", from 100 samples to 25600.
-zoom_out() {
-    for _ in 1 2 3 4 5 6 7 8; do
-        xdotool mousemove --window "$wid" $((20 + 88)) $((gb + 56)) click 1
-        sleep 0.1
-    done
+# sample_button: a checksum of the "Sample" button, which shows whether a capture runs.
+sample_button() {
+    import -window "$wid" -crop "80x24+$((20 + 356 - 40))+$((gb + 62 - 12 + mb))" +repage -depth 8 rgb:- 2>/dev/null | md5sum
 }
+# start_waiting_capture: "Sample" for a capture that waits for its trigger; returns when the
+# button shows that the capture runs.
+start_waiting_capture() {
+    local idle
+    idle=$(sample_button)
+    sample
+    wait_for '[ "$(sample_button)" != "$idle" ]' 10 || fail "the capture did not start"
+}
+# zoom_out: eight clicks on "-", from 100 samples to 25600.
+zoom_out() { xdotool mousemove --window "$wid" $((20 + 88)) $((gb + 56)) click --repeat 8 --delay 20 1; }
 # zoomed_out CHECK...: zooms out, then runs the check. The window takes no clicks while a capture
 # runs, so the zoom is repeated until the check sees the capture.
 zoomed_out() {
@@ -86,26 +68,27 @@ zoomed_out() {
 lime_on_row() {
     import -window "$wid" -crop "$((W - 83))x1+62+$(($1 + mb))" +repage -depth 8 txt:- 2>/dev/null | grep -c '#00FF00' || true
 }
-# lanes_with_signal: the channels (1..8) whose lane has trace pixels on both its low and high row.
+# lanes_with_signal: the channels (1..8) whose lane has trace pixels on both its low and high row
+# (from one picture of the trace area).
 lanes_with_signal() {
-    local lanes="" n low high
+    local rows="" n width=$((W - 83))
     for n in 0 1 2 3 4 5 6 7; do
-        low=$(lime_on_row $(((n + 1) * L + 10 - m)))
-        high=$(lime_on_row $(((n + 1) * L + 10 - m - S)))
-        [ "$low" -gt 0 ] && [ "$high" -gt 0 ] && lanes="$lanes$((n + 1))"
+        rows="$rows $(((n + 1) * L + 10 - m)) $(((n + 1) * L + 10 - m - S))"
     done
-    echo "$lanes"
+    import -window "$wid" -crop "${width}x$((H - mb))+62+$mb" +repage -depth 8 "rgb:$WORK/trace.rgb" 2>/dev/null || return 0
+    od -An -v -tx1 -w$((width * 3)) "$WORK/trace.rgb" | awk -v rows="$rows" '
+        BEGIN { n = split(rows, r, " "); for (i = 1; i <= n; i++) wanted[r[i] + 1] = 1 }
+        NR in wanted { c = 0; for (i = 1; i <= NF; i += 3) if ($i == "00" && $(i + 1) == "ff" && $(i + 2) == "00") c++; lime[NR - 1] = c }
+        END { for (k = 0; k < 8; k++) if (lime[r[2 * k + 1]] > 0 && lime[r[2 * k + 2]] > 0) printf "%d", k + 1; print "" }'
 }
 
 # settings_field X Y TEXT: opens "Sample settings", replaces the text of the field at X, Y
 # (client coordinates) and closes the group with "OK".
+# (The window handles its input in order, so each click lands on what the one before showed.)
 settings_field() {
     xdotool mousemove --window "$wid" 65 $((mb / 2)) click 1
-    sleep 0.5
     xdotool mousemove --window "$wid" "$1" $((mb + $2)) click 1 key ctrl+a type "$3"
-    sleep 0.3
     xdotool mousemove --window "$wid" $((276 + 301)) $((mb + 413 + 105)) click 1
-    sleep 0.5
 }
 
 # 1. Default port, default settings. Channel 1 (the 2 Hz heartbeat, also the trigger) may stay
@@ -125,12 +108,10 @@ close_app
 open_app --port sim
 wait_until 15 about_gone || fail "the about picture did not go within 15 s"
 xdotool mousemove --window "$wid" 65 $((mb / 2)) click 1
-sleep 0.5
 xdotool mousemove --window "$wid" $((276 + 56)) $((mb + 413 + 99)) click 1 key ctrl+a type 100000
-sleep 0.3
+wait_steady "$wid"
 shot "$wid" rastrel-settings
 xdotool mousemove --window "$wid" $((276 + 301)) $((mb + 413 + 105)) click 1
-sleep 0.5
 
 sample
 all_lanes() { [ "$(lanes_with_signal)" = 12345678 ]; }
@@ -148,10 +129,7 @@ wait_until 10 red_at 450 || fail "mark 2 not drawn"
 shot "$wid" rastrel-capture
 
 # Zoomed back in to 100 samples (a few milliseconds), the fast lines show their wave shapes.
-for _ in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove --window "$wid" $((20 + 36)) $((gb + 56)) click 1
-    sleep 0.1
-done
+xdotool mousemove --window "$wid" $((20 + 36)) $((gb + 56)) click --repeat 8 --delay 20 1
 clock_visible() {
     [ "$(lime_on_row $((4 * L + 10 - m)))" -gt 0 ] && [ "$(lime_on_row $((4 * L + 10 - m - S)))" -gt 0 ]
 }
@@ -167,12 +145,11 @@ close_app
 open_app
 wait_until 15 about_gone || fail "the about picture did not go within 15 s"
 settings_field $((276 + 56)) $((413 + 51)) 4
-sample
-sleep 1
+start_waiting_capture
+wait_drawn "$wid"
 shot "$wid" rastrel-waiting
 xdotool windowfocus "$wid"
 xdotool key Escape
-sleep 0.5
 settings_field $((276 + 140)) $((413 + 51)) 0
 sample
 wait_until 60 zoomed_out default_lanes || fail "after Esc: only channels '$(lanes_with_signal)' show both levels"
@@ -184,8 +161,6 @@ terminate_app "idle window"
 open_app
 wait_until 15 about_gone || fail "the about picture did not go within 15 s"
 settings_field $((276 + 56)) $((413 + 51)) 4
-sample
-sleep 1
-kill -0 "$app_pid" || fail "rastrel ended"
+start_waiting_capture
 terminate_app "hanging capture"
 echo "rastrel e2e passed"

@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
 # tarimetr at the edges of a session: SIGTERM, SIGINT or SIGHUP while the tariff dialog, the
-# billing-period dialog, a file dialog or a question is open ends the program within two seconds
-# with its shut-down done (a running connection logged, the settings written); the second copy's
-# "already running" box ends on a signal too; and a killed X server still leaves the running
-# connection in the log and the settings written.
+# billing-period dialog, a file dialog, a question or the tray icon's menu is open ends the program
+# within two seconds with its shut-down done (a running connection logged, the settings written);
+# the second copy's "already running" box ends on a signal too; and a killed X server still leaves
+# the running connection in the log and the settings written.
 source "$SOURCE_DIR/tests/e2e/lib.sh"
 
 work=$(mktemp -d)
 app_pid=""
 xvfb_pid=""
+trayer_pid=""
 cleanup() {
+    [ -n "$trayer_pid" ] && kill "$trayer_pid" 2>/dev/null || true
     [ -n "$app_pid" ] && { kill -KILL "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; } || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
-trap cleanup EXIT
+e2e_on_exit cleanup
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" TZ=Europe/Prague
 mkdir -p "$HOME"
@@ -30,16 +32,17 @@ start() {
     "$BIN/tarimetr" >"$work/app.out" 2>&1 &
     app_pid=$!
     strip=""
-    for _ in $(seq 100); do
+    find_strip() {
+        local w
         for w in $(xdotool search --onlyvisible --class '^tarimetr$' 2>/dev/null || true); do
             eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null || echo WIDTH=0)"
             [ "$WIDTH" -gt 100 ] && strip=$w
         done
-        [ -n "$strip" ] && break
+        [ -n "$strip" ] && return 0
         kill -0 "$app_pid" 2>/dev/null || fail "tarimetr ended at start: $(cat "$work/app.out")"
-        sleep 0.1
-    done
-    [ -n "$strip" ] || fail "no main window"
+        return 1
+    }
+    wait_for find_strip 10 || fail "no main window"
     eval "$(xdotool getwindowgeometry --shell "$strip")"
     bx=0
     by=0
@@ -114,6 +117,29 @@ sound=$(wait_window "^Výběr zvukového upozornění$")
 xdotool windowfocus --sync "$sound" key Return
 wait_window "^Potvrzení vybraného zvuku$" >/dev/null
 ends_on TERM "a question"
+
+# The tray icon's menu (with a tray host).
+trayer --edge top --align left --widthtype request --height 24 --SetDockType true >/dev/null 2>&1 &
+trayer_pid=$!
+wait_until 10 xdotool search --class trayer || fail "no tray host"
+start
+icon=""
+find_icon() {
+    for w in $(xdotool search --onlyvisible --class '^tarimetr$' 2>/dev/null || true); do
+        eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null || echo WIDTH=0)"
+        [ "$WIDTH" -gt 0 ] && [ "$WIDTH" -le 32 ] && icon=$w
+    done
+    [ -n "$icon" ]
+}
+wait_until 10 find_icon || fail "no tray icon"
+shown=$(xdotool search --onlyvisible --class '^tarimetr$' | wc -l)
+xdotool mousemove --window "$icon" 8 8 click 3
+menu_open() { [ "$(xdotool search --onlyvisible --class '^tarimetr$' | wc -l)" -gt "$shown" ]; }
+wait_until 5 menu_open || fail "the tray menu did not open"
+ends_on TERM "the tray menu"
+kill "$trayer_pid"
+wait "$trayer_pid" 2>/dev/null || true
+trayer_pid=""
 
 # The X server goes away during a connection (on a server of its own).
 Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset 5>"$work/display" 2>/dev/null &

@@ -5,39 +5,27 @@
 # refused, dragging, the two dialogs, and "X" writing every setting.
 source "$SOURCE_DIR/tests/e2e/lib.sh"
 
-work=$(mktemp -d)
-app_pid=""
-trayer_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$trayer_pid" ] && kill "$trayer_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" TZ=Europe/Prague
+export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data" TZ=Europe/Prague
 mkdir -p "$HOME"
 conf="$XDG_CONFIG_HOME/Halvendor/Tarimetr.conf"
-log="$work/protokol.txt"
+log="$WORK/protokol.txt"
 
-trayer --edge top --align left --widthtype request --height 24 --SetDockType true >/dev/null 2>&1 &
-trayer_pid=$!
-wait_until 10 xdotool search --class trayer || fail "no tray host"
+start_tray left
 
-"$BIN/tarimetr" >"$work/first.out" 2>&1 &
-app_pid=$!
+start_app first "$BIN/tarimetr"
+app_pid=$APP_PID
 
 # The strip: the tarimetr window that is not the tray icon (the icon is small).
 strip=""
-for _ in $(seq 100); do
+find_strip() {
+    local w
     for w in $(xdotool search --onlyvisible --class '^tarimetr$' 2>/dev/null || true); do
         eval "$(xdotool getwindowgeometry --shell "$w")"
         [ "$WIDTH" -gt 100 ] && strip=$w
     done
-    [ -n "$strip" ] && break
-    sleep 0.1
-done
-[ -n "$strip" ] || fail "no main window"
+    [ -n "$strip" ]
+}
+wait_for find_strip 10 || fail "no main window"
 
 geometry() { eval "$(xdotool getwindowgeometry --shell "$strip")"; }
 geometry
@@ -51,13 +39,18 @@ for b in $(seq 8 24); do [ $(((10 * b + 4) / 8)) = "$HEIGHT" ] && by=$b; done
 dx() { echo $((($1 * bx + 2) / 4)); }
 dy() { echo $((($1 * by + 4) / 8)); }
 # click_du X Y: a click at dialog units X, Y of the strip.
-click_du() { click_at "$strip" "$(dx "$1")" "$(dy "$2")"; sleep 0.3; }
+click_du() { click_at "$strip" "$(dx "$1")" "$(dy "$2")"; }
+# wait_geometry TEST: waits until the strip's geometry (X, Y, WIDTH, HEIGHT) passes TEST.
+wait_geometry() { wait_for "geometry && $1" 5; }
 
 [ "$X" = $((1024 - W - 80)) ] && [ "$Y" = 0 ] || fail "strip at $X,$Y, not at the top edge 80 pixels left of the right"
+wait_drawn "$strip"
 shot "$strip" tarimetr-strip
 
 # "Info": the settings without the analysis panel end 3 pixels below the logging box.
 click_du 170 5
+wait_geometry '[ "$HEIGHT" -gt "$(dy 10)" ]' || fail "Info did not unfold the strip"
+wait_steady "$strip"
 geometry
 [ "$HEIGHT" = $(($(dy 112) + $(dy 10) + 3)) ] || fail "unfolded without logging: height $HEIGHT"
 shot "$strip" tarimetr-unfolded-nolog
@@ -70,24 +63,26 @@ banner_yellow=$(import -window "$strip" -crop "$(dx 92)x$(dy 14)+$(dx 101)+$(dy 
 # Logging on: the file chooser takes a name that does not exist yet.
 click_du 10 117
 chooser=$(wait_window "Výběr protokolovacího souboru")
+wait_drawn "$chooser"
 shot "$chooser" tarimetr-log-chooser
 xdotool windowfocus --sync "$chooser" key ctrl+a
 xdotool type --delay 5 "$log"
 xdotool key Return
 wait_until 5 test -s "$log" || fail "the log was not created"
-geometry
-[ "$HEIGHT" = "$(dy 233)" ] || fail "with logging the window is $HEIGHT high, not the full $(dy 233)"
+wait_geometry '[ "$HEIGHT" = "$(dy 233)" ]' || fail "with logging the window is $HEIGHT high, not the full $(dy 233)"
 [ "$(stat -c %s "$log")" = 62 ] || fail "a new log holds its header only"
 
 # Short connections are logged too, then a connection of a few seconds.
 click_du 10 221
+started=$(date +%s%N)
 click_du 144 5
-sleep 1.5
-import -window root "$SHOT_DIR/tarimetr-running-screen.png"
-sleep 1.7
+# The connection itself lasts a little over two seconds (not a wait for anything).
+screen_shot tarimetr-running-screen
+left=$((2300 - ($(date +%s%N) - started) / 1000000))
+[ "$left" -le 0 ] || sleep "$((left / 1000)).$(printf %03d $((left % 1000)))"
 click_du 144 5
 wait_until 5 test "$(stat -c %s "$log")" = 124 || fail "Stop did not append one record ($(stat -c %s "$log") bytes)"
-sleep 0.5
+wait_steady "$strip"
 shot "$strip" tarimetr-unfolded-logging
 
 # The record matches the command-line stopwatch run from the same start for the same length.
@@ -98,42 +93,44 @@ duration=$(tail -c 62 "$log" | cut -c44-50)
 IFS=: read -r hh mm ss <<<"$duration"
 seconds=$((10#$hh * 3600 + 10#$mm * 60 + 10#$ss))
 [ "$seconds" -ge 2 ] && [ "$seconds" -le 5 ] || fail "connection of $duration"
-"$BIN/tarimetr-cli" simulate --start "$start_date $start_time" --seconds "$seconds" --program 2 --log "$work/cli.txt" >/dev/null
-[ "$(tail -c 62 "$work/cli.txt")" = "$(tail -c 62 "$log")" ] ||
-    fail "window and CLI records differ: $record / $(tail -c 62 "$work/cli.txt" | od -An -c | tr -d '\n')"
+"$BIN/tarimetr-cli" simulate --start "$start_date $start_time" --seconds "$seconds" --program 2 --log "$WORK/cli.txt" >/dev/null
+[ "$(tail -c 62 "$WORK/cli.txt")" = "$(tail -c 62 "$log")" ] ||
+    fail "window and CLI records differ: $record / $(tail -c 62 "$WORK/cli.txt" | od -An -c | tr -d '\n')"
 
 # A second copy is refused with its message and leaves the first alone.
-"$BIN/tarimetr" >"$work/second.out" 2>&1 &
-second_pid=$!
+start_app second "$BIN/tarimetr"
+second_pid=$APP_PID
 info=$(wait_window "^Tarimetr - Info$")
+forget_app "$second_pid"
+wait_drawn "$info"
 shot "$info" tarimetr-already-running
 xdotool windowfocus --sync "$info" key Return
-wait "$second_pid" || fail "the second copy ended with status $?"
+await_exit "$second_pid"
+[ "$EXIT_STATUS" = 0 ] || fail "the second copy ended with status $EXIT_STATUS"
 kill -0 "$app_pid" || fail "the first copy went away"
 
 # The two dialogs.
 click_du 140 62
 tariff=$(wait_window "^Volba cenového programu$")
+wait_drawn "$tariff"
 shot "$tariff" tarimetr-tariff-dialog
 xdotool windowfocus --sync "$tariff" key Escape
-wait_until 5 sh -c "! xdotool search --onlyvisible --name '^Volba cenového programu$'" || fail "tariff dialog stayed"
+wait_until 5 window_gone '^Volba cenového programu$' || fail "tariff dialog stayed"
 click_du 40 157
 period=$(wait_window "^Zvolte si vlastní účetní období$")
+wait_drawn "$period"
 shot "$period" tarimetr-billing-dialog
 xdotool windowfocus --sync "$period" key Escape
-wait_until 5 sh -c "! xdotool search --onlyvisible --name '^Zvolte si vlastní účetní období$'" || fail "period dialog stayed"
+wait_until 5 window_gone '^Zvolte si vlastní účetní období$' || fail "period dialog stayed"
 
 # "Info" folds; dragging the strip's own surface (the "Kč" label) moves it; a click on the tray
 # icon leaves it where it is.
 click_du 170 5
-geometry
-[ "$HEIGHT" = "$(dy 10)" ] || fail "folded height $HEIGHT"
+wait_geometry '[ "$HEIGHT" = "$(dy 10)" ]' || fail "folded height $HEIGHT"
 xdotool mousemove --window "$strip" "$(dx 122)" "$(dy 5)" mousedown 1
 xdotool mousemove_relative --sync -- -100 60
 xdotool mouseup 1
-sleep 0.3
-geometry
-[ "$X" = $((1024 - W - 80 - 100)) ] && [ "$Y" = 60 ] || fail "dragged to $X,$Y"
+wait_geometry '[ "$X" = $((1024 - W - 80 - 100)) ] && [ "$Y" = 60 ]' || fail "dragged to $X,$Y"
 icon=""
 for w in $(xdotool search --class '^tarimetr$' 2>/dev/null || true); do
     eval "$(xdotool getwindowgeometry --shell "$w")"
@@ -141,14 +138,16 @@ for w in $(xdotool search --class '^tarimetr$' 2>/dev/null || true); do
 done
 [ -n "$icon" ] || fail "no tray icon"
 xdotool mousemove --window "$icon" 8 8 click 1
-sleep 0.3
-geometry
+# "Info" after the tray click: once the strip has unfolded, the click before it has been handled too.
+click_du 170 5
+wait_geometry '[ "$HEIGHT" -gt "$(dy 10)" ]' || fail "Info did not unfold the strip after the tray click"
 [ "$X" = $((1024 - W - 80 - 100)) ] && [ "$Y" = 60 ] || fail "a tray click moved the strip to $X,$Y"
 
 # "X" ends the program; every setting is written.
+forget_app "$app_pid"
 click_du 188 5
-wait "$app_pid" || fail "tarimetr ended with status $?"
-app_pid=""
+await_exit "$app_pid"
+[ "$EXIT_STATUS" = 0 ] || fail "tarimetr ended with status $EXIT_STATUS"
 for key in protokolovat soubor kratka delka zvukUpozorneni zvukPerioda zvuk cenovyProgram internetovyCenovyProgram \
     oznamenaStaraPolozkaVProtokolu casPosledniKontrolyNoveVerze kontrolovatNovouVerzi uctStart uctStartNext \
     dodrzovatMesic filtrDenVTydnu filtrAnalyzaPasmo; do

@@ -29,6 +29,7 @@ struct OptionSpec
     std::vector<std::string> names;
     bool takesValue = false;
     bool required = false;
+    bool repeatable = false;
     std::string valueName;
     std::string help;
 };
@@ -42,6 +43,8 @@ public:
     CommandSpec& Option(std::string_view names, std::string valueName, std::string help);
     /// An option that must be given ("capture needs -o FILE" otherwise).
     CommandSpec& Required(std::string_view names, std::string valueName, std::string help);
+    /// An option that may be given more than once (see Arguments::Values).
+    CommandSpec& Repeated(std::string_view names, std::string valueName, std::string help);
     /// How many positional arguments are allowed; `name` is how the help and errors call them.
     CommandSpec& Positionals(std::string name, std::size_t min, std::size_t max);
 
@@ -80,6 +83,8 @@ public:
     /// The option's value, when it was given.
     std::optional<std::string> Value(std::string_view name) const;
     std::string ValueOr(std::string_view name, std::string_view fallback) const;
+    /// Every value of a repeatable option, in the order given.
+    std::vector<std::string> Values(std::string_view name) const;
     const std::vector<std::string>& Positional() const { return m_positional; }
 
     /// The option's whole number from `low` to `high`, nothing when it was not given; a text that is

@@ -38,10 +38,15 @@ public:
     /// owned by this user without group or other permissions; empty when none is.
     static std::filesystem::path ChooseRuntimeFolder(std::initializer_list<std::filesystem::path> candidates);
 
-    /// Beside the program when that folder is writable by this user (a portable install),
-    /// otherwise the user data folder.
+    /// Beside the program when its folder is a portable one (it holds kPortableMarker: a build
+    /// folder, or a folder the user unpacked the programs into) and is writable by this user;
+    /// otherwise the user data folder. An installed program (package, `make install`) has no
+    /// marker, so its files never land in bin/, even when that folder is writable.
     static std::filesystem::path PortableOrDataFolder(const std::filesystem::path& programFolder,
                                                       const std::filesystem::path& dataFolder);
+
+    /// The file whose presence beside the program makes its folder a portable one.
+    static constexpr const char* kPortableMarker = "portable";
 
 private:
     std::string m_program;

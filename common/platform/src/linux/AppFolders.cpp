@@ -2,6 +2,7 @@
 
 #include "PrivateFolder.h"
 
+#include <system_error>
 #include <unistd.h>
 
 namespace platform {
@@ -61,7 +62,11 @@ std::filesystem::path AppFolders::ChooseRuntimeFolder(std::initializer_list<std:
 std::filesystem::path AppFolders::PortableOrDataFolder(const std::filesystem::path& programFolder,
                                                        const std::filesystem::path& dataFolder)
 {
-    if (!programFolder.empty() && ::access(programFolder.c_str(), W_OK) == 0)
+    if (programFolder.empty())
+        return dataFolder;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(programFolder / kPortableMarker, ec) &&
+        ::access(programFolder.c_str(), W_OK) == 0)
         return programFolder;
     return dataFolder;
 }

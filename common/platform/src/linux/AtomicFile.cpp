@@ -105,8 +105,10 @@ bool AtomicFile::Open()
         if (keepMode && ::fchmod(m_fd, mode) != 0)
             return Fail(errno);
         // Root saving a user's file hands it back to its owner; anyone else cannot and need not.
-        if (keepMode && ::geteuid() == 0)
-            (void)::fchown(m_fd, existing.st_uid, existing.st_gid);
+        // Should that fail, the file is still written, as root's.
+        if (keepMode && ::geteuid() == 0) {
+            [[maybe_unused]] const int handedBack = ::fchown(m_fd, existing.st_uid, existing.st_gid);
+        }
         return true;
     }
     return Fail(EEXIST);

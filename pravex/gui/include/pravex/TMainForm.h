@@ -1,6 +1,7 @@
 #pragma once
 
 #include <pravex/MainUnit.h>
+#include <pravex/MeasureView.h>
 #include <pravex/QtAnalyzerPrompts.h>
 #include <pravex/TracePaint.h>
 #include <pravex/TracePlot.h>
@@ -15,6 +16,7 @@
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableWidget>
 
 #include <array>
 #include <atomic>
@@ -61,6 +63,10 @@ public:
     void Export1Click();
     /// "Zobrazit všechny změny" switched on or off: repaints in the chosen drawing mode.
     void ShowAllChanges1Click(bool on);
+    /// "Měření" switched on or off: shows or hides the panel of measurements.
+    void Measure1Click(bool on);
+    /// Fills the "Měření" panel for the cursors' span (or the whole capture), when it is shown.
+    void RefreshMeasurePanel();
     void Options1Click();
     void colors1Click();
     void About1Click();
@@ -103,6 +109,12 @@ public:
     QAction* Saveas1;
     QAction* Export1;
     QAction* ShowAllChanges1;
+    QAction* Measure1;
+    /// The "Měření" panel: a tool window with a row a line, and the read-out of the pulse under the mouse.
+    QWidget* MeasurePanel = nullptr;
+    QTableWidget* MeasureTable = nullptr;
+    QLabel* MeasureSpan = nullptr;
+    QLabel* HoverText = nullptr;
     QAction* Exit1;
     QAction* Options1;
     QAction* colors1;
@@ -148,6 +160,9 @@ private:
     int m_dragFrom = 0;
     int m_dragLast = 0;
     std::atomic<bool> m_stop{false};
+    /// What the "Měření" panel shows, so that it is measured again only when it changes.
+    SampleSpan m_measuredSpan{-1, -1};
+    std::uint64_t m_measuredSerial = 0;
     /// The outer geometry from the settings, applied again once the frame's size is known.
     QRect m_wantedFrame;
 };

@@ -39,6 +39,10 @@ public:
     std::function<void(MouseButton, int)> onMouseDown;
     std::function<void(int)> onMouseMove;
     std::function<void(MouseButton)> onMouseUp;
+    /// With Shift held, a press (or a drag) at (x, y) goes to the column this gives instead of x.
+    std::function<int(int x, int y)> onSnap;
+    /// The mouse moved over the plot with no button held.
+    std::function<void(int x, int y)> onHover;
     std::function<void()> onDoubleClick;
     /// Whole wheel notches (positive away from the user), the column under the mouse and whether Ctrl is held.
     std::function<void(int, int, bool)> onWheel;
@@ -51,6 +55,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    /// The column a mouse event places a cursor at (snapped with Shift).
+    int ColumnOf(const QMouseEvent* event) const;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

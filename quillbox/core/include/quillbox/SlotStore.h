@@ -108,7 +108,7 @@ private:
     /// Writes what changed of the current list, as after every change.
     void SaveNow();
     bool PutText(std::string_view bytes);
-    std::vector<std::string> ReadSlotFiles(int slot, std::array<std::optional<std::string>, kMaxClips>* raw);
+    std::vector<std::string> ReadSlotFiles(int slot);
 
     ClipboardPort& m_clipboard;
     DesktopPort& m_desktop;
@@ -120,8 +120,12 @@ private:
     bool m_captureArmed = true;
     bool m_watching = false;
     bool m_lastOfferSecret = false;
-    /// What the current slot's files hold as far as known (nothing: missing or unknown).
-    std::array<std::optional<std::string>, kMaxClips> m_onDisk;
+    /// A number for each clip in memory, new for each text, moving with it; and the number of the
+    /// clip each of the current slot's files is known to hold (0: missing or unknown). A capture
+    /// then writes only the files whose clip changed, without comparing their bytes.
+    std::array<std::uint64_t, kMaxClips> m_ids{};
+    std::array<std::uint64_t, kMaxClips> m_onDisk{};
+    std::uint64_t m_nextId = 1;
     /// Slots whose last write failed, with their clips.
     std::map<int, std::vector<std::string>> m_unsaved;
     bool m_toldSaveFailure = false;

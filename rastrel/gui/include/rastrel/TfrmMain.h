@@ -10,6 +10,7 @@
 #include <QMainWindow>
 
 #include <atomic>
+#include <chrono>
 
 class QAction;
 class QCheckBox;
@@ -41,9 +42,14 @@ class TfrmMain final : public QMainWindow
     Q_OBJECT
 
 public:
-    /// Takes over a claimed port; `prompts` must outlive the window.
+    /// How long the about picture stays up before it goes and the read time is measured.
+    static constexpr std::chrono::milliseconds AboutPictureTime{3000};
+
+    /// Takes over a claimed port; `prompts` must outlive the window. Tests pass their own clock and
+    /// a shorter about picture time.
     TfrmMain(portio::AnyPort port, rastrel::TracerPrompts& prompts,
-             rastrel::WallClock clock = rastrel::SteadyWallClock(), QWidget* parent = nullptr);
+             rastrel::WallClock clock = rastrel::SteadyWallClock(),
+             std::chrono::milliseconds aboutPictureTime = AboutPictureTime, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     const rastrel::TracerState& state() const { return m_unit.State(); }

@@ -18,6 +18,8 @@ struct AnalysisFilters
     int filtrAnalyzaPasmo = 0; ///< a TariffBand number
     int uctStart = 1;          ///< first day of the billing month
     int uctStartNext = 1;      ///< first day of the following billing month
+    int fromDate = 0;          ///< yyyymmdd of the first day counted, 0 for no limit
+    int toDate = 0;            ///< yyyymmdd of the last day counted, 0 for no limit
 };
 
 /// Sums are 64-bit so that no log, however long, wraps them.

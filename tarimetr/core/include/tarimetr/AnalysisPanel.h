@@ -6,6 +6,7 @@
 #include <tarimetr/Settings.h>
 #include <tarimetr/TarimetrPrompts.h>
 
+#include <cstdint>
 #include <string>
 
 namespace tarimetr {
@@ -15,9 +16,18 @@ namespace tarimetr {
 class AnalysisPanel
 {
 public:
-    AnalysisPanel(TarimetrSettings& settings, TarimetrPrompts& prompts) : m_settings(settings), m_prompts(prompts) {}
+    AnalysisPanel(TarimetrSettings& settings, TarimetrPrompts& prompts) : m_settings(settings), m_prompts(prompts)
+    {
+        book.onConnection = [this](const LoggedConnection& c, const std::vector<ConnectionSegment>& segments) {
+            history.Add(c, segments);
+        };
+    }
+    AnalysisPanel(const AnalysisPanel&) = delete;
+    AnalysisPanel& operator=(const AnalysisPanel&) = delete;
 
     LogBook book;
+    /// The log as last loaded, priced: filters are applied to it without reading the log again.
+    ConnectionHistory history;
     int yearSel = 0;  ///< position in the year list
     int monthSel = 0; ///< position in the month list
 
@@ -39,6 +49,12 @@ public:
     /// Recomputes the three read-outs from the selection and the persisted filters.
     AnalysisTotals Analyse();
 
+    /// How many times the log has been loaded: a window that shows the history knows when to update.
+    std::uint64_t Loads() const { return m_loads; }
+
+    /// The panel's selection and the persisted filters and billing period.
+    AnalysisFilters Filters() const;
+
     /// Totals of the log under other filters, the panel's read-outs untouched.
     AnalysisTotals Totals(const AnalysisFilters& filters) const;
 
@@ -50,6 +66,7 @@ private:
 
     TarimetrSettings& m_settings;
     TarimetrPrompts& m_prompts;
+    std::uint64_t m_loads = 0;
 };
 
 } // namespace tarimetr

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <tarimetr/Analysis.h>
+#include <tarimetr/ConnectionHistory.h>
 #include <tarimetr/LogFile.h>
 #include <tarimetr/Pricing.h>
 #include <tarimetr/Settings.h>
@@ -42,6 +43,8 @@ struct LogBook
     YearList years;
     bool oldRecordSeen = false; ///< sticks for the whole run
     std::function<void(const ConnectionSegment&)> onSegment;
+    /// Each current record with its segments, after `onSegment` has had them.
+    std::function<void(const LoggedConnection&, const std::vector<ConnectionSegment>&)> onConnection;
     /// The segments of the record being read, reused from record to record.
     std::vector<ConnectionSegment> recordSegments;
 };

@@ -8,7 +8,7 @@
 namespace tarimetr {
 
 /// The two default paths of the settings: "protokol.txt" in the files folder (beside the program
-/// when that folder is writable, otherwise the data folder) and "upozorneni.wav" in the data
+/// in a writable portable folder, otherwise the data folder) and "upozorneni.wav" in the data
 /// folder. Creates the data folder and, through `tone`, the alert tone when missing.
 DefaultPaths DefaultFilePaths(const platform::AppFolders& folders, AlertToneWriter& tone);
 

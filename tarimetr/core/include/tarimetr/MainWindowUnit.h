@@ -75,6 +75,7 @@ struct WindowActions
     bool openTariffDialog = false;        ///< then OnTariffDialogClosed
     bool openBillingPeriodDialog = false; ///< the period applies from the next analysis
     bool openNoticesDialog = false;       ///< the reminder and the budget, then OnNoticesChosen
+    bool openHistory = false;             ///< show "Historie spojení"
     bool close = false;                   ///< end the window
     std::optional<VersionServer> startVersionCheck; ///< run the check off the window's thread, then OnVersionResult
 
@@ -82,13 +83,14 @@ struct WindowActions
 };
 
 /// The commands of the tray icon's menu.
-enum class TrayCommand { ShowStrip, StartStop, Notices, Quit };
+enum class TrayCommand { ShowStrip, StartStop, History, ExportCsv, Notices, Quit };
 
 struct TrayMenuItem
 {
     TrayCommand command;
     std::string text;
     bool separatorBefore = false;
+    bool enabled = true;
 };
 
 /// What the main window works on; everything outlives the unit.
@@ -105,6 +107,8 @@ struct MainWindowParts
     platform::OpenUrl& urls;
     /// Where a running connection is kept so that a crash does not lose it; none: not kept.
     RunningConnectionStore* running = nullptr;
+    /// Where exports are written; none: no export.
+    StateFile* exports = nullptr;
 };
 
 /// The flows of the main window: one handler per control, per tray event and for the tick. Each

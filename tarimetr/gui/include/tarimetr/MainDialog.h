@@ -26,6 +26,8 @@ namespace tarimetr {
 QIcon TarimetrIcon();
 
 struct VersionCheckJob;
+class HistoryUnit;
+class HistoryWindow;
 
 /// The main window HLAVNIDIALOG: a borderless strip on top of all windows at the top edge of the
 /// screen that unfolds into the settings and the log analysis. Controls carry their dialog ids as
@@ -37,7 +39,9 @@ class MainDialog : public QDialog
 
 public:
     /// `http` is shared with a version check that may outlive the window.
-    MainDialog(MainWindowUnit& unit, std::shared_ptr<HttpClient> http, QWidget* parent = nullptr);
+    /// `history`, when given, is the unit of "Historie spojení".
+    MainDialog(MainWindowUnit& unit, std::shared_ptr<HttpClient> http, HistoryUnit* history = nullptr,
+               QWidget* parent = nullptr);
     ~MainDialog() override;
 
     int compactHeight() const { return m_compactHeight; }
@@ -56,6 +60,9 @@ public:
     /// The tray icon's menu; its entries follow the unit each time it opens.
     QMenu* TrayMenu() const { return m_trayMenu; }
     void TrayLeftClick() { Apply(m_unit.OnTrayLeftClick()); }
+
+    /// "Historie spojení" once it has been opened.
+    HistoryWindow* History() const { return m_historyWindow; }
 
     /// True while a version check runs off the window's thread.
     bool VersionCheckPending() const { return m_versionJob != nullptr; }
@@ -85,6 +92,8 @@ private:
 
     MainWindowUnit& m_unit;
     std::shared_ptr<HttpClient> m_http;
+    HistoryUnit* m_history = nullptr;
+    HistoryWindow* m_historyWindow = nullptr;
     std::shared_ptr<VersionCheckJob> m_versionJob;
     qtgui::DialogUnits m_units;
     QTimer m_tick;

@@ -1,0 +1,368 @@
+#include <pravex/DecoderLibrary.h>
+
+#include <libsigrokdecode/libsigrokdecode.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+
+// The decoder library's embedded Python keeps some of its start-up allocations until the process
+// ends; a leak checker linked into a program that decodes is told so (unused in other builds).
+// Python also allocates through GLib, whose frames the fast unwinder cannot follow back to it.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libpython3\n";
+}
+extern "C" const char* __asan_default_options();
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+
+namespace pravex {
+
+struct DecoderLog
+{
+    // The library reports a decoder's Python exception only through its log.
+    static int Sink(void* data, int level, const char* format, va_list args)
+    {
+        if (level > SRD_LOG_ERR)
+            return SRD_OK;
+        char text[1024];
+        std::vsnprintf(text, sizeof text, format, args);
+        auto* library = static_cast<DecoderLibrary*>(data);
+        if (!library->m_log.empty())
+            library->m_log += "\n";
+        library->m_log += text;
+        return SRD_OK;
+    }
+};
+
+namespace {
+
+struct SessionDestroyer
+{
+    void operator()(srd_session* session) const { srd_session_destroy(session); }
+};
+
+struct TableDestroyer
+{
+    void operator()(GHashTable* table) const { g_hash_table_destroy(table); }
+};
+
+using Table = std::unique_ptr<GHashTable, TableDestroyer>;
+
+Table NewTable()
+{
+    return Table(
+        g_hash_table_new_full(g_str_hash, g_str_equal, g_free, reinterpret_cast<GDestroyNotify>(g_variant_unref)));
+}
+
+std::string Text(const char* text)
+{
+    return text ? text : "";
+}
+
+std::string VariantText(GVariant* value)
+{
+    if (!value)
+        return "";
+    if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING))
+        return g_variant_get_string(value, nullptr);
+    if (g_variant_is_of_type(value, G_VARIANT_TYPE_INT64))
+        return std::to_string(g_variant_get_int64(value));
+    if (g_variant_is_of_type(value, G_VARIANT_TYPE_DOUBLE)) {
+        char text[32];
+        const auto end = std::to_chars(text, text + sizeof text, g_variant_get_double(value)).ptr;
+        return std::string(text, end);
+    }
+    gchar* printed = g_variant_print(value, FALSE);
+    std::string out = printed;
+    g_free(printed);
+    return out;
+}
+
+std::vector<DecoderChannel> Channels(const GSList* list)
+{
+    std::vector<DecoderChannel> out;
+    for (const GSList* l = list; l; l = l->next) {
+        const auto* ch = static_cast<const srd_channel*>(l->data);
+        out.push_back({Text(ch->id), Text(ch->name), Text(ch->desc)});
+    }
+    return out;
+}
+
+std::vector<std::string> Strings(const GSList* list)
+{
+    std::vector<std::string> out;
+    for (const GSList* l = list; l; l = l->next)
+        out.push_back(Text(static_cast<const char*>(l->data)));
+    return out;
+}
+
+DecoderInfo Describe(const srd_decoder* dec)
+{
+    DecoderInfo info{Text(dec->id),
+                     Text(dec->name),
+                     Text(dec->longname),
+                     Text(dec->desc),
+                     Channels(dec->channels),
+                     Channels(dec->opt_channels),
+                     {},
+                     Strings(dec->inputs),
+                     Strings(dec->outputs)};
+    for (const GSList* l = dec->options; l; l = l->next) {
+        const auto* opt = static_cast<const srd_decoder_option*>(l->data);
+        DecoderOption option{Text(opt->id), Text(opt->desc), VariantText(opt->def), {}};
+        for (const GSList* v = opt->values; v; v = v->next)
+            option.Values.push_back(VariantText(static_cast<GVariant*>(v->data)));
+        info.Options.push_back(std::move(option));
+    }
+    return info;
+}
+
+/// The value for an option of the type its default has; nullopt when the text is not one.
+GVariant* OptionValue(const srd_decoder_option* opt, const std::string& text)
+{
+    if (opt->def && g_variant_is_of_type(opt->def, G_VARIANT_TYPE_INT64)) {
+        std::int64_t value = 0;
+        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc{} || ptr != text.data() + text.size())
+            return nullptr;
+        return g_variant_new_int64(value);
+    }
+    if (opt->def && g_variant_is_of_type(opt->def, G_VARIANT_TYPE_DOUBLE)) {
+        double value = 0.0;
+        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc{} || ptr != text.data() + text.size() || !std::isfinite(value))
+            return nullptr;
+        return g_variant_new_double(value);
+    }
+    return g_variant_new_string(text.c_str());
+}
+
+struct Collector
+{
+    std::vector<Annotation> Items;
+};
+
+void OnAnnotation(srd_proto_data* pdata, void* data)
+{
+    auto* collector = static_cast<Collector*>(data);
+    const auto* ann = static_cast<const srd_proto_data_annotation*>(pdata->data);
+    const srd_decoder* dec = pdata->pdo->di->decoder;
+    Annotation item;
+    item.Start = pdata->start_sample;
+    item.End = pdata->end_sample;
+    item.Decoder = Text(dec->id);
+    item.Class = ann->ann_class;
+    for (const GSList* l = dec->annotation_rows; l && item.Row.empty(); l = l->next) {
+        const auto* row = static_cast<const srd_decoder_annotation_row*>(l->data);
+        for (const GSList* c = row->ann_classes; c; c = c->next)
+            if (GPOINTER_TO_INT(c->data) == ann->ann_class)
+                item.Row = Text(row->id);
+    }
+    if (item.Row.empty()) {
+        if (const auto* names =
+                static_cast<char**>(g_slist_nth_data(dec->annotations, static_cast<guint>(ann->ann_class))))
+            item.Row = Text(names[0]);
+    }
+    for (char** t = ann->ann_text; t && *t; ++t)
+        item.Texts.emplace_back(*t);
+    collector->Items.push_back(std::move(item));
+}
+
+std::string Ids(const std::vector<DecoderChannel>& channels)
+{
+    std::string out;
+    for (const auto& c : channels)
+        out += (out.empty() ? "" : ", ") + c.Id;
+    return out.empty() ? "žádné" : out;
+}
+
+} // namespace
+
+DecoderLibrary::DecoderLibrary()
+{
+    srd_log_callback_set(&DecoderLog::Sink, this);
+    const int result = srd_init(nullptr);
+    if (result != SRD_OK) {
+        m_startError = "Knihovnu dekodérů nelze spustit: " + Text(srd_strerror(result)) + ".";
+        srd_log_callback_set_default();
+    }
+}
+
+DecoderLibrary::~DecoderLibrary()
+{
+    if (!m_startError) {
+        srd_exit();
+        srd_log_callback_set_default();
+    }
+}
+
+std::optional<DecoderInfo> DecoderLibrary::Find(const std::string& id)
+{
+    if (m_startError)
+        return std::nullopt;
+    const srd_decoder* dec = srd_decoder_get_by_id(id.c_str());
+    // An id is a Python module's name: anything else is no decoder, and is not handed to the loader.
+    const bool plain = !id.empty() && std::all_of(id.begin(), id.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
+    if (!dec && plain && srd_decoder_load(id.c_str()) == SRD_OK)
+        dec = srd_decoder_get_by_id(id.c_str());
+    m_log.clear();
+    if (!dec)
+        return std::nullopt;
+    return Describe(dec);
+}
+
+std::vector<DecoderInfo> DecoderLibrary::List(std::string* error)
+{
+    std::vector<DecoderInfo> list;
+    if (m_startError) {
+        if (error)
+            *error = *m_startError;
+        return list;
+    }
+    srd_decoder_load_all();
+    m_log.clear();
+    for (const GSList* l = srd_decoder_list(); l; l = l->next)
+        list.push_back(Describe(static_cast<const srd_decoder*>(l->data)));
+    std::sort(list.begin(), list.end(), [](const DecoderInfo& a, const DecoderInfo& b) { return a.Id < b.Id; });
+    if (list.empty() && error)
+        *error = "Nenalezeny žádné dekodéry (adresář dekodérů chybí nebo je prázdný).";
+    return list;
+}
+
+std::optional<std::vector<Annotation>> DecoderLibrary::Run(const DecodeRequest& request, const CaptureSamples& samples,
+                                                           double sampleRate, std::string* error,
+                                                           const std::function<bool(double)>& progress)
+{
+    const auto fail = [&](std::string text) -> std::optional<std::vector<Annotation>> {
+        if (error)
+            *error = std::move(text);
+        return std::nullopt;
+    };
+    const auto libraryFailure = [&](std::string what, int code) {
+        std::string text = std::move(what) + ": " + Text(srd_strerror(code));
+        if (!m_log.empty())
+            text += "\n" + m_log;
+        m_log.clear();
+        return fail(std::move(text));
+    };
+    if (m_startError)
+        return fail(*m_startError);
+    if (request.Stack.empty())
+        return fail("Není zadán žádný dekodér.");
+    if (!(sampleRate > 0.0) || !std::isfinite(sampleRate))
+        return fail("Záznam nemá známou vzorkovací frekvenci.");
+
+    srd_session* raw = nullptr;
+    if (const int r = srd_session_new(&raw); r != SRD_OK)
+        return libraryFailure("Relaci dekodérů nelze založit", r);
+    std::unique_ptr<srd_session, SessionDestroyer> session(raw);
+
+    srd_decoder_inst* below = nullptr;
+    for (const DecoderSpec& spec : request.Stack) {
+        const auto info = Find(spec.Decoder);
+        if (!info)
+            return fail("Dekodér \"" + spec.Decoder + "\" není nainstalován.");
+        const srd_decoder* dec = srd_decoder_get_by_id(spec.Decoder.c_str());
+        Table options = NewTable();
+        Table channels = NewTable();
+        std::vector<std::string> mapped;
+        for (const auto& [key, value] : spec.Settings) {
+            const auto isKey = [&key](const DecoderChannel& c) { return c.Id == key; };
+            if (std::any_of(info->Channels.begin(), info->Channels.end(), isKey) ||
+                std::any_of(info->OptionalChannels.begin(), info->OptionalChannels.end(), isKey)) {
+                const auto bit = request.Line ? request.Line(value) : std::nullopt;
+                if (!bit)
+                    return fail("Linka \"" + value + "\" pro kanál " + key + " dekodéru " + spec.Decoder +
+                                " v záznamu není (d0..d7 nebo jméno linky).");
+                g_hash_table_insert(channels.get(), g_strdup(key.c_str()),
+                                    g_variant_ref_sink(g_variant_new_int32(*bit)));
+                mapped.push_back(key);
+                continue;
+            }
+            const srd_decoder_option* opt = nullptr;
+            for (const GSList* l = dec->options; l && !opt; l = l->next)
+                if (Text(static_cast<const srd_decoder_option*>(l->data)->id) == key)
+                    opt = static_cast<const srd_decoder_option*>(l->data);
+            if (!opt) {
+                std::string optionIds;
+                for (const auto& o : info->Options)
+                    optionIds += (optionIds.empty() ? "" : ", ") + o.Id;
+                return fail("Dekodér " + spec.Decoder + " nemá kanál ani volbu \"" + key +
+                            "\". Kanály: " + Ids(info->Channels) + (info->OptionalChannels.empty() ? "" : ", ") +
+                            (info->OptionalChannels.empty() ? "" : Ids(info->OptionalChannels)) +
+                            "; volby: " + (optionIds.empty() ? "žádné" : optionIds) + ".");
+            }
+            const auto& option = *std::find_if(info->Options.begin(), info->Options.end(),
+                                               [&key](const DecoderOption& o) { return o.Id == key; });
+            if (!option.Values.empty() &&
+                std::find(option.Values.begin(), option.Values.end(), value) == option.Values.end()) {
+                std::string allowed;
+                for (const auto& v : option.Values)
+                    allowed += (allowed.empty() ? "" : ", ") + v;
+                return fail("Volba " + key + " dekodéru " + spec.Decoder + " nemůže být \"" + value +
+                            "\"; může být: " + allowed + ".");
+            }
+            GVariant* variant = OptionValue(opt, value);
+            if (!variant)
+                return fail("Volba " + key + " dekodéru " + spec.Decoder + " chce číslo, ne \"" + value + "\".");
+            g_hash_table_insert(options.get(), g_strdup(key.c_str()), g_variant_ref_sink(variant));
+        }
+        for (const auto& channel : info->Channels) {
+            if (std::find(mapped.begin(), mapped.end(), channel.Id) == mapped.end())
+                return fail("Dekodéru " + spec.Decoder + " chybí povinný kanál " + channel.Id + " (" + channel.Name +
+                            "): zadejte " + channel.Id + "=LINKA.");
+        }
+        srd_decoder_inst* inst = srd_inst_new(session.get(), spec.Decoder.c_str(), options.get());
+        if (!inst)
+            return libraryFailure("Dekodér " + spec.Decoder + " nelze nastavit", SRD_ERR_ARG);
+        if (!mapped.empty()) {
+            if (const int r = srd_inst_channel_set_all(inst, channels.get()); r != SRD_OK)
+                return libraryFailure("Kanály dekodéru " + spec.Decoder + " nelze přiřadit", r);
+        }
+        if (below) {
+            if (const int r = srd_inst_stack(session.get(), below, inst); r != SRD_OK)
+                return libraryFailure("Dekodér " + spec.Decoder + " nelze postavit na předchozí", r);
+        }
+        below = inst;
+    }
+
+    Collector collector;
+    srd_pd_output_callback_add(session.get(), SRD_OUTPUT_ANN, &OnAnnotation, &collector);
+    const auto rate = static_cast<std::uint64_t>(std::max(1.0, std::round(sampleRate)));
+    if (const int r = srd_session_metadata_set(session.get(), SRD_CONF_SAMPLERATE, g_variant_new_uint64(rate));
+        r != SRD_OK)
+        return libraryFailure("Vzorkovací frekvenci nelze nastavit", r);
+    if (const int r = srd_session_start(session.get()); r != SRD_OK)
+        return libraryFailure("Dekódování nelze spustit", r);
+
+    constexpr std::int64_t kBlock = std::int64_t{1} << 20;
+    std::vector<std::uint8_t> block(
+        static_cast<std::size_t>(std::min(kBlock, std::max<std::int64_t>(samples.Size(), 1))));
+    for (std::int64_t first = 0; first < samples.Size(); first += kBlock) {
+        const std::int64_t count = std::min(kBlock, samples.Size() - first);
+        for (std::int64_t i = 0; i < count; ++i)
+            block[static_cast<std::size_t>(i)] = samples[first + i];
+        const int r = srd_session_send(session.get(), static_cast<std::uint64_t>(first),
+                                       static_cast<std::uint64_t>(first + count), block.data(),
+                                       static_cast<std::uint64_t>(count), 1);
+        if (r != SRD_OK)
+            return libraryFailure("Dekodér selhal", r);
+        if (progress && !progress(static_cast<double>(first + count) / static_cast<double>(samples.Size())))
+            return fail("Dekódování bylo přerušeno.");
+    }
+    m_log.clear();
+    return std::move(collector.Items);
+}
+
+} // namespace pravex

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <pravex/DecoderSpec.h>
+#include <pravex/Measure.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pravex {
+
+struct DecoderChannel
+{
+    std::string Id;
+    std::string Name;
+    std::string Description;
+};
+
+struct DecoderOption
+{
+    std::string Id;
+    std::string Description;
+    std::string Default;             // as text
+    std::vector<std::string> Values; // the allowed values; empty: any of the default's type
+};
+
+struct DecoderInfo
+{
+    std::string Id;
+    std::string Name;
+    std::string LongName;
+    std::string Description;
+    std::vector<DecoderChannel> Channels;         // required
+    std::vector<DecoderChannel> OptionalChannels; // may stay unmapped
+    std::vector<DecoderOption> Options;
+    std::vector<std::string> Inputs;  // "logic" or the outputs of the decoders it stacks on
+    std::vector<std::string> Outputs; // what decoders stacked on it take
+};
+
+/// One decoded item.
+struct Annotation
+{
+    std::uint64_t Start = 0; // sample indices from 0, end exclusive as the decoder gives it
+    std::uint64_t End = 0;
+    std::string Decoder;            // the decoder's id
+    int Class = 0;                  // the decoder's annotation class
+    std::string Row;                // the id of the row the class belongs to (the class's id when in none)
+    std::vector<std::string> Texts; // longest first
+};
+
+/// Decoders of the stack in order, each taking its channels and options from its DecoderSpec.
+struct DecodeRequest
+{
+    std::vector<DecoderSpec> Stack;
+    /// Line bits for a channel's value ("d0", "Busy", a line's name).
+    std::function<std::optional<int>(const std::string&)> Line;
+};
+
+/// The protocol decoder library with its installed decoders. The library keeps process-wide state:
+/// one object at a time, used from one thread at a time.
+class DecoderLibrary
+{
+public:
+    DecoderLibrary();
+    ~DecoderLibrary();
+    DecoderLibrary(const DecoderLibrary&) = delete;
+    DecoderLibrary& operator=(const DecoderLibrary&) = delete;
+
+    /// Nothing when the library could be started, else why not (a Czech message).
+    const std::optional<std::string>& StartError() const { return m_startError; }
+
+    /// Every installed decoder, sorted by id; empty with a message in *error when none can be loaded.
+    std::vector<DecoderInfo> List(std::string* error);
+
+    /// Runs the stack over the samples (logical order, bit n is line dn) at `sampleRate`; the
+    /// annotations of every decoder in the order they came, or nullopt with a message in *error
+    /// (an unknown decoder, a bad channel or option, a decoder that failed). `progress` gets the
+    /// share done (0..1) between blocks and may return false to stop.
+    std::optional<std::vector<Annotation>> Run(const DecodeRequest& request, const CaptureSamples& samples,
+                                               double sampleRate, std::string* error,
+                                               const std::function<bool(double)>& progress = {});
+
+    /// The decoder's description, loading it when needed; nullopt when there is no such decoder.
+    std::optional<DecoderInfo> Find(const std::string& id);
+
+private:
+    std::optional<std::string> m_startError;
+    std::string m_log; // the library's error messages since the last call
+    friend struct DecoderLog;
+};
+
+} // namespace pravex

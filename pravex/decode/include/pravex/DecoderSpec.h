@@ -1,0 +1,28 @@
+#pragma once
+
+#include <pravex/unit4all.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace pravex {
+
+/// One decoder of a stack as the user gives it: "uart:rx=d0:baudrate=9600". Whether a key is a
+/// channel or an option is the decoder's to say.
+struct DecoderSpec
+{
+    std::string Decoder;
+    std::vector<std::pair<std::string, std::string>> Settings;
+};
+
+/// Splits "id[:key=value]..."; nullopt with a message in *error when a part has no "=" or no key.
+std::optional<DecoderSpec> ParseDecoderSpec(std::string_view text, std::string* error);
+
+/// The bit of the capture's line named `name`: "d0".."d7", a status line's name ("Err".."Busy",
+/// any case) or a line's own name in the capture. Nullopt when no line is called so.
+std::optional<int> LineBit(const TGraph& graph, std::string_view name);
+
+} // namespace pravex

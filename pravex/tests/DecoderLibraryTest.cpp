@@ -1,0 +1,229 @@
+#include <pravex/DecoderLibrary.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pravex {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+/// Builds a capture line by line at 1 MHz: each step holds the current levels for some samples.
+class Signal
+{
+public:
+    explicit Signal(std::uint8_t idle) : m_state(idle) {}
+    void Set(int bit, bool high)
+    {
+        m_state = static_cast<std::uint8_t>(high ? m_state | (1u << bit) : m_state & ~(1u << bit));
+    }
+    void Hold(int samples) { m_samples.insert(m_samples.end(), static_cast<std::size_t>(samples), m_state); }
+    std::size_t Size() const { return m_samples.size(); }
+    CaptureSamples Samples() const
+    {
+        return CaptureSamples(m_samples.data(), static_cast<std::int64_t>(m_samples.size()), 1);
+    }
+
+private:
+    std::uint8_t m_state;
+    std::vector<std::uint8_t> m_samples;
+};
+
+class DecoderLibraryTest : public ::testing::Test
+{
+protected:
+    // The library embeds an interpreter: one start for the whole suite.
+    static void SetUpTestSuite() { s_library = std::make_unique<DecoderLibrary>(); }
+    static void TearDownTestSuite() { s_library.reset(); }
+    void SetUp() override { ASSERT_FALSE(s_library->StartError()) << *s_library->StartError(); }
+
+    static std::vector<Annotation> Decode(const std::vector<std::string>& stack, const Signal& signal)
+    {
+        DecodeRequest request;
+        for (const auto& text : stack)
+            request.Stack.push_back(*ParseDecoderSpec(text, nullptr));
+        TGraph graph;
+        graph.Lines[5].Name = "SDA";
+        request.Line = [graph](const std::string& name) { return LineBit(graph, name); };
+        std::string error;
+        auto result = s_library->Run(request, signal.Samples(), 1e6, &error);
+        EXPECT_TRUE(result) << error;
+        return result.value_or(std::vector<Annotation>{});
+    }
+
+    static std::string Failure(const std::vector<std::string>& stack)
+    {
+        DecodeRequest request;
+        for (const auto& text : stack)
+            request.Stack.push_back(*ParseDecoderSpec(text, nullptr));
+        request.Line = [](const std::string& name) { return LineBit(TGraph{}, name); };
+        Signal idle(0xFF);
+        idle.Hold(100);
+        std::string error;
+        EXPECT_FALSE(s_library->Run(request, idle.Samples(), 1e6, &error)) << stack.front();
+        return error;
+    }
+
+    /// The first texts of a row's annotations (of one decoder), in order.
+    static std::vector<std::string> Texts(const std::vector<Annotation>& items, const std::string& decoder,
+                                          const std::string& row)
+    {
+        std::vector<std::string> texts;
+        for (const auto& a : items)
+            if (a.Decoder == decoder && a.Row == row && !a.Texts.empty())
+                texts.push_back(a.Texts.front());
+        return texts;
+    }
+
+    static std::unique_ptr<DecoderLibrary> s_library;
+};
+
+std::unique_ptr<DecoderLibrary> DecoderLibraryTest::s_library;
+
+TEST_F(DecoderLibraryTest, UartBytesOnAChosenLine)
+{
+    // 10 000 baud at 1 MHz: 100 samples a bit, 8N1, on d2.
+    Signal s(0xFF);
+    s.Hold(300);
+    std::vector<std::size_t> firstDataBit;
+    for (const std::uint8_t byte : {0x48, 0x69}) {
+        s.Set(2, false);
+        s.Hold(100);
+        firstDataBit.push_back(s.Size());
+        for (int bit = 0; bit < 8; ++bit) {
+            s.Set(2, (byte >> bit) & 1);
+            s.Hold(100);
+        }
+        s.Set(2, true);
+        s.Hold(300);
+    }
+    const auto items = Decode({"uart:rx=d2:baudrate=10000"}, s);
+    std::vector<Annotation> data;
+    for (const auto& a : items)
+        if (a.Row == "rx-data" && a.Texts.front().size() == 2)
+            data.push_back(a);
+    ASSERT_EQ(data.size(), 2u);
+    EXPECT_EQ(data[0].Texts.front(), "48");
+    EXPECT_EQ(data[1].Texts.front(), "69");
+    // Each byte spans its eight data bits.
+    EXPECT_NEAR(static_cast<double>(data[0].Start), static_cast<double>(firstDataBit[0]), 2.0);
+    EXPECT_NEAR(static_cast<double>(data[1].End - data[1].Start), 800.0, 4.0);
+
+    // The format is the decoder's own option.
+    EXPECT_THAT(Texts(Decode({"uart:rx=d2:baudrate=10000:format=ascii"}, s), "uart", "rx-data"),
+                ::testing::IsSupersetOf({"H", "i"}));
+}
+
+TEST_F(DecoderLibraryTest, SpiTransferInModeZero)
+{
+    // clk d0, mosi d1, cs# d3; data taken on the rising edge, MSB first.
+    Signal s(0x08);
+    s.Hold(50);
+    s.Set(3, false);
+    s.Hold(10);
+    for (const std::uint8_t byte : {0xA5, 0x3C}) {
+        for (int bit = 7; bit >= 0; --bit) {
+            s.Set(1, (byte >> bit) & 1);
+            s.Hold(5);
+            s.Set(0, true);
+            s.Hold(5);
+            s.Set(0, false);
+        }
+    }
+    s.Hold(10);
+    s.Set(3, true);
+    s.Hold(50);
+    const auto items = Decode({"spi:clk=d0:mosi=d1:cs=d3"}, s);
+    EXPECT_THAT(Texts(items, "spi", "mosi-data"), ElementsAre("A5", "3C"));
+}
+
+TEST_F(DecoderLibraryTest, I2cWriteAndAStackedEeprom)
+{
+    // scl d1, sda on d5 by its name; 100 kHz at 1 MHz. A write of 0x12 0x34 to address 0x50.
+    Signal s(0xFF);
+    s.Hold(50);
+    s.Set(5, false); // start
+    s.Hold(5);
+    s.Set(1, false);
+    const auto clockBit = [&s](bool high) {
+        s.Set(5, high);
+        s.Hold(3);
+        s.Set(1, true);
+        s.Hold(5);
+        s.Set(1, false);
+        s.Hold(2);
+    };
+    for (const std::uint8_t byte : {0x50 << 1, 0x12, 0x34}) {
+        for (int bit = 7; bit >= 0; --bit)
+            clockBit((byte >> bit) & 1);
+        clockBit(false); // ACK
+    }
+    s.Set(5, false); // stop
+    s.Hold(3);
+    s.Set(1, true);
+    s.Hold(3);
+    s.Set(5, true);
+    s.Hold(50);
+
+    const auto items = Decode({"i2c:scl=d1:sda=SDA"}, s);
+    EXPECT_THAT(Texts(items, "i2c", "addr-data"),
+                ElementsAre("Start", "Write", "Address write: 50", "ACK", "Data write: 12", "ACK", "Data write: 34",
+                            "ACK", "Stop"));
+
+    // Stacked: the EEPROM decoder reads the first data byte as the word address.
+    const auto stacked = Decode({"i2c:scl=d1:sda=d5", "eeprom24xx:chip=generic"}, s);
+    bool eeprom = false;
+    for (const auto& a : stacked)
+        eeprom = eeprom || a.Decoder == "eeprom24xx";
+    EXPECT_TRUE(eeprom);
+}
+
+TEST_F(DecoderLibraryTest, BadStacksSayWhatIsWrong)
+{
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"nosuch:rx=d0"}, "Dekodér \"nosuch\" není nainstalován."},
+        {{"../uart"}, "není nainstalován"},
+        {{"i2c:scl=d1"}, "chybí povinný kanál sda"},
+        {{"uart:rx=d9"}, "Linka \"d9\" pro kanál rx"},
+        {{"uart:rx=d0:parity=sometimes"}, "může být: none, odd, even"},
+        {{"uart:rx=d0:baudrate=fast"}, "chce číslo"},
+        {{"uart:rx=d0:speed=9600"}, "nemá kanál ani volbu \"speed\""},
+    };
+    for (const auto& [stack, expected] : cases)
+        EXPECT_THAT(Failure(stack), HasSubstr(expected)) << stack.front();
+}
+
+TEST(ParseDecoderSpec, SplitsIdChannelsAndOptions)
+{
+    const auto spec = ParseDecoderSpec("uart:rx=d0:baudrate=9600:format=", nullptr);
+    ASSERT_TRUE(spec);
+    EXPECT_EQ(spec->Decoder, "uart");
+    EXPECT_THAT(spec->Settings, ElementsAre(std::pair<std::string, std::string>{"rx", "d0"},
+                                            std::pair<std::string, std::string>{"baudrate", "9600"},
+                                            std::pair<std::string, std::string>{"format", ""}));
+    std::string error;
+    for (const char* bad : {"", ":rx=d0", "uart:rx", "uart:=d0"})
+        EXPECT_FALSE(ParseDecoderSpec(bad, &error)) << bad;
+}
+
+TEST(LineBit, DataAndStatusNamesAndTheCapturesOwn)
+{
+    TGraph graph;
+    graph.Lines[6].Name = "CLK";
+    EXPECT_EQ(LineBit(graph, "d0"), 0);
+    EXPECT_EQ(LineBit(graph, "D7"), 7);
+    EXPECT_EQ(LineBit(graph, "busy"), 7);
+    EXPECT_EQ(LineBit(graph, "Err"), 3);
+    EXPECT_EQ(LineBit(graph, "CLK"), 6);
+    EXPECT_EQ(LineBit(graph, "d8"), std::nullopt);
+    EXPECT_EQ(LineBit(graph, ""), std::nullopt);
+}
+
+} // namespace
+} // namespace pravex

@@ -1,0 +1,110 @@
+#include <tarimetr/HistoryUnit.h>
+
+#include <tarimetr/Messages.h>
+#include <tarimetr/ReadOuts.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace tarimetr {
+
+bool ExportHistoryCsv(const std::vector<HistoryRow>& rows, const std::string& logPath, TarimetrPrompts& prompts,
+                      StateFile& files)
+{
+    FileChoice request;
+    request.title = "Export do CSV";
+    request.filters = {"Soubory CSV (*.csv)", "Všechny soubory (*)"};
+    // Beside the log, where the user keeps the program's files.
+    const std::filesystem::path folder = std::filesystem::path(logPath).parent_path();
+    request.initial = (folder / "spojeni.csv").string();
+    request.mustExist = false;
+    request.save = true;
+    const auto path = prompts.ChooseFile(request);
+    if (!path) {
+        return false;
+    }
+    if (!files.Replace(*path, HistoryCsv(rows))) {
+        prompts.ShowMessage(msg::kLogWriteFailed, msg::kTitleError, MessageIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+AnalysisFilters HistoryUnit::Filters() const
+{
+    AnalysisFilters f;
+    f.yearSel = std::max(0, view.yearSel);
+    f.monthSel = std::max(0, view.monthSel);
+    f.filtrDenVTydnu = std::max(0, view.weekdaySel);
+    f.filtrAnalyzaPasmo = std::max(0, view.bandSel);
+    f.uctStart = static_cast<int>(m_settings.uctStart);
+    f.uctStartNext = static_cast<int>(m_settings.uctStartNext);
+    return f;
+}
+
+void HistoryUnit::Open()
+{
+    const AnalysisFilters panel = m_analysis.Filters();
+    view.yearSel = panel.yearSel;
+    view.monthSel = panel.monthSel;
+    view.weekdaySel = panel.filtrDenVTydnu;
+    view.bandSel = panel.filtrAnalyzaPasmo;
+    Update();
+}
+
+bool HistoryUnit::Refresh()
+{
+    if (m_analysis.Loads() == m_shownLoad) {
+        return false;
+    }
+    Update();
+    return true;
+}
+
+void HistoryUnit::Update()
+{
+    m_shownLoad = m_analysis.Loads();
+    view.years = m_analysis.book.years.Entries();
+    if (view.yearSel >= static_cast<int>(view.years.size())) {
+        view.yearSel = 0;
+    }
+    const AnalysisFilters f = Filters();
+    const ConnectionHistory& history = m_analysis.history;
+    history.Rows(f, view.rows);
+    const AnalysisTotals t = history.Totals(f);
+    view.totals = "Spojení: " + std::to_string(view.rows.size()) + "   čas: " + HistoryDuration(t.seconds) +
+                  "   účtováno: " + HistoryDuration(t.charged) + "   cena: " + HistoryPrice(t.price) + " Kč";
+    view.bars = view.chart == ChartKind::Days ? history.DailyChart(f) : history.MonthlyChart(f);
+}
+
+void HistoryUnit::OnYearSelected(int position)
+{
+    view.yearSel = position;
+    Update();
+}
+
+void HistoryUnit::OnMonthSelected(int position)
+{
+    view.monthSel = position;
+    Update();
+}
+
+void HistoryUnit::OnWeekdaySelected(int position)
+{
+    view.weekdaySel = position;
+    Update();
+}
+
+void HistoryUnit::OnBandSelected(int position)
+{
+    view.bandSel = position;
+    Update();
+}
+
+void HistoryUnit::OnChartKind(ChartKind kind)
+{
+    view.chart = kind;
+    Update();
+}
+
+} // namespace tarimetr
