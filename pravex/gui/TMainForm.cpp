@@ -1,5 +1,6 @@
 #include <pravex/ButtonPictures.h>
 #include <pravex/CursorMouse.h>
+#include <pravex/FramePlacement.h>
 #include <pravex/ImportedCapture.h>
 #include <pravex/TimeAxis.h>
 #include <pravex/TMainForm.h>
@@ -9,9 +10,11 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QStatusBar>
@@ -319,9 +322,23 @@ StartUpResult TMainForm::MainFormCreate(const StartUpOptions& options)
     const StartUpResult result = m_main.StartUp(options);
     if (result != StartUpResult::Run)
         return result;
-    const AnalyzerSettings& s = m_analyzer.Settings;
-    m_wantedFrame = QRect(s.WindowLeft, s.WindowTop, std::max(s.WindowWidth, kMinFormWidth),
-                          std::max(s.WindowHeight, kMinFormHeight));
+    AnalyzerSettings& s = m_analyzer.Settings;
+    // A huge or off-screen frame from the settings would leave the window unusable (and be saved again).
+    const QPoint centre(s.WindowLeft + s.WindowWidth / 2, s.WindowTop + s.WindowHeight / 2);
+    const QScreen* screen = QGuiApplication::screenAt(centre);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    Rect frame{s.WindowLeft, s.WindowTop, s.WindowWidth, s.WindowHeight};
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        frame = ClampFrame(frame, Rect{area.x(), area.y(), area.width(), area.height()});
+    }
+    s.WindowLeft = frame.Left;
+    s.WindowTop = frame.Top;
+    s.WindowWidth = frame.Width;
+    s.WindowHeight = frame.Height;
+    m_wantedFrame =
+        QRect(frame.Left, frame.Top, std::max(frame.Width, kMinFormWidth), std::max(frame.Height, kMinFormHeight));
     resize(m_wantedFrame.size());
     move(m_wantedFrame.topLeft());
     resizeform();

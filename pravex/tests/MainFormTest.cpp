@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -195,6 +196,22 @@ class MainFormTest : public QObject
     }
 
 private slots:
+    void clampsAHugeOffScreenFrameFromTheSettingsAndSavesTheClampedOne()
+    {
+        TMainForm& f = Start([](Analyzer& a) {
+            a.Settings.WindowLeft = 99999;
+            a.Settings.WindowTop = -99999;
+            a.Settings.WindowWidth = 99999;
+            a.Settings.WindowHeight = 99999;
+        });
+        const QRect area = f.screen()->availableGeometry();
+        QVERIFY2(area.contains(f.frameGeometry()), "the frame is not on the screen");
+        QCOMPARE(f.frameGeometry().size(), area.size());
+        f.close();
+        const AnalyzerSettings& s = m_analyzer->Settings;
+        QCOMPARE(QRect(s.WindowLeft, s.WindowTop, s.WindowWidth, s.WindowHeight), f.frameGeometry());
+    }
+
     void startsWithTheDesignedStateAndHints()
     {
         TMainForm& f = Start();
