@@ -319,7 +319,12 @@ void TMainForm::BuildKeys()
 
 StartUpResult TMainForm::MainFormCreate(const StartUpOptions& options)
 {
+    // A start-up message parented to the hidden form would create its native window, and a top-level
+    // window moved once created places its inner area, not its frame: the title bar would drift up by
+    // its height on every start. Until the form is shown, messages stand alone.
+    m_prompts.SetParentWidget(nullptr);
     const StartUpResult result = m_main.StartUp(options);
+    m_prompts.SetParentWidget(this);
     if (result != StartUpResult::Run)
         return result;
     AnalyzerSettings& s = m_analyzer.Settings;

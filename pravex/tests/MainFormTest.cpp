@@ -196,6 +196,29 @@ class MainFormTest : public QObject
     }
 
 private slots:
+    void aStartUpMessageLeavesTheHiddenWindowUncreatedSoItsFramePositionHolds()
+    {
+        const QTemporaryDir folder;
+        const QString damaged = folder.filePath(QStringLiteral("short.pvx"));
+        std::ofstream(damaged.toStdString()) << std::string(204, 'x');
+        bool created = true;
+        bool seen = false;
+        AnswerDialog(QStringLiteral("ErrorBox"), QString(), [&](QWidget*) {
+            seen = true;
+            created = m_form->testAttribute(Qt::WA_WState_Created);
+        });
+        // Moved while created but hidden, the position would be taken for the inner area's.
+        TMainForm& f = Start(
+            [](Analyzer& a) {
+                a.Settings.WindowLeft = 40;
+                a.Settings.WindowTop = 30;
+            },
+            {damaged.toStdString()});
+        QVERIFY(seen);
+        QVERIFY(!created);
+        QCOMPARE(f.frameGeometry().topLeft(), QPoint(40, 30));
+    }
+
     void clampsAHugeOffScreenFrameFromTheSettingsAndSavesTheClampedOne()
     {
         TMainForm& f = Start([](Analyzer& a) {
