@@ -24,10 +24,20 @@ TLoadingForm::TLoadingForm() : QWidget(nullptr, Qt::SplashScreen | Qt::Frameless
 
 void TLoadingForm::ShowAndPaint()
 {
+    qApp->installEventFilter(this);
     show();
     raise();
     repaint();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool TLoadingForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && qobject_cast<QDialog*>(watched)) {
+        qApp->removeEventFilter(this);
+        hide();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 MessageForm::MessageForm(const QString& objectName, const QString& caption, QStyle::StandardPixmap icon,

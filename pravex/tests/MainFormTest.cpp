@@ -1,4 +1,5 @@
 #include <pravex/MainUnit.h>
+#include <pravex/PravexForms.h>
 #include <pravex/QtAnalyzerPrompts.h>
 #include <pravex/TMainForm.h>
 
@@ -217,6 +218,18 @@ private slots:
         QVERIFY(seen);
         QVERIFY(!created);
         QCOMPARE(f.frameGeometry().topLeft(), QPoint(40, 30));
+    }
+
+    void theSplashMakesWayForAStartUpDialog()
+    {
+        TLoadingForm splash;
+        splash.ShowAndPaint();
+        QVERIFY(splash.isVisible());
+        bool splashShown = true;
+        AnswerDialog(QStringLiteral("ErrorBox"), QString(), [&](QWidget*) { splashShown = splash.isVisible(); });
+        QtAnalyzerPrompts prompts;
+        prompts.ErrorMessage("Soubor je poškozen!");
+        QVERIFY(!splashShown);
     }
 
     void clampsAHugeOffScreenFrameFromTheSettingsAndSavesTheClampedOne()

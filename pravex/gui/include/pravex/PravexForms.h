@@ -21,6 +21,10 @@ public:
     TLoadingForm();
     /// Shows the splash and lets it paint before the start-up blocks.
     void ShowAndPaint();
+
+protected:
+    /// Hides the splash when a dialog opens, so the always-on-top strip never covers a start-up message.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 /// A small fixed-size modal dialog: an icon at the left, lines of text at the right, buttons below. Each
