@@ -78,12 +78,16 @@ for program in "${programs[@]}"; do
 done
 [ ! -e "$prefix/bin/portable" ] || fail "the installed bin/ is marked as a portable folder"
 
-# pravex's MIME type: a capture that pravex-cli wrote is recognised by its header alone (a name
-# without .pvx), a file with the signature but a damaged header is not, and the menu entry opens it.
+# pravex's MIME types: a capture that pravex-cli wrote is recognised by its header alone (a name
+# without .pvx), a file with the signature but a damaged header is not, its .sr and .vcd exports are
+# recognised by name (a session renamed to .zip is not a session), and the menu entry opens all three.
 if [[ " ${programs[*]} " == *" pravex "* ]] && [ -x "$prefix/bin/pravex" ]; then
     mime=$prefix/share/mime/packages/org.example.pravex.xml
     expect_file_contains "$mime" 'type="application/x-pravex-capture"'
-    expect_file_contains "$prefix/share/applications/org.example.pravex.desktop" "MimeType=application/x-pravex-capture;"
+    expect_file_contains "$mime" 'type="application/vnd.sigrok.session"'
+    expect_file_contains "$mime" 'type="text/x-vcd"'
+    expect_file_contains "$prefix/share/applications/org.example.pravex.desktop" \
+        "MimeType=application/x-pravex-capture;application/vnd.sigrok.session;text/x-vcd;"
     expect_file_contains "$prefix/share/applications/org.example.pravex.desktop" "Exec=pravex %f"
     if command -v update-mime-database >/dev/null && command -v gio >/dev/null && [ -x "$prefix/bin/pravex-cli" ]; then
         mkdir -p "$WORK/mime/share/mime/packages"
@@ -97,6 +101,13 @@ if [[ " ${programs[*]} " == *" pravex "* ]] && [ -x "$prefix/bin/pravex" ]; then
         expect_eq "type of a capture" "$(content_type "$WORK/capture.bin")" "application/x-pravex-capture"
         [ "$(content_type "$WORK/damaged.bin")" != "application/x-pravex-capture" ] ||
             fail "a cut header is taken for a capture"
+        expect_exit 0 "$prefix/bin/pravex-cli" export "$WORK/capture.pvx" -o "$WORK/capture.sr"
+        expect_exit 0 "$prefix/bin/pravex-cli" export "$WORK/capture.pvx" -o "$WORK/capture.vcd"
+        cp "$WORK/capture.sr" "$WORK/capture.zip"
+        expect_eq "type of a sigrok session" "$(content_type "$WORK/capture.sr")" "application/vnd.sigrok.session"
+        expect_eq "type of a Value Change Dump" "$(content_type "$WORK/capture.vcd")" "text/x-vcd"
+        [ "$(content_type "$WORK/capture.zip")" != "application/vnd.sigrok.session" ] ||
+            fail "any zip is taken for a sigrok session"
         unset XDG_DATA_DIRS XDG_DATA_HOME
     fi
 fi
