@@ -2,6 +2,7 @@
 // input modes, the about box and the out-of-memory message, saved as PNG files into $SHOT_DIR.
 #include <pravex/MainUnit.h>
 #include <pravex/PravexDialogs.h>
+#include <pravex/PravexForms.h>
 #include <pravex/QtAnalyzerPrompts.h>
 #include <testing/ShotDir.h>
 
@@ -90,6 +91,14 @@ private slots:
 
     // A buffer that cannot be had: the message box the core asks for, as the window shows it. At the
     // smallest size the message is the last word, so no settings dialog follows.
+    void loadingStrip()
+    {
+        TLoadingForm splash;
+        splash.ShowAndPaint();
+        QCOMPARE(splash.size(), QSize(400, 21));
+        Save(splash, "pravex-loading");
+    }
+
     void outOfMemoryMessage()
     {
         Analyzer analyzer;

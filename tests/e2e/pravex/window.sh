@@ -96,12 +96,8 @@ app_pid=$APP_PID
 err=$(wait_window '^Chyba!$' 20)
 wait_drawn "$err"
 shot "$err" pravex-port-error
-# Both are centred on the screen: the dialog is moved off the splash for its picture.
-xdotool windowmove --sync "$err" 0 0
-splash=$(wait_window '^loading$' 1)
-wait_drawn "$splash"
-shot "$splash" pravex-loading
-[ "$(import -window "$splash" -format '%w x %h' info: 2>/dev/null)" = "400 x 21" ] || fail "the splash is not 400 x 21"
+# Both are centred on the screen: the always-on-top splash makes way for the dialog.
+wait_until 5 window_gone '^loading$' || fail "the splash covers the port error dialog"
 keys "$err" Escape
 wid=$(wait_window '^Pravex v2.0beta$' 10)
 wait_drawn "$wid"
