@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace pravex {
 
@@ -329,7 +330,13 @@ StartUpResult TMainForm::MainFormCreate(const StartUpOptions& options)
         return result;
     AnalyzerSettings& s = m_analyzer.Settings;
     // A huge or off-screen frame from the settings would leave the window unusable (and be saved again).
-    const QPoint centre(s.WindowLeft + s.WindowWidth / 2, s.WindowTop + s.WindowHeight / 2);
+    // In 64 bits: the settings' numbers may be anything, and their sum must not overflow.
+    const auto middle = [](int start, int extent) {
+        const long long m = static_cast<long long>(start) + extent / 2;
+        return static_cast<int>(
+            std::clamp<long long>(m, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    };
+    const QPoint centre(middle(s.WindowLeft, s.WindowWidth), middle(s.WindowTop, s.WindowHeight));
     const QScreen* screen = QGuiApplication::screenAt(centre);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
