@@ -523,7 +523,7 @@ int Decode(const cli::Arguments& args)
     DecodeRequest request;
     for (const std::string& text : args.Values("-P")) {
         std::string error;
-        auto spec = ParseDecoderSpec(text, &error);
+        auto spec = ParseDecoderRequest(text, &error);
         if (!spec)
             throw cli::UsageError(error);
         request.Stack.push_back(std::move(*spec));

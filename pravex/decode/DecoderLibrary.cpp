@@ -269,7 +269,7 @@ std::optional<std::vector<Annotation>> DecoderLibrary::Run(const DecodeRequest& 
     std::unique_ptr<srd_session, SessionDestroyer> session(raw);
 
     srd_decoder_inst* below = nullptr;
-    for (const DecoderSpec& spec : request.Stack) {
+    for (const DecoderRequest& spec : request.Stack) {
         const auto info = Find(spec.Decoder);
         if (!info)
             return fail("Dekodér \"" + spec.Decoder + "\" není nainstalován.");

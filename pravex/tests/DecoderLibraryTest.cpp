@@ -47,7 +47,7 @@ protected:
     {
         DecodeRequest request;
         for (const auto& text : stack)
-            request.Stack.push_back(*ParseDecoderSpec(text, nullptr));
+            request.Stack.push_back(*ParseDecoderRequest(text, nullptr));
         TGraph graph;
         graph.Lines[5].Name = "SDA";
         request.Line = [graph](const std::string& name) { return LineBit(graph, name); };
@@ -61,7 +61,7 @@ protected:
     {
         DecodeRequest request;
         for (const auto& text : stack)
-            request.Stack.push_back(*ParseDecoderSpec(text, nullptr));
+            request.Stack.push_back(*ParseDecoderRequest(text, nullptr));
         request.Line = [](const std::string& name) { return LineBit(TGraph{}, name); };
         Signal idle(0xFF);
         idle.Hold(100);
@@ -199,9 +199,9 @@ TEST_F(DecoderLibraryTest, BadStacksSayWhatIsWrong)
         EXPECT_THAT(Failure(stack), HasSubstr(expected)) << stack.front();
 }
 
-TEST(ParseDecoderSpec, SplitsIdChannelsAndOptions)
+TEST(ParseDecoderRequest, SplitsIdChannelsAndOptions)
 {
-    const auto spec = ParseDecoderSpec("uart:rx=d0:baudrate=9600:format=", nullptr);
+    const auto spec = ParseDecoderRequest("uart:rx=d0:baudrate=9600:format=", nullptr);
     ASSERT_TRUE(spec);
     EXPECT_EQ(spec->Decoder, "uart");
     EXPECT_THAT(spec->Settings, ElementsAre(std::pair<std::string, std::string>{"rx", "d0"},
@@ -209,7 +209,7 @@ TEST(ParseDecoderSpec, SplitsIdChannelsAndOptions)
                                             std::pair<std::string, std::string>{"format", ""}));
     std::string error;
     for (const char* bad : {"", ":rx=d0", "uart:rx", "uart:=d0"})
-        EXPECT_FALSE(ParseDecoderSpec(bad, &error)) << bad;
+        EXPECT_FALSE(ParseDecoderRequest(bad, &error)) << bad;
 }
 
 TEST(LineBit, DataAndStatusNamesAndTheCapturesOwn)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <pravex/DecoderSpec.h>
+#include <pravex/DecoderRequest.h>
 #include <pravex/Measure.h>
 
 #include <cstdint>
@@ -50,10 +50,10 @@ struct Annotation
     std::vector<std::string> Texts; // longest first
 };
 
-/// Decoders of the stack in order, each taking its channels and options from its DecoderSpec.
+/// Decoders of the stack in order, each taking its channels and options from its DecoderRequest.
 struct DecodeRequest
 {
-    std::vector<DecoderSpec> Stack;
+    std::vector<DecoderRequest> Stack;
     /// Line bits for a channel's value ("d0", "Busy", a line's name).
     std::function<std::optional<int>(const std::string&)> Line;
 };

@@ -12,14 +12,14 @@ namespace pravex {
 
 /// One decoder of a stack as the user gives it: "uart:rx=d0:baudrate=9600". Whether a key is a
 /// channel or an option is the decoder's to say.
-struct DecoderSpec
+struct DecoderRequest
 {
     std::string Decoder;
     std::vector<std::pair<std::string, std::string>> Settings;
 };
 
 /// Splits "id[:key=value]..."; nullopt with a message in *error when a part has no "=" or no key.
-std::optional<DecoderSpec> ParseDecoderSpec(std::string_view text, std::string* error);
+std::optional<DecoderRequest> ParseDecoderRequest(std::string_view text, std::string* error);
 
 /// The bit of the capture's line named `name`: "d0".."d7", a status line's name ("Err".."Busy",
 /// any case) or a line's own name in the capture. Nullopt when no line is called so.

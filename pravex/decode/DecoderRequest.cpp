@@ -1,4 +1,4 @@
-#include <pravex/DecoderSpec.h>
+#include <pravex/DecoderRequest.h>
 
 #include <cctype>
 
@@ -18,14 +18,14 @@ bool SameIgnoringCase(std::string_view a, std::string_view b)
 
 } // namespace
 
-std::optional<DecoderSpec> ParseDecoderSpec(std::string_view text, std::string* error)
+std::optional<DecoderRequest> ParseDecoderRequest(std::string_view text, std::string* error)
 {
-    const auto fail = [&](std::string message) -> std::optional<DecoderSpec> {
+    const auto fail = [&](std::string message) -> std::optional<DecoderRequest> {
         if (error)
             *error = std::move(message);
         return std::nullopt;
     };
-    DecoderSpec spec;
+    DecoderRequest spec;
     std::size_t colon = std::min(text.find(':'), text.size());
     spec.Decoder = std::string(text.substr(0, colon));
     if (spec.Decoder.empty())
