@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to the VCD reader and checks the capture it gives.
+#include "ImportedCaptureCheck.h"
+
 #include <pravex/VcdImport.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -17,18 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     const auto capture =
         pravex::ReadVcd(std::string_view(reinterpret_cast<const char*>(data), size), options, "fuzz.vcd", &error);
-    if (!capture) {
-        if (error.empty()) // every refusal says why
-            std::abort();
-        return 0;
-    }
-    if (capture->Samples.empty() || capture->Samples.size() > static_cast<std::size_t>(pravex::kMaxBufferSize))
-        std::abort();
-    if (capture->Names.empty() || capture->Names.size() > 8 || !(capture->SampleRate > 0.0))
-        std::abort();
-    const unsigned unused = 0xFFu << capture->Names.size();
-    for (const std::uint8_t sample : capture->Samples)
-        if ((sample & unused) != 0)
-            std::abort();
+    CheckImportedCapture(capture, error);
     return 0;
 }
