@@ -39,12 +39,6 @@ QComboBox* List(const std::vector<std::string>& entries, const char* name, QWidg
     return list;
 }
 
-void Select(QComboBox* list, int position)
-{
-    const QSignalBlocker block(list);
-    list->setCurrentIndex(position < list->count() ? position : -1);
-}
-
 } // namespace
 
 /// The rows of the unit's view; texts are made when the table asks for them.
@@ -193,13 +187,7 @@ void HistoryWindow::Call(void (HistoryUnit::*handler)(int), int position)
 void HistoryWindow::Mirror()
 {
     const HistoryView& v = m_unit.view;
-    if (v.years != m_shownYears) {
-        const QSignalBlocker block(m_years);
-        m_years->clear();
-        for (const std::string& e : v.years)
-            m_years->addItem(Q(e));
-        m_shownYears = v.years;
-    }
+    MirrorEntries(m_years, m_shownYears, v.years);
     Select(m_years, v.yearSel);
     Select(m_months, v.monthSel);
     Select(m_weekdays, v.weekdaySel);

@@ -157,12 +157,6 @@ void SetText(QLineEdit* edit, const std::string& text)
     }
 }
 
-void Select(QComboBox* list, int position)
-{
-    const QSignalBlocker block(list);
-    list->setCurrentIndex(position < list->count() ? position : -1);
-}
-
 } // namespace
 
 QIcon TarimetrIcon()
@@ -367,13 +361,7 @@ void MainDialog::Mirror()
     SetChecked(m_checkVersion, v.checkVersion);
     SetChecked(m_logging, v.logging);
 
-    if (v.years != m_shownYears) {
-        const QSignalBlocker block(m_years);
-        m_years->clear();
-        for (const std::string& e : v.years)
-            m_years->addItem(Q(e));
-        m_shownYears = v.years;
-    }
+    MirrorEntries(m_years, m_shownYears, v.years);
     Select(m_years, v.yearSel);
     Select(m_months, v.monthSel);
     Select(m_weekdays, v.weekdaySel);

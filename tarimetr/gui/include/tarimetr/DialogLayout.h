@@ -6,6 +6,9 @@
 #include <QFont>
 #include <QWidget>
 
+#include <string>
+#include <vector>
+
 namespace tarimetr {
 
 /// The font of every window of the program: 8-point sans.
@@ -24,5 +27,12 @@ T* Place(T* control, const qtgui::DialogUnits& units, int id, int x, int y, int 
 
 /// A drop-down list: its height in a dialog template includes the list, the closed box is one line.
 QComboBox* PlaceList(QComboBox* list, const qtgui::DialogUnits& units, int id, int x, int y, int width);
+
+/// Selects an entry without a change signal; a position past the list selects nothing.
+void Select(QComboBox* list, int position);
+
+/// Fills the list with `entries` when they differ from `shown` (the entries it holds), without a
+/// change signal, so that mirroring a view does not rebuild an unchanged list.
+void MirrorEntries(QComboBox* list, std::vector<std::string>& shown, const std::vector<std::string>& entries);
 
 } // namespace tarimetr
