@@ -1,0 +1,30 @@
+#pragma once
+
+#include <pravex/DecoderLibrary.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pravex {
+
+/// One row of annotations as the window shows it. A decoder's rows come in the decoder's own order,
+/// the decoders in the stack's order; a class that belongs to no row has a row of its own, named after it.
+struct AnnotationRowInfo
+{
+    std::string Decoder; ///< the decoder's id
+    std::string Row;     ///< as in Annotation::Row
+    std::string Label;   ///< the row's caption, e.g. "uart: RX data"
+    bool operator==(const AnnotationRowInfo&) const = default;
+};
+
+/// What decoding one capture gave: the rows to show and every annotation of the stack.
+struct DecodeResult
+{
+    std::vector<AnnotationRowInfo> Rows;
+    std::vector<Annotation> Annotations; ///< in the order the decoders gave them
+    double SampleRate = 0.0;
+    std::uint64_t Samples = 0;
+};
+
+} // namespace pravex
