@@ -115,13 +115,27 @@ DecoderInfo Describe(const srd_decoder* dec)
                      Channels(dec->opt_channels),
                      {},
                      Strings(dec->inputs),
-                     Strings(dec->outputs)};
+                     Strings(dec->outputs),
+                     {},
+                     {}};
     for (const GSList* l = dec->options; l; l = l->next) {
         const auto* opt = static_cast<const srd_decoder_option*>(l->data);
         DecoderOption option{Text(opt->id), Text(opt->desc), VariantText(opt->def), {}};
         for (const GSList* v = opt->values; v; v = v->next)
             option.Values.push_back(VariantText(static_cast<GVariant*>(v->data)));
         info.Options.push_back(std::move(option));
+    }
+    for (const GSList* l = dec->annotations; l; l = l->next) {
+        const auto* names = static_cast<char* const*>(l->data);
+        info.AnnotationClasses.push_back(
+            {names && names[0] ? Text(names[0]) : "", names && names[0] ? Text(names[1]) : ""});
+    }
+    for (const GSList* l = dec->annotation_rows; l; l = l->next) {
+        const auto* row = static_cast<const srd_decoder_annotation_row*>(l->data);
+        DecoderAnnotationRow info_row{Text(row->id), Text(row->desc), {}};
+        for (const GSList* c = row->ann_classes; c; c = c->next)
+            info_row.Classes.push_back(GPOINTER_TO_INT(c->data));
+        info.AnnotationRows.push_back(std::move(info_row));
     }
     return info;
 }
