@@ -360,7 +360,9 @@ std::optional<std::vector<Annotation>> DecoderLibrary::Run(const DecodeRequest& 
     if (const int r = srd_session_start(session.get()); r != SRD_OK)
         return libraryFailure("Dekódování nelze spustit", r);
 
-    constexpr std::int64_t kBlock = std::int64_t{1} << 20;
+    // A busy line takes the decoders about 2 µs a sample: blocks of 64 Ki samples let a cancel (a
+    // closing window) be heard within about a tenth of a second.
+    constexpr std::int64_t kBlock = std::int64_t{1} << 16;
     std::vector<std::uint8_t> block(
         static_cast<std::size_t>(std::min(kBlock, std::max<std::int64_t>(samples.Size(), 1))));
     for (std::int64_t first = 0; first < samples.Size(); first += kBlock) {
