@@ -21,7 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -166,24 +166,14 @@ void BM_SigrokCliUart(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    const std::string command = "sigrok-cli -i '" + *path + "' -P " + kUart;
-    std::size_t annotations = 0;
+    // Its output goes to a file: sigrok-cli writes each annotation with a write call of its own,
+    // which through a pipe would time our reading as much as its decoding.
+    const std::string output = dir.File("annotations.txt");
+    const std::string command = "sigrok-cli -i '" + *path + "' -P " + kUart + " > '" + output + "'";
     const double cpuBefore = CpuSeconds(RUSAGE_CHILDREN);
     const auto began = Clock::now();
     for (auto _ : state) {
-        // Reading its output as it comes keeps the pipe from stalling it; one line an annotation.
-        std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-        if (!pipe) {
-            state.SkipWithError("sigrok-cli cannot be started");
-            return;
-        }
-        annotations = 0;
-        char buffer[1 << 16];
-        std::size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0)
-            for (std::size_t i = 0; i < got; ++i)
-                annotations += buffer[i] == '\n';
-        if (pclose(pipe.release()) != 0) {
+        if (std::system(command.c_str()) != 0) {
             state.SkipWithError("sigrok-cli failed");
             return;
         }
@@ -194,6 +184,11 @@ void BM_SigrokCliUart(benchmark::State& state)
         state.counters["x_sigrok_cli"] = *g_runSeconds / seconds;
         state.counters["x_sigrok_cli_cpu"] = *g_runCpuSeconds / cpuSeconds;
     }
+    // One line an annotation.
+    std::size_t annotations = 0;
+    std::ifstream lines(output, std::ios::binary);
+    for (std::string line; std::getline(lines, line);)
+        ++annotations;
     Report(state, annotations, seconds, cpuSeconds);
 }
 
