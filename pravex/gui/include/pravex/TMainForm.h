@@ -1,5 +1,6 @@
 #pragma once
 
+#include <pravex/DecodeControls.h>
 #include <pravex/MainUnit.h>
 #include <pravex/MeasureView.h>
 #include <pravex/QtAnalyzerPrompts.h>
@@ -31,8 +32,10 @@ namespace pravex {
 class TMainForm final : public QMainWindow, public ViewListener
 {
 public:
-    /// `dialogs` may be null: the settings, colours and about items are then disabled.
-    TMainForm(Analyzer& analyzer, MainUnit& main, QtAnalyzerPrompts& prompts, WorkspaceDialogs* dialogs);
+    /// `dialogs` may be null: the settings, colours and about items are then disabled; so may `decoder`,
+    /// and then nothing is decoded.
+    TMainForm(Analyzer& analyzer, MainUnit& main, QtAnalyzerPrompts& prompts, WorkspaceDialogs* dialogs,
+              DecodeRunner* decoder = nullptr);
     ~TMainForm() override;
 
     /// The creation of the window: the core's start-up, then the window's size and position from the settings.
@@ -121,6 +124,8 @@ public:
     QAction* About1;
     QAction* ZoomToCursors1;
     QAction* WholeCapture1;
+    /// The "Dekódování" menu, the decoding status and the decoders dialog.
+    DecodeControls* Decoding = nullptr;
 
     const PlotView& Plot() const { return m_main.View.Plot; }
 
