@@ -5,6 +5,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -48,7 +49,7 @@ TDecodersForm::TDecodersForm(QWidget* parent) : QDialog(parent)
     left->addWidget(m_filter);
     m_decoders = Named(new QListWidget, "DecoderList");
     left->addWidget(m_decoders, 1);
-    m_add = Named(new QPushButton(QStringLiteral("Přidat")), "AddBt");
+    m_add = Named(new QPushButton(QStringLiteral("&Přidat")), "AddBt");
     m_add->setToolTip(QStringLiteral("Přidá vybraný dekodér navrch"));
     left->addWidget(m_add);
 
@@ -57,7 +58,7 @@ TDecodersForm::TDecodersForm(QWidget* parent) : QDialog(parent)
     m_stack = Named(new QListWidget, "StackList");
     m_stack->setMaximumHeight(110);
     right->addWidget(m_stack);
-    m_remove = Named(new QPushButton(QStringLiteral("Odebrat")), "RemoveBt");
+    m_remove = Named(new QPushButton(QStringLiteral("&Odebrat")), "RemoveBt");
     right->addWidget(m_remove);
     m_channelsBox = Named(new QGroupBox(QStringLiteral("Kanály")), "ChannelsBox");
     m_channels = new QFormLayout(m_channelsBox);
@@ -80,8 +81,10 @@ TDecodersForm::TDecodersForm(QWidget* parent) : QDialog(parent)
 
     auto* buttons = new QDialogButtonBox;
     auto* ok = Named(buttons->addButton(QStringLiteral("O.K."), QDialogButtonBox::AcceptRole), "OKBt");
-    Named(buttons->addButton(QStringLiteral("Storno"), QDialogButtonBox::RejectRole), "StornoBt");
-    ok->setDefault(true);
+    auto* cancel = Named(buttons->addButton(QStringLiteral("Storno"), QDialogButtonBox::RejectRole), "StornoBt");
+    // Enter belongs to the filter (it adds the decoder picked) and to the option fields.
+    for (QPushButton* b : {ok, cancel, m_add, m_remove})
+        b->setAutoDefault(false);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -89,9 +92,10 @@ TDecodersForm::TDecodersForm(QWidget* parent) : QDialog(parent)
     all->addLayout(columns, 1);
     all->addWidget(m_problem);
     all->addWidget(buttons);
-    resize(640, 440);
+    resize(760, 460);
 
     connect(m_filter, &QLineEdit::textChanged, this, [this] { FilterChange(); });
+    connect(m_filter, &QLineEdit::returnPressed, this, [this] { AddBtClick(); });
     connect(m_decoders, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
     connect(m_decoders, &QListWidget::itemDoubleClicked, this, [this] { AddBtClick(); });
     connect(m_add, &QPushButton::clicked, this, [this] { AddBtClick(); });
@@ -243,6 +247,17 @@ void TDecodersForm::ShowProblem(const std::string& text)
 {
     m_problem->setText(Q(text));
     m_problem->setVisible(!text.empty());
+}
+
+void TDecodersForm::keyPressEvent(QKeyEvent* event)
+{
+    // Enter is no "O.K.": in the filter it adds the decoder picked, and a value typed into an option
+    // is not taken for the end of the dialog.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TDecodersForm::done(int result)

@@ -46,6 +46,9 @@ public:
 
     void done(int result) override;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void FillStack(int select);
     void FillEntry();
