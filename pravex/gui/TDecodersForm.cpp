@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace pravex {
@@ -56,7 +57,7 @@ TDecodersForm::TDecodersForm(QWidget* parent) : QDialog(parent)
     auto* right = new QVBoxLayout;
     right->addWidget(new QLabel(QStringLiteral("Dekodéry záznamu (odspodu):")));
     m_stack = Named(new QListWidget, "StackList");
-    m_stack->setMaximumHeight(110);
+    m_stack->setMaximumHeight(80);
     right->addWidget(m_stack);
     m_remove = Named(new QPushButton(QStringLiteral("&Odebrat")), "RemoveBt");
     right->addWidget(m_remove);
@@ -64,9 +65,15 @@ TDecodersForm::TDecodersForm(QWidget* parent) : QDialog(parent)
     m_channels = new QFormLayout(m_channelsBox);
     right->addWidget(m_channelsBox);
     m_optionsBox = Named(new QGroupBox(QStringLiteral("Volby")), "OptionsBox");
-    m_options = new QFormLayout(m_optionsBox);
-    right->addWidget(m_optionsBox);
-    right->addStretch(1);
+    // Some decoders have a score of options: they scroll.
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* fields = new QWidget;
+    m_options = new QFormLayout(fields);
+    scroll->setWidget(fields);
+    (new QVBoxLayout(m_optionsBox))->addWidget(scroll);
+    right->addWidget(m_optionsBox, 1);
 
     auto* columns = new QHBoxLayout;
     columns->addLayout(left, 1);
@@ -92,7 +99,7 @@ TDecodersForm::TDecodersForm(QWidget* parent) : QDialog(parent)
     all->addLayout(columns, 1);
     all->addWidget(m_problem);
     all->addWidget(buttons);
-    resize(760, 460);
+    resize(760, 560);
 
     connect(m_filter, &QLineEdit::textChanged, this, [this] { FilterChange(); });
     connect(m_filter, &QLineEdit::returnPressed, this, [this] { AddBtClick(); });
@@ -228,9 +235,7 @@ void TDecodersForm::FillEntry()
         }
         field->setObjectName(Q("option_" + id));
         field->setToolTip(Q(option.Description));
-        auto* label = new QLabel(Q(option.Description + ":"));
-        label->setWordWrap(true);
-        m_options->addRow(label, field);
+        m_options->addRow(new QLabel(Q(option.Description + ":")), field);
     }
     if (m_options->rowCount() == 0)
         m_options->addRow(new QLabel(QStringLiteral("Dekodér nemá žádné volby.")));
