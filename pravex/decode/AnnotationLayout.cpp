@@ -61,6 +61,13 @@ std::span<const AnnotationIndex::Entry> AnnotationIndex::Overlapping(std::size_t
     return std::span<const Entry>(r.Entries.data() + start, hi - start);
 }
 
+std::size_t AnnotationIndex::FirstReaching(std::size_t row, std::size_t after, std::uint64_t end) const
+{
+    const std::vector<std::uint64_t>& reached = m_rows[row].ReachedEnd;
+    const auto from = reached.begin() + static_cast<std::ptrdiff_t>(std::min(after + 1, reached.size()));
+    return static_cast<std::size_t>(std::lower_bound(from, reached.end(), end) - reached.begin());
+}
+
 AnnotationView AnnotationViewOf(const AnalyzerState& state)
 {
     AnnotationView v;
@@ -117,7 +124,9 @@ std::vector<AnnotationRowLayout> LayoutAnnotationRows(const AnnotationIndex& ind
         AnnotationRowLayout& row = rows[r];
         row.Label = result->Rows[r].Label;
         bool lastMergeable = false;
-        for (const AnnotationIndex::Entry& e : index.Overlapping(r, from, std::max(to, from + 1))) {
+        const auto entries = index.Overlapping(r, from, std::max(to, from + 1));
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const AnnotationIndex::Entry& e = entries[i];
             const std::int32_t left = ColumnOf(view, static_cast<double>(e.Start) + 1.0);
             const std::int32_t right = std::max(left, ColumnOf(view, static_cast<double>(e.End) + 1.0) - 1);
             if (right < view.Left || left > view.Right)
@@ -130,6 +139,17 @@ std::vector<AnnotationRowLayout> LayoutAnnotationRows(const AnnotationIndex& ind
                 box.Right = std::max(box.Right, rr);
                 box.Text.clear();
                 ++box.Count;
+                // What follows and ends within the box's last column joins it unseen: skip it at once, so
+                // a dense row costs a search per box rather than a step per item.
+                const double edge = view.FirstPosition + (box.Right - 31 + 0.5) * view.SamplesPerColumn - 1.0;
+                if (edge > 0.0 && edge < 1e18) {
+                    const std::size_t here = index.IndexInRow(r, e);
+                    const std::size_t next =
+                        std::min(index.FirstReaching(r, here, static_cast<std::uint64_t>(std::ceil(edge))),
+                                 here + (entries.size() - i));
+                    box.Count += static_cast<std::uint32_t>(next - here - 1);
+                    i += next - here - 1;
+                }
                 continue;
             }
             AnnotationBox box;

@@ -104,14 +104,16 @@ TEST(AnnotationLayout, ItemsWithinOneColumnMergeIntoOneBox)
         items.push_back(Item(s, s + 40, {"Data 0x41", "41"}, 1));
     items.push_back(Item(5000, 5040, {"Data 0x42", "42"}, 1)); // alone, after a gap
     items.push_back(Item(6000, 8000, {"Data 0x43", "43"}, 1)); // twenty columns: a text
+    // A frame starting among the merged ones reaches far past them: it is no part of their box, and the
+    // run after its start begins a box of its own.
+    items.push_back(Item(1000, 4000, {"Paket 1", "P"}, 2));
     const auto boxes = Row0(items, View(1.0, 100.0));
-    ASSERT_EQ(boxes.size(), 3u);
-    EXPECT_EQ(boxes[0].Left, 31);
-    EXPECT_EQ(boxes[0].Right, 51);
-    EXPECT_EQ(boxes[0].Count, 50u);
-    EXPECT_EQ(boxes[0].Text, "");
-    EXPECT_EQ(boxes[1], (AnnotationBox{81, 81, "", 1, 50, 1}));
-    EXPECT_EQ(boxes[2], (AnnotationBox{91, 110, "43", 1, 51, 1}));
+    ASSERT_EQ(boxes.size(), 5u);
+    EXPECT_EQ(boxes[0], (AnnotationBox{31, 41, "", 1, 0, 26}));
+    EXPECT_EQ(boxes[1], (AnnotationBox{41, 70, "P", 2, 52, 1}));
+    EXPECT_EQ(boxes[2], (AnnotationBox{41, 51, "", 1, 26, 24}));
+    EXPECT_EQ(boxes[3], (AnnotationBox{81, 81, "", 1, 50, 1}));
+    EXPECT_EQ(boxes[4], (AnnotationBox{91, 110, "43", 1, 51, 1}));
 }
 
 TEST(AnnotationLayout, RowsKeepTheirOrderAndLabels)

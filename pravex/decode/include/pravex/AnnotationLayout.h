@@ -37,6 +37,14 @@ public:
 
     /// The entries of a row that overlap the 0-based samples [from, to), in order of start.
     std::span<const Entry> Overlapping(std::size_t row, std::uint64_t from, std::uint64_t to) const;
+    /// The first entry of the row after `after` (an index into the row, as `Overlapping` counts from the
+    /// row's first entry) from which on some entry ends at or past `end`; those between end before it.
+    std::size_t FirstReaching(std::size_t row, std::size_t after, std::uint64_t end) const;
+    /// The index within its row of an entry of a span that Overlapping gave.
+    std::size_t IndexInRow(std::size_t row, const Entry& entry) const
+    {
+        return static_cast<std::size_t>(&entry - m_rows[row].Entries.data());
+    }
 
 private:
     struct Row
@@ -90,8 +98,9 @@ struct AnnotationRowLayout
 inline constexpr int kAnnotationTextPadding = 3;
 
 /// The rows for the view: boxes in order of start. Annotations within one column that touch the box before
-/// them (itself that narrow) merge into it, so a zoomed-out dense row gives a box per run, not per item.
-/// `textWidth` measures a text in pixels.
+/// them (itself that narrow) merge into it, and so do the ones that lie within its columns, so a zoomed-out
+/// dense row gives a box per run, not per item, and costs a binary search per box. `textWidth` measures a
+/// text in pixels.
 std::vector<AnnotationRowLayout> LayoutAnnotationRows(const AnnotationIndex& index, const AnnotationView& view,
                                                       const std::function<int(std::string_view)>& textWidth);
 
