@@ -28,6 +28,9 @@ AnnotationIndex::AnnotationIndex(std::shared_ptr<const DecodeResult> result) : m
         m_rowOf[i] = it->second;
         m_rows[it->second].Entries.push_back({a.Start, std::max(a.End, a.Start), static_cast<std::uint32_t>(i)});
     }
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        if (!m_rows[i].Entries.empty())
+            m_shownRows.push_back(i);
     for (Row& row : m_rows) {
         std::stable_sort(row.Entries.begin(), row.Entries.end(),
                          [](const Entry& a, const Entry& b) { return a.Start < b.Start; });
@@ -115,13 +118,15 @@ std::vector<AnnotationRowLayout> LayoutAnnotationRows(const AnnotationIndex& ind
     const auto& result = index.Result();
     if (!result || view.Right < view.Left || !(view.SamplesPerColumn > 0.0))
         return rows;
-    rows.resize(result->Rows.size());
+    rows.resize(index.ShownRows().size());
     // Samples that can reach a column of the view, with a column to spare each side for the rounding.
     const double offset = static_cast<double>(view.Left) - 31.0;
     const std::uint64_t from = SampleFloor(view.FirstPosition + (offset - 1.0) * view.SamplesPerColumn);
     const std::uint64_t to = SampleFloor(view.FirstPosition + (view.Right - 31.0 + 2.0) * view.SamplesPerColumn) + 1;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        AnnotationRowLayout& row = rows[r];
+    for (std::size_t shown = 0; shown < rows.size(); ++shown) {
+        const std::size_t r = index.ShownRows()[shown];
+        AnnotationRowLayout& row = rows[shown];
+        row.Row = r;
         row.Label = result->Rows[r].Label;
         bool lastMergeable = false;
         const auto entries = index.Overlapping(r, from, std::max(to, from + 1));

@@ -48,7 +48,7 @@ int AnnotationRows::RowHeight() const
 
 int AnnotationRows::WantedHeight() const
 {
-    return static_cast<int>(m_index.RowCount()) * RowHeight();
+    return static_cast<int>(m_index.ShownRows().size()) * RowHeight();
 }
 
 QColor AnnotationRows::BoxColor(int colorIndex)

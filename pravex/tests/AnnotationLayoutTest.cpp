@@ -28,7 +28,7 @@ Annotation Item(std::uint64_t start, std::uint64_t end, std::vector<std::string>
 std::shared_ptr<const DecodeResult> Result(std::vector<Annotation> annotations)
 {
     auto r = std::make_shared<DecodeResult>();
-    r->Rows = {{"uart", "data", "uart: RX data"}, {"uart", "bits", "uart: RX bits"}};
+    r->Rows = {{"uart", "data", "uart: RX data"}, {"uart", "tx", "uart: TX data"}, {"uart", "bits", "uart: RX bits"}};
     r->Annotations = std::move(annotations);
     r->SampleRate = 1e6;
     r->Samples = 100000;
@@ -116,17 +116,19 @@ TEST(AnnotationLayout, ItemsWithinOneColumnMergeIntoOneBox)
     EXPECT_EQ(boxes[4], (AnnotationBox{91, 110, "43", 1, 51, 1}));
 }
 
-TEST(AnnotationLayout, RowsKeepTheirOrderAndLabels)
+TEST(AnnotationLayout, ShownRowsKeepTheirOrderAndLabels)
 {
     const AnnotationIndex index(Result({
         Item(10, 20, {"b"}, 5, "bits"),
         Item(0, 50, {"D"}, 0, "data"),
         Item(0, 50, {"stray"}, 9, "no-such-row"),
     }));
+    // The TX row holds nothing: it takes no room.
     const auto rows = LayoutAnnotationRows(index, View(1.0), Width);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].Label, "uart: RX data");
     EXPECT_EQ(rows[1].Label, "uart: RX bits");
+    EXPECT_EQ(rows[1].Row, 2u);
     ASSERT_EQ(rows[0].Boxes.size(), 1u);
     EXPECT_EQ(rows[0].Boxes[0].Text, "D");
     ASSERT_EQ(rows[1].Boxes.size(), 1u);

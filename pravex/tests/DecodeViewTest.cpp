@@ -149,9 +149,9 @@ private slots:
         // The whole capture: the four bytes share a few columns, a merged box and no text.
         f.PaintBox1->EnsurePainted();
         auto dataRow = [&] {
-            for (std::size_t r = 0; r < result->Rows.size(); ++r)
-                if (result->Rows[r].Row == "rx-data")
-                    return f.DecodeRows->LastLayout().at(r).Boxes;
+            for (const AnnotationRowLayout& row : f.DecodeRows->LastLayout())
+                if (result->Rows.at(row.Row).Row == "rx-data")
+                    return row.Boxes;
             return std::vector<AnnotationBox>{};
         };
         QVERIFY(!dataRow().empty());

@@ -173,7 +173,7 @@ private slots:
             main.PlusBtClick();
         int row = 0;
         for (int seen = 0; row < table->model()->rowCount(); ++row)
-            if (table->model()->index(row, 1).data().toString() == QStringLiteral("uart: rx-data") && ++seen == 6)
+            if (table->model()->index(row, 1).data().toString() == QStringLiteral("uart: RX") && ++seen == 6)
                 break;
         QVERIFY(row < table->model()->rowCount());
         table->selectRow(row);

@@ -32,6 +32,8 @@ public:
 
     const std::shared_ptr<const DecodeResult>& Result() const { return m_result; }
     std::size_t RowCount() const { return m_rows.size(); }
+    /// The rows that hold any annotation: the ones shown (a decoder's rows that stay empty take no room).
+    const std::vector<std::size_t>& ShownRows() const { return m_shownRows; }
     /// The row of an annotation (an index into DecodeResult::Rows), or RowCount() for one in no row.
     std::size_t RowOf(std::size_t annotation) const { return m_rowOf[annotation]; }
 
@@ -57,6 +59,7 @@ private:
     std::shared_ptr<const DecodeResult> m_result;
     std::vector<Row> m_rows;
     std::vector<std::size_t> m_rowOf;
+    std::vector<std::size_t> m_shownRows;
 };
 
 /// The plot's mapping of samples to columns in one paint (as SampleToX has it).
@@ -90,6 +93,8 @@ struct AnnotationBox
 
 struct AnnotationRowLayout
 {
+    /// Index into DecodeResult::Rows.
+    std::size_t Row = 0;
     std::string Label;
     std::vector<AnnotationBox> Boxes;
 };
@@ -97,10 +102,10 @@ struct AnnotationRowLayout
 /// Room left for the text inside a box, in pixels each side.
 inline constexpr int kAnnotationTextPadding = 3;
 
-/// The rows for the view: boxes in order of start. Annotations within one column that touch the box before
-/// them (itself that narrow) merge into it, and so do the ones that lie within its columns, so a zoomed-out
-/// dense row gives a box per run, not per item, and costs a binary search per box. `textWidth` measures a
-/// text in pixels.
+/// The shown rows for the view, in their order, each with its boxes in order of start. Annotations within one column
+/// that touch the box before them (itself that narrow) merge into it, and so do the ones that lie within its columns,
+/// so a zoomed-out dense row gives a box per run, not per item, and costs a binary search per box. `textWidth` measures
+/// a text in pixels.
 std::vector<AnnotationRowLayout> LayoutAnnotationRows(const AnnotationIndex& index, const AnnotationView& view,
                                                       const std::function<int(std::string_view)>& textWidth);
 

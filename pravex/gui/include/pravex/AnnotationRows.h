@@ -27,7 +27,7 @@ public:
     const std::shared_ptr<const DecodeResult>& Result() const { return m_index.Result(); }
 
     int RowHeight() const;
-    /// Rows × RowHeight; 0 without a result that has rows.
+    /// The shown rows (those holding annotations) × RowHeight; 0 without a result that has such rows.
     int WantedHeight() const;
     /// The rows as the last Relayout() laid them out.
     const std::vector<AnnotationRowLayout>& LastLayout() const { return m_layout; }
