@@ -112,6 +112,10 @@ private slots:
         QCOMPARE(at(image, 429, h + 4), 0xFFFFFFFFu);
         QCOMPARE(at(image, 433, h + 4), 0xFFFFFFFFu);
         QCOMPARE(rows.LastLayout().at(1).Boxes.at(0).Text, std::string());
+        // A tip gives the whole text of a box that shows less.
+        QCOMPARE(rows.TipAt(431, h + 2), QStringLiteral("1"));
+        QCOMPARE(rows.TipAt(280, 2), QStringLiteral("Data 0x41"));
+        QCOMPARE(rows.TipAt(200, 2), QString());
 
         // Zoomed in on samples 401..900: one sample a column, the box moves and widens.
         analyzer.State.ViewFirst = 401;

@@ -35,8 +35,13 @@ public:
     /// The fill of a box of the given colour index (an annotation class).
     static QColor BoxColor(int colorIndex);
 
+    /// What a tip at (x, y) says: the whole longest text of a single annotation's box; empty elsewhere
+    /// and over a merged box.
+    QString TipAt(int x, int y) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     const Analyzer& m_analyzer;
