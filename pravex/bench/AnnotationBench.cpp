@@ -5,8 +5,10 @@
 // Counters: us_10M and us_100k per layout of a view of 2,000 samples (the same bytes in view in both),
 // x_total = the first over the second, laid out in turn in one loop (target: about 1, the cost follows
 // what is in view, not what the result holds); BM_WholeView lays out the whole 10,000,000-sample capture
-// (every byte within a column or two: the merged boxes).
+// (every byte within a column or two: the merged boxes); BM_BuildIndex and BM_ItemsTable build what a
+// result needs once: the rows' index and the table's order.
 #include <pravex/AnnotationLayout.h>
+#include <pravex/DecodedItems.h>
 
 #include <benchmark/benchmark.h>
 
@@ -103,6 +105,17 @@ void BM_BuildIndex(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond);
+
+void BM_ItemsTable(benchmark::State& state)
+{
+    // About 100,000 bytes with their bits: what the table sorts once when a result arrives.
+    const auto result = UartResult(10'000'000);
+    for (auto _ : state) {
+        DecodedItems items(result);
+        benchmark::DoNotOptimize(items.Count());
+    }
+}
+BENCHMARK(BM_ItemsTable)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

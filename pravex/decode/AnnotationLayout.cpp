@@ -8,25 +8,44 @@
 
 namespace pravex {
 
+std::vector<std::uint32_t> AnnotationRowIndices(const DecodeResult& result)
+{
+    std::map<std::pair<std::string_view, std::string_view>, std::uint32_t> ids;
+    for (std::size_t i = 0; i < result.Rows.size(); ++i)
+        ids.emplace(std::pair<std::string_view, std::string_view>(result.Rows[i].Decoder, result.Rows[i].Row),
+                    static_cast<std::uint32_t>(i));
+    const auto none = static_cast<std::uint32_t>(result.Rows.size());
+    std::vector<std::uint32_t> rows;
+    rows.reserve(result.Annotations.size());
+    // A decoder gives runs of one row (bits, then their byte): the row before is tried first.
+    const Annotation* previous = nullptr;
+    std::uint32_t previousRow = none;
+    for (const Annotation& a : result.Annotations) {
+        if (!previous || a.Row != previous->Row || a.Decoder != previous->Decoder) {
+            const auto it = ids.find({a.Decoder, a.Row});
+            previousRow = it == ids.end() ? none : it->second;
+            previous = &a;
+        }
+        rows.push_back(previousRow);
+    }
+    return rows;
+}
+
 AnnotationIndex::AnnotationIndex(std::shared_ptr<const DecodeResult> result) : m_result(std::move(result))
 {
     if (!m_result)
         return;
     const DecodeResult& r = *m_result;
     m_rows.resize(r.Rows.size());
-    std::map<std::pair<std::string_view, std::string_view>, std::size_t> rowIds;
-    for (std::size_t i = 0; i < r.Rows.size(); ++i)
-        rowIds.emplace(std::pair<std::string_view, std::string_view>(r.Rows[i].Decoder, r.Rows[i].Row), i);
-    m_rowOf.resize(r.Annotations.size(), r.Rows.size());
+    const std::vector<std::uint32_t> rowOf = AnnotationRowIndices(r);
+    m_rowOf.assign(rowOf.begin(), rowOf.end());
     // Indices are kept in 32 bits: a result beyond that is not shown in full.
     const std::size_t count = std::min<std::size_t>(r.Annotations.size(), std::numeric_limits<std::uint32_t>::max());
     for (std::size_t i = 0; i < count; ++i) {
-        const Annotation& a = r.Annotations[i];
-        const auto it = rowIds.find({a.Decoder, a.Row});
-        if (it == rowIds.end())
+        if (rowOf[i] >= m_rows.size())
             continue;
-        m_rowOf[i] = it->second;
-        m_rows[it->second].Entries.push_back({a.Start, std::max(a.End, a.Start), static_cast<std::uint32_t>(i)});
+        const Annotation& a = r.Annotations[i];
+        m_rows[rowOf[i]].Entries.push_back({a.Start, std::max(a.End, a.Start), static_cast<std::uint32_t>(i)});
     }
     for (std::size_t i = 0; i < m_rows.size(); ++i)
         if (!m_rows[i].Entries.empty())

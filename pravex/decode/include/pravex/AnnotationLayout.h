@@ -14,6 +14,9 @@
 
 namespace pravex {
 
+/// The row of each annotation (an index into DecodeResult::Rows), Rows.size() for one in no row.
+std::vector<std::uint32_t> AnnotationRowIndices(const DecodeResult& result);
+
 /// The annotations of a decoding result by row, each row sorted by start, built once per result so that
 /// a paint finds what is in view by binary search: its cost follows the columns and the visible items,
 /// not the total held.
