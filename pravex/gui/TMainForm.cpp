@@ -156,9 +156,6 @@ void TMainForm::BuildMenu()
     WholeCapture1->setShortcut(QKeySequence(Qt::Key_C));
     About1 = menuBar()->addAction(QStringLiteral("O aplikaci..."), this, [this] { About1Click(); });
     About1->setObjectName(QStringLiteral("About1"));
-    DecodedItems1 =
-        DecodeMenu()->addAction(QStringLiteral("Dekódované položky"), this, [this] { DecodedItems1Click(); });
-    DecodedItems1->setObjectName(QStringLiteral("DecodedItems1"));
     // Without the dialogs there is nothing these items could show.
     Options1->setEnabled(m_dialogs != nullptr);
     colors1->setEnabled(m_dialogs != nullptr);
@@ -194,6 +191,10 @@ void TMainForm::BuildControls()
         m_main.ShowSample(static_cast<std::int64_t>(std::min<std::uint64_t>(sample, kMaxBufferSize)) + 1);
         SyncFromCore();
     };
+    // Into the decoding menu, whoever made it.
+    DecodedItems1 =
+        DecodeMenu()->addAction(QStringLiteral("Dekódované položky"), this, [this] { DecodedItems1Click(); });
+    DecodedItems1->setObjectName(QStringLiteral("DecodedItems1"));
     DecodedItemsForm->onError = [this](const std::string& message) {
         m_prompts.SetParentWidget(DecodedItemsForm);
         m_prompts.ErrorMessage(message);
