@@ -5,6 +5,7 @@
 
 #include <pravex/ExportCapture.h>
 #include <pravex/IniFileUnit.h>
+#include <pravex/OverviewStrip.h>
 #include <pravex/TimeAxis.h>
 
 #include <algorithm>
@@ -532,6 +533,11 @@ bool MainUnit::JumpToEdge(int y, bool forward)
         return false;
     ApplyZoom(CentreOn(ViewOf(state, View.Plot.Buttons), *edge, m_analyzer.Settings.BufferSize));
     return true;
+}
+
+void MainUnit::OverviewClick(int x, int width)
+{
+    ApplyZoom(StripClick(ViewOf(m_analyzer.State, View.Plot.Buttons), x, m_analyzer.Settings.BufferSize, width));
 }
 
 void MainUnit::timesClick()

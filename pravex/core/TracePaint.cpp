@@ -1,3 +1,4 @@
+#include <pravex/OverviewStrip.h>
 #include <pravex/TimeAxis.h>
 #include <pravex/TracePaint.h>
 
@@ -96,6 +97,8 @@ FormLayout resizeform(Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, i
                       const FormDesign& design)
 {
     FormLayout layout = FormGeometry(outerWidth, outerHeight, design);
+    if (analyzer.Settings.ShowOverview)
+        layout = WithOverview(layout);
     analyzer.State.PlotRight = layout.PlotRight;
     (void)view;
     canvas.Invalidate();

@@ -145,6 +145,12 @@ void TMainForm::BuildMenu()
     Measure1->setCheckable(true);
     Measure1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     connect(Measure1, &QAction::toggled, this, [this](bool on) { Measure1Click(on); });
+    ShowOverview1 = view->addAction(QStringLiteral("Přehled záznamu"));
+    ShowOverview1->setObjectName(QStringLiteral("ShowOverview1"));
+    ShowOverview1->setCheckable(true);
+    ShowOverview1->setShortcut(QKeySequence(Qt::Key_P));
+    ShowOverview1->setChecked(m_analyzer.Settings.ShowOverview);
+    connect(ShowOverview1, &QAction::toggled, this, [this](bool on) { ShowOverview1Click(on); });
     view->addSeparator();
     ZoomToCursors1 = view->addAction(QStringLiteral("Zvětšit mezi kurzory"), this, [this] { ZoomToCursorsClick(); });
     ZoomToCursors1->setObjectName(QStringLiteral("ZoomToCursors1"));
@@ -167,7 +173,17 @@ void TMainForm::BuildControls()
     setCentralWidget(m_client);
 
     PaintBox1 = new TracePlot(m_analyzer, m_main.View.Plot, m_client);
-    PaintBox1->onPainted = [this] { SyncFromCore(); };
+    Overview1 = new OverviewBar(m_analyzer, m_main.View.Plot, m_client);
+    Overview1->setVisible(m_analyzer.Settings.ShowOverview);
+    Overview1->onMoveTo = [this](int x) {
+        m_main.OverviewClick(x, Overview1->width());
+        AfterViewChange();
+    };
+    PaintBox1->onPainted = [this] {
+        // Every change of the view ends in a paint; the strip follows it there.
+        Overview1->update();
+        SyncFromCore();
+    };
     PaintBox1->onMouseDown = [this](MouseButton button, int x) {
         PaintBox1->DrawOver([&](TraceCanvas& c) { PaintBox1MouseDown(m_analyzer, m_main.View.Plot, c, button, x); });
         SyncFromCore();
@@ -431,6 +447,8 @@ void TMainForm::resizeform()
     MinusBt->setGeometry(ToQRect(l.MinusBt));
     ZoomSelBt->setGeometry(ToQRect(l.ZoomSelBt));
     PaintBox1->setGeometry(ToQRect(l.PaintBox1));
+    Overview1->setGeometry(ToQRect(l.Overview));
+    Overview1->setVisible(m_analyzer.Settings.ShowOverview);
     times->setGeometry(ToQRect(l.times));
     // The progress bar lies in the client area below the menu, like the other controls.
     const int menu = m_client->y();
@@ -704,6 +722,12 @@ void TMainForm::RefreshMeasurePanel()
             MeasureTable->setItem(r, c++, new QTableWidgetItem(Q(*text)));
     }
     MeasureTable->resizeColumnsToContents();
+}
+
+void TMainForm::ShowOverview1Click(bool on)
+{
+    m_analyzer.Settings.ShowOverview = on;
+    resizeform();
 }
 
 void TMainForm::ShowAllChanges1Click(bool on)

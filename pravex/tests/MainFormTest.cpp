@@ -476,6 +476,43 @@ private slots:
         QCOMPARE(m_analyzer->State.ViewLast, 100000);
     }
 
+    void theOverviewStripShowsAndMovesTheView()
+    {
+        TMainForm& f = Start();
+        QVERIFY(!f.Overview1->isVisible());
+        QCOMPARE(f.PaintBox1->height(), 259);
+
+        QTest::keyClick(&f, Qt::Key_P);
+        QVERIFY(f.ShowOverview1->isChecked());
+        QVERIFY(f.Overview1->isVisible());
+        QCOMPARE(f.PaintBox1->geometry(), QRect(0, 8, 535, 238));
+        QCOMPARE(f.Overview1->geometry(), QRect(31, 249, 504, 18));
+        QCOMPARE(m_analyzer->State.PlotRight, 534); // the trace columns stay
+
+        // Zoom 2 (a view of 50,000), then a press at the strip's column 300 (samples 59,524..59,722): the
+        // view is centred on 59,623.
+        f.PlusBt->click();
+        QTest::mousePress(f.Overview1, Qt::LeftButton, {}, QPoint(300, 9));
+        QCOMPARE(m_analyzer->State.ViewFirst, 59623 - 25000);
+        // A drag to the left end, then past the right one: the view stops at either end of the capture.
+        QTest::mouseMove(f.Overview1, QPoint(100, 9));
+        QCOMPARE(m_analyzer->State.ViewFirst, 1);
+        QTest::mouseMove(f.Overview1, QPoint(520, 9));
+        QTest::mouseRelease(f.Overview1, Qt::LeftButton, {}, QPoint(520, 9));
+        QCOMPARE(m_analyzer->State.ViewLast, 100000);
+        QCOMPARE(Panel(0), QStringLiteral("Zoom = 2"));
+
+        // The strip shows the view: the highlight's left edge at the view's first column (50,001 of 100,000).
+        f.PaintBox1->EnsurePainted();
+        const QImage strip = f.Overview1->grab().toImage();
+        QCOMPARE(strip.pixelColor(252, 5), QColor(0, 64, 192));
+        QVERIFY(strip.pixelColor(251, 5) != QColor(0, 64, 192));
+
+        f.ShowOverview1->trigger();
+        QVERIFY(!f.Overview1->isVisible());
+        QCOMPARE(f.PaintBox1->height(), 259);
+    }
+
     void cursorsFillTheReadOutsAndZoomToTheirSpan()
     {
         TMainForm& f = Start();

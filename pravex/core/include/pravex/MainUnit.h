@@ -142,6 +142,8 @@ public:
     /// "." and ",": the view centred on the next (previous) edge of the channel at row y after (before) the
     /// middle of the view. False when y is over no channel or no edge lies that way.
     bool JumpToEdge(int y, bool forward);
+    /// A click or drag at column x of the overview strip, `width` columns wide: the view centred there.
+    void OverviewClick(int x, int width);
 
     /// The window that mirrors the view; null for none.
     void SetListener(ViewListener* listener);

@@ -100,6 +100,8 @@ struct FormLayout
         ProgressBar1, times;
     /// "Stop", in the free space left of Go.
     Rect StopBt;
+    /// The overview strip under the plot; empty while it is off.
+    Rect Overview;
     std::array<int, 3> StatusPanelWidths{};
     std::int32_t PlotRight = 0;
 };
@@ -107,7 +109,8 @@ struct FormLayout
 /// Lays the window out for an outer size (frame, caption and menu included), first raising it to 560 x 419.
 FormLayout FormGeometry(int outerWidth, int outerHeight, const FormDesign& design = {});
 
-/// The window's resize handler: sets PlotRight and asks for a paint (the cursors keep their samples).
+/// The window's resize handler: sets PlotRight and asks for a paint (the cursors keep their samples). With
+/// the overview strip on, the plot gives it its lower part.
 FormLayout resizeform(Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, int outerWidth, int outerHeight,
                       const FormDesign& design = {});
 

@@ -67,6 +67,8 @@ struct AnalyzerSettings
     std::int32_t TimeOut = 15;
     /// Port backend selector ("auto", "sim", "script:FILE", "ppdev[:DEVICE]", "direct").
     std::string PortDevice = "auto";
+    /// The overview strip under the plot ("Přehled záznamu").
+    bool ShowOverview = false;
 };
 
 struct AnalyzerState
