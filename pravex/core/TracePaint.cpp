@@ -188,7 +188,7 @@ void PaintBox1Paint(Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, int
     }
     // Marks only where a column covers more than one sample: below that every sample is drawn anyway.
     std::vector<std::uint8_t> marks;
-    if (view.ShowAllChanges && lowestTrace <= 7 && view.SubStep * settings.DrawMultiply > 1.0) {
+    if (settings.ShowAllChanges && lowestTrace <= 7 && view.SubStep * settings.DrawMultiply > 1.0) {
         view.Changes.Follow(analyzer);
         marks = ColumnChanges(analyzer, view, view.Changes);
     }

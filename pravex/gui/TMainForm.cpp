@@ -138,7 +138,7 @@ void TMainForm::BuildMenu()
     ShowAllChanges1 = view->addAction(QStringLiteral("Zobrazit všechny změny"));
     ShowAllChanges1->setObjectName(QStringLiteral("ShowAllChanges1"));
     ShowAllChanges1->setCheckable(true);
-    ShowAllChanges1->setChecked(m_main.View.Plot.ShowAllChanges);
+    ShowAllChanges1->setChecked(m_analyzer.Settings.ShowAllChanges);
     connect(ShowAllChanges1, &QAction::toggled, this, [this](bool on) { ShowAllChanges1Click(on); });
     Measure1 = view->addAction(QStringLiteral("Měření"));
     Measure1->setObjectName(QStringLiteral("Measure1"));
@@ -369,6 +369,14 @@ StartUpResult TMainForm::MainFormCreate(const StartUpOptions& options)
         QRect(frame.Left, frame.Top, std::max(frame.Width, kMinFormWidth), std::max(frame.Height, kMinFormHeight));
     resize(m_wantedFrame.size());
     move(m_wantedFrame.topLeft());
+    // The display choices as the settings keep them; the "Měření" panel opens beside the window once it is shown.
+    const bool measure = s.ShowMeasure;
+    ShowAllChanges1->setChecked(s.ShowAllChanges);
+    ShowOverview1->setChecked(s.ShowOverview);
+    {
+        const QSignalBlocker quiet(Measure1);
+        Measure1->setChecked(measure);
+    }
     resizeform();
     SyncFromCore();
     return result;
@@ -391,6 +399,8 @@ void TMainForm::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     ApplyWantedFrame();
     resizeform(); // the menu bar has its height only now
+    if (Measure1->isChecked() && !MeasurePanel->isVisible())
+        Measure1Click(true);
     // A window manager may tell the frame's size only after the window is on the screen; the settings'
     // size is applied when it does, or not at all once the user had time to move the window.
     QTimer::singleShot(2000, this, [this] { m_wantedFrame = QRect(); });
@@ -689,6 +699,7 @@ void TMainForm::Export1Click()
 
 void TMainForm::Measure1Click(bool on)
 {
+    m_analyzer.Settings.ShowMeasure = on;
     if (on) {
         // Beside the main window, so that the window's own layout stays as it is.
         MeasurePanel->move(frameGeometry().topRight() + QPoint(4, 0));
@@ -732,7 +743,7 @@ void TMainForm::ShowOverview1Click(bool on)
 
 void TMainForm::ShowAllChanges1Click(bool on)
 {
-    m_main.View.Plot.ShowAllChanges = on;
+    m_analyzer.Settings.ShowAllChanges = on;
     PaintBox1->Invalidate();
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 namespace pravex {
@@ -29,8 +30,17 @@ TEST_F(IniFileUnitTest, MissingFileGivesTheDefaults)
 {
     // Start from values that differ from every default, so a default that is not applied shows.
     auto& s = analyzer.Settings;
-    s = AnalyzerSettings{
-        kLpt2Base, InputMode::DataLines, 9, 5, 0.5, 9, 9, true, 1, 1, 1, 1, true, 1, false, true, 40, 99, "sim"};
+    s = AnalyzerSettings{kLpt2Base, InputMode::DataLines,
+                         9,         5,
+                         0.5,       9,
+                         9,         true,
+                         1,         1,
+                         1,         1,
+                         true,      1,
+                         false,     true,
+                         40,        99,
+                         "sim",     true,
+                         true,      true};
     analyzer.State.Graph.Background = 1;
     analyzer.State.Graph.Lines[3] = {0, 0, 0, "x", 1};
     analyzer.State.CursorColor = 1;
@@ -61,6 +71,10 @@ TEST_F(IniFileUnitTest, MissingFileGivesTheDefaults)
     EXPECT_EQ(s.PreTrigger, 5);
     EXPECT_EQ(s.TimeOut, 15);
     EXPECT_EQ(s.PortDevice, "auto");
+    // A file from before the display choices were kept shows the window as it always was.
+    EXPECT_FALSE(s.ShowAllChanges);
+    EXPECT_FALSE(s.ShowOverview);
+    EXPECT_FALSE(s.ShowMeasure);
 }
 
 struct LoadCase
@@ -125,9 +139,17 @@ TEST_F(IniFileUnitTest, ValuesAndRangeRulesOnLoad)
 TEST_F(IniFileUnitTest, SaveSettingsRoundTripsAndLeavesColoursAlone)
 {
     auto& s = analyzer.Settings;
-    s = AnalyzerSettings{
-        kLpt2Base, InputMode::DataLines, 700, 200000, 0.05, 7, 25, true, 640, 480, 12, 34, true, 3, false, true, 50, 30,
-        "auto"};
+    s = AnalyzerSettings{kLpt2Base, InputMode::DataLines,
+                         700,       200000,
+                         0.05,      7,
+                         25,        true,
+                         640,       480,
+                         12,        34,
+                         true,      3,
+                         false,     true,
+                         50,        30,
+                         "auto",    true,
+                         false,     true};
     analyzer.State.Graph.Lines[0].Name = "CLK";
     SaveSettings(analyzer);
 
@@ -160,6 +182,10 @@ TEST_F(IniFileUnitTest, SaveSettingsRoundTripsAndLeavesColoursAlone)
     EXPECT_TRUE(l.TriggerRise);
     EXPECT_EQ(l.PreTrigger, 50);
     EXPECT_EQ(l.TimeOut, 30);
+    EXPECT_EQ((std::array{l.ShowAllChanges, l.ShowOverview, l.ShowMeasure}), (std::array{true, false, true}));
+    EXPECT_NE(text.find("all changes=1"), std::string::npos);
+    EXPECT_NE(text.find("overview=0"), std::string::npos);
+    EXPECT_NE(text.find("measure panel=1"), std::string::npos);
     EXPECT_EQ(loaded.State.Graph.Lines[0].Name, "");
 }
 

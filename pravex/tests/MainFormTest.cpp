@@ -338,7 +338,7 @@ private slots:
         QCOMPARE(marked, 0);
 
         f.ShowAllChanges1->trigger();
-        QVERIFY(f.Plot().ShowAllChanges);
+        QVERIFY(m_analyzer->Settings.ShowAllChanges);
         f.PaintBox1->EnsurePainted();
         std::vector<int> columns;
         for (int column = 31; column <= state.PlotRight; ++column) {
@@ -795,6 +795,33 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("width=700")));
         QVERIFY(text.contains(QStringLiteral("height=500")));
         QVERIFY(!text.contains(QStringLiteral("background")));
+    }
+
+    void theDisplayChoicesComeBackAsTheyWereLeft()
+    {
+        // As read from the settings: the marks and the strip on, the panel shown beside the window.
+        TMainForm& f = Start([](Analyzer& a) {
+            a.Settings.ShowAllChanges = true;
+            a.Settings.ShowOverview = true;
+            a.Settings.ShowMeasure = true;
+        });
+        QVERIFY(f.ShowAllChanges1->isChecked());
+        QVERIFY(f.ShowOverview1->isChecked());
+        QVERIFY(f.Overview1->isVisible());
+        QCOMPARE(f.PaintBox1->height(), 238);
+        QVERIFY(f.Measure1->isChecked());
+        QVERIFY(f.MeasurePanel->isVisible());
+
+        // Closing the panel's own window and switching the marks off is what the next start sees.
+        f.MeasurePanel->close();
+        f.ShowAllChanges1->trigger();
+        f.Exit1->trigger();
+        QFile file(m_folder->filePath(QStringLiteral("pravex.ini")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY(text.contains(QStringLiteral("all changes=0")));
+        QVERIFY(text.contains(QStringLiteral("overview=1")));
+        QVERIFY(text.contains(QStringLiteral("measure panel=0")));
     }
 };
 

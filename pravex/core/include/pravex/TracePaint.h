@@ -63,10 +63,7 @@ struct PlotView
     ReadOuts Times;
     /// Enabled states of the view buttons (ZoomSel follows the cursors).
     ZoomButtons Buttons;
-    /// "Zobrazit všechny změny": a column covering several samples in which a line changes gets a
-    /// full-height mark, so no change falls between the picked samples.
-    bool ShowAllChanges = false;
-    /// What the marks are computed from, built once per capture.
+    /// What the marks of "Zobrazit všechny změny" are computed from, built once per capture.
     ChangeSummary Changes;
 };
 

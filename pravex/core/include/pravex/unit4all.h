@@ -67,8 +67,14 @@ struct AnalyzerSettings
     std::int32_t TimeOut = 15;
     /// Port backend selector ("auto", "sim", "script:FILE", "ppdev[:DEVICE]", "direct").
     std::string PortDevice = "auto";
+    // What the window shows beside the traces (the "Zobrazení" menu).
+    /// "Zobrazit všechny změny": a column covering several samples in which a line changes gets a
+    /// full-height mark, so no change falls between the picked samples.
+    bool ShowAllChanges = false;
     /// The overview strip under the plot ("Přehled záznamu").
     bool ShowOverview = false;
+    /// The "Měření" panel beside the window.
+    bool ShowMeasure = false;
 };
 
 struct AnalyzerState
