@@ -4,6 +4,7 @@
 
 #include <profile/PrivateProfile.h>
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -99,6 +100,7 @@ void LoadSettings(Analyzer& analyzer)
     // ring start leaves the buffer.
     s.PreTrigger = InRangeOr(ini.ReadInteger("trigger", "pre-trigger", 5), 0, 50, 5);
     s.TimeOut = ini.ReadInteger("trigger", "timeout", 15);
+    s.Decoders = LoadDecoderSetup(analyzer.State);
 }
 
 void SaveSettings(const Analyzer& analyzer)
@@ -131,6 +133,35 @@ void SaveSettings(const Analyzer& analyzer)
     ini.WriteString("trigger", "rise", Bool(s.TriggerRise));
     ini.WriteString("trigger", "pre-trigger", std::to_string(s.PreTrigger));
     ini.WriteString("trigger", "timeout", std::to_string(s.TimeOut));
+    SaveDecoderSetup(analyzer.State, s.Decoders);
+}
+
+std::vector<DecoderRequest> LoadDecoderSetup(const AnalyzerState& state)
+{
+    const auto ini = Ini(state);
+    const std::int32_t count = ini.ReadInteger("decoders", "count", 0);
+    if (count < 0 || count > kMaxStackedDecoders)
+        return {};
+    std::vector<DecoderRequest> stack;
+    for (std::int32_t i = 0; i < count; ++i) {
+        auto request = ParseDecoderRequest(ini.ReadString("decoders", "decoder" + std::to_string(i), ""), nullptr);
+        // A stack with a decoder missing would decode something else than was set up.
+        if (!request)
+            return {};
+        stack.push_back(std::move(*request));
+    }
+    return stack;
+}
+
+void SaveDecoderSetup(const AnalyzerState& state, const std::vector<DecoderRequest>& stack)
+{
+    auto ini = Ini(state);
+    const auto count = static_cast<std::int32_t>(std::min<std::size_t>(stack.size(), kMaxStackedDecoders));
+    const std::int32_t before = std::clamp(ini.ReadInteger("decoders", "count", 0), 0, kMaxStackedDecoders);
+    ini.WriteString("decoders", "count", std::to_string(count));
+    for (std::int32_t i = 0; i < std::max(count, before); ++i)
+        ini.WriteString("decoders", "decoder" + std::to_string(i),
+                        i < count ? FormatDecoderRequest(stack[static_cast<std::size_t>(i)]) : "");
 }
 
 void LoadColors(Analyzer& analyzer)

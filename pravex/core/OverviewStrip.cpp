@@ -21,9 +21,12 @@ int ColumnOf(std::int64_t sample0, std::int32_t bufferSize, int width)
 
 FormLayout WithOverview(FormLayout layout)
 {
-    Rect& plot = layout.PaintBox1;
-    plot.Height -= kOverviewHeight + kOverviewGap;
-    layout.Overview = {31, plot.Top + plot.Height + kOverviewGap, layout.PlotRight - 30, kOverviewHeight};
+    // At the bottom of what the plot and the annotation rows under it share; both move up for it.
+    const int bottom = layout.AnnotationRows.Top + layout.AnnotationRows.Height;
+    const int taken = kOverviewHeight + kOverviewGap;
+    layout.PaintBox1.Height -= taken;
+    layout.AnnotationRows.Top -= taken;
+    layout.Overview = {31, bottom - kOverviewHeight, layout.PlotRight - 30, kOverviewHeight};
     return layout;
 }
 

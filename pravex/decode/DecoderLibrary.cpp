@@ -115,13 +115,27 @@ DecoderInfo Describe(const srd_decoder* dec)
                      Channels(dec->opt_channels),
                      {},
                      Strings(dec->inputs),
-                     Strings(dec->outputs)};
+                     Strings(dec->outputs),
+                     {},
+                     {}};
     for (const GSList* l = dec->options; l; l = l->next) {
         const auto* opt = static_cast<const srd_decoder_option*>(l->data);
         DecoderOption option{Text(opt->id), Text(opt->desc), VariantText(opt->def), {}};
         for (const GSList* v = opt->values; v; v = v->next)
             option.Values.push_back(VariantText(static_cast<GVariant*>(v->data)));
         info.Options.push_back(std::move(option));
+    }
+    for (const GSList* l = dec->annotations; l; l = l->next) {
+        const auto* names = static_cast<char* const*>(l->data);
+        info.AnnotationClasses.push_back(
+            {names && names[0] ? Text(names[0]) : "", names && names[0] ? Text(names[1]) : ""});
+    }
+    for (const GSList* l = dec->annotation_rows; l; l = l->next) {
+        const auto* row = static_cast<const srd_decoder_annotation_row*>(l->data);
+        DecoderAnnotationRow info_row{Text(row->id), Text(row->desc), {}};
+        for (const GSList* c = row->ann_classes; c; c = c->next)
+            info_row.Classes.push_back(GPOINTER_TO_INT(c->data));
+        info.AnnotationRows.push_back(std::move(info_row));
     }
     return info;
 }
@@ -346,7 +360,9 @@ std::optional<std::vector<Annotation>> DecoderLibrary::Run(const DecodeRequest& 
     if (const int r = srd_session_start(session.get()); r != SRD_OK)
         return libraryFailure("Dekódování nelze spustit", r);
 
-    constexpr std::int64_t kBlock = std::int64_t{1} << 20;
+    // A busy line takes the decoders about 2 µs a sample: blocks of 64 Ki samples let a cancel (a
+    // closing window) be heard within about a tenth of a second.
+    constexpr std::int64_t kBlock = std::int64_t{1} << 16;
     std::vector<std::uint8_t> block(
         static_cast<std::size_t>(std::min(kBlock, std::max<std::int64_t>(samples.Size(), 1))));
     for (std::int64_t first = 0; first < samples.Size(); first += kBlock) {

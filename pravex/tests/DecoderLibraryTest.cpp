@@ -1,8 +1,10 @@
+#include <pravex/DecodeResult.h>
 #include <pravex/DecoderLibrary.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -182,6 +184,34 @@ TEST_F(DecoderLibraryTest, I2cWriteAndAStackedEeprom)
     for (const auto& a : stacked)
         eeprom = eeprom || a.Decoder == "eeprom24xx";
     EXPECT_TRUE(eeprom);
+}
+
+TEST_F(DecoderLibraryTest, StackRowsHoldEveryAnnotationInTheDecodersOrder)
+{
+    Signal s(0xFF);
+    s.Hold(300);
+    s.Set(2, false);
+    s.Hold(100);
+    s.Set(2, true); // 0xFF after the start bit
+    s.Hold(1500);
+    const auto uart = s_library->Find("uart");
+    const auto i2c = s_library->Find("i2c");
+    ASSERT_TRUE(uart && i2c);
+    const auto rows = StackRows({*uart, *i2c});
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front().Decoder, "uart");
+    EXPECT_EQ(rows.back().Decoder, "i2c");
+    EXPECT_THAT(rows, ::testing::Contains(AnnotationRowInfo{"uart", "rx-data", "uart: RX"}));
+    // Each decoder's rows come first in its own order.
+    for (std::size_t r = 0; r < uart->AnnotationRows.size(); ++r)
+        EXPECT_EQ(rows[r].Row, uart->AnnotationRows[r].Id);
+
+    const auto items = Decode({"uart:rx=d2:baudrate=10000"}, s);
+    ASSERT_FALSE(items.empty());
+    for (const auto& a : items) {
+        const auto shown = [&a](const AnnotationRowInfo& r) { return r.Decoder == a.Decoder && r.Row == a.Row; };
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), shown)) << a.Row;
+    }
 }
 
 TEST_F(DecoderLibraryTest, BadStacksSayWhatIsWrong)

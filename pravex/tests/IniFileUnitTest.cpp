@@ -30,17 +30,9 @@ TEST_F(IniFileUnitTest, MissingFileGivesTheDefaults)
 {
     // Start from values that differ from every default, so a default that is not applied shows.
     auto& s = analyzer.Settings;
-    s = AnalyzerSettings{kLpt2Base, InputMode::DataLines,
-                         9,         5,
-                         0.5,       9,
-                         9,         true,
-                         1,         1,
-                         1,         1,
-                         true,      1,
-                         false,     true,
-                         40,        99,
-                         "sim",     true,
-                         true,      true};
+    s = AnalyzerSettings{
+        kLpt2Base, InputMode::DataLines, 9, 5, 0.5, 9, 9, true, 1, 1, 1, 1, true, 1, false, true, 40, 99, "sim", {}};
+    s.ShowAllChanges = s.ShowOverview = s.ShowMeasure = true;
     analyzer.State.Graph.Background = 1;
     analyzer.State.Graph.Lines[3] = {0, 0, 0, "x", 1};
     analyzer.State.CursorColor = 1;
@@ -148,8 +140,9 @@ TEST_F(IniFileUnitTest, SaveSettingsRoundTripsAndLeavesColoursAlone)
                          true,      3,
                          false,     true,
                          50,        30,
-                         "auto",    true,
-                         false,     true};
+                         "auto",    {}};
+    s.ShowAllChanges = true;
+    s.ShowMeasure = true;
     analyzer.State.Graph.Lines[0].Name = "CLK";
     SaveSettings(analyzer);
 
@@ -226,6 +219,52 @@ TEST_F(IniFileUnitTest, SaveColorsWritesIdentifiersOrHexAndReadsBack)
     EXPECT_EQ(loaded.State.Graph.Lines[2].Color, 0x80000005u);
     EXPECT_EQ(loaded.State.Graph.Lines[1].Name, "Čas");
     EXPECT_EQ(loaded.State.CursorColor, 0x00FFFFu);
+}
+
+TEST_F(IniFileUnitTest, DecoderStackRoundTripsAndAShorterOneLeavesNoTail)
+{
+    const std::vector<DecoderRequest> stack = {
+        {"i2c", {{"scl", "d1"}, {"sda", "Busy"}, {"address_format", "unshifted"}}},
+        {"eeprom24xx", {{"chip", "generic"}}},
+        {"uart", {{"rx", "d0"}, {"format", ""}}}, // an empty value is kept as one
+    };
+    analyzer.Settings.Decoders = stack;
+    SaveSettings(analyzer);
+    EXPECT_EQ(profile::PrivateProfile(dir / "pravex.ini").ReadString("decoders", "decoder0", ""),
+              "i2c:scl=d1:sda=Busy:address_format=unshifted");
+    Analyzer loaded;
+    loaded.State.WinDir = dir.path();
+    LoadSettings(loaded);
+    EXPECT_EQ(loaded.Settings.Decoders, stack);
+
+    SaveDecoderSetup(analyzer.State, {stack[2]});
+    EXPECT_EQ(LoadDecoderSetup(analyzer.State), std::vector<DecoderRequest>{stack[2]});
+    EXPECT_EQ(profile::PrivateProfile(dir / "pravex.ini").ReadString("decoders", "decoder1", "none"), "");
+
+    SaveDecoderSetup(analyzer.State, {});
+    EXPECT_TRUE(LoadDecoderSetup(analyzer.State).empty());
+}
+
+TEST_F(IniFileUnitTest, MissingOrGarbledDecoderKeysGiveNoStack)
+{
+    const std::vector<std::vector<std::pair<const char*, const char*>>> cases = {
+        {{"count", "2"}, {"decoder0", "uart:rx=d0"}},                         // second decoder missing
+        {{"count", "1"}, {"decoder0", "uart:rx"}},                            // no "="
+        {{"count", "1"}, {"decoder0", ":rx=d0"}},                             // no id
+        {{"count", "-1"}, {"decoder0", "uart:rx=d0"}},                        // negative count
+        {{"count", "9999999"}, {"decoder0", "uart:rx=d0"}},                   // absurd count
+        {{"count", "two"}, {"decoder0", "uart:rx=d0"}},                       // no number
+        {{"decoder0", "uart:rx=d0"}},                                         // no count
+        {{"count", "2"}, {"decoder0", "uart:rx=d0"}, {"decoder1", "i2c:=x"}}, // garbled top
+    };
+    for (const auto& keys : cases) {
+        std::filesystem::remove(dir / "pravex.ini");
+        for (const auto& [key, value] : keys)
+            Put("decoders", key, value);
+        analyzer.Settings.Decoders = {{"spi", {}}};
+        LoadSettings(analyzer);
+        EXPECT_TRUE(analyzer.Settings.Decoders.empty()) << keys.size() << " keys, count " << keys.front().second;
+    }
 }
 
 } // namespace

@@ -35,6 +35,14 @@ TEST(OverviewStrip, TakesItsRowsFromThePlotAndMovesNothingElse)
     a.Settings.ShowOverview = true;
     EXPECT_EQ(resizeform(a, view, canvas, 300, 200).Overview, (Rect{31, 249, 504, 18}));
     EXPECT_EQ(a.State.PlotRight, 534);
+
+    // With annotation rows under the traces, the strip goes under them and they move up with the plot.
+    FormDesign rows;
+    rows.AnnotationRowsHeight = 40;
+    const FormLayout both = resizeform(a, view, canvas, 300, 200, rows);
+    EXPECT_EQ(both.PaintBox1, (Rect{0, 8, 535, 198}));
+    EXPECT_EQ(both.AnnotationRows, (Rect{0, 206, 535, 40}));
+    EXPECT_EQ(both.Overview, (Rect{31, 249, 504, 18}));
 }
 
 TEST(OverviewStrip, ShowsTheViewAsColumnsOfTheWholeCapture)

@@ -3,6 +3,7 @@
 #include <pravex/unit4all.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace pravex {
 
@@ -13,6 +14,11 @@ std::filesystem::path SettingsFilePath(const AnalyzerState& state);
 void LoadSettings(Analyzer& analyzer);
 /// Writes every setting except the colours and names. Failures are not reported.
 void SaveSettings(const Analyzer& analyzer);
+/// The decoder stack of section "decoders" ("count", then "decoder0".. as "uart:rx=d0:baudrate=9600").
+/// A missing, out-of-range or garbled key gives no stack at all rather than part of one.
+std::vector<DecoderRequest> LoadDecoderSetup(const AnalyzerState& state);
+/// Writes the decoder stack (and blanks the keys of a longer one written before).
+void SaveDecoderSetup(const AnalyzerState& state, const std::vector<DecoderRequest>& stack);
 /// Reads the background, line colours, names and cursor colour.
 void LoadColors(Analyzer& analyzer);
 /// Writes the background, line colours, names and cursor colour.

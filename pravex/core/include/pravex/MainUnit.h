@@ -144,6 +144,9 @@ public:
     bool JumpToEdge(int y, bool forward);
     /// A click or drag at column x of the overview strip, `width` columns wide: the view centred there.
     void OverviewClick(int x, int width);
+    /// A decoded item was picked: the view centred on logical sample `sample` at the same zoom, and cursor 1
+    /// placed on it while the cursor function is on.
+    void ShowSample(std::int64_t sample);
 
     /// The window that mirrors the view; null for none.
     void SetListener(ViewListener* listener);

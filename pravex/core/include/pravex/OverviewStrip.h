@@ -13,8 +13,9 @@ namespace pravex {
 inline constexpr int kOverviewHeight = 18;
 inline constexpr int kOverviewGap = 3;
 
-/// The layout with the overview strip under the plot: the plot gives the strip its lower part, and the
-/// strip spans the trace columns (31..PlotRight), so nothing else of the window moves.
+/// The layout with the overview strip under the plot (and under the annotation rows, when shown): the plot
+/// gives the strip its lower part, and the strip spans the trace columns (31..PlotRight), so nothing else
+/// of the window moves.
 FormLayout WithOverview(FormLayout layout);
 
 /// Strip columns (0-based, inclusive) of a strip `width` columns wide showing the whole capture.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <pravex/DecoderRequest.h>
+
 #include <portio/PortAddress.h>
 
 #include <array>
@@ -25,6 +27,8 @@ using portio::kLpt2Base;
 inline constexpr std::int32_t kDefaultBufferSize = 1000000;
 inline constexpr std::int32_t kMinBufferSize = 100000;
 inline constexpr std::int32_t kMaxBufferSize = 10000000;
+/// The most decoders one stack may hold.
+inline constexpr std::int32_t kMaxStackedDecoders = 16;
 /// Bytes past the last sample that no sample occupies.
 inline constexpr std::size_t kBufferMargin = 100;
 
@@ -67,6 +71,8 @@ struct AnalyzerSettings
     std::int32_t TimeOut = 15;
     /// Port backend selector ("auto", "sim", "script:FILE", "ppdev[:DEVICE]", "direct").
     std::string PortDevice = "auto";
+    /// The decoder stack applied to every capture, bottom first; empty: no decoding.
+    std::vector<DecoderRequest> Decoders;
     // What the window shows beside the traces (the "Zobrazení" menu).
     /// "Zobrazit všechny změny": a column covering several samples in which a line changes gets a
     /// full-height mark, so no change falls between the picked samples.

@@ -27,4 +27,8 @@ struct DecodeResult
     std::uint64_t Samples = 0;
 };
 
+/// The rows of a stack's result: each decoder's rows in its own order (decoders in the stack's order),
+/// then a row for each of its classes that no row holds. Labels are "uart: RX data".
+std::vector<AnnotationRowInfo> StackRows(const std::vector<DecoderInfo>& stack);
+
 } // namespace pravex

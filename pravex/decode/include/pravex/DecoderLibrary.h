@@ -26,6 +26,21 @@ struct DecoderOption
     std::vector<std::string> Values; // the allowed values; empty: any of the default's type
 };
 
+/// A kind of annotation a decoder gives (Annotation::Class indexes the decoder's list of them).
+struct DecoderAnnotationClass
+{
+    std::string Id;
+    std::string Description;
+};
+
+/// A row the decoder puts some of its annotation classes on, e.g. "rx-data" "RX data".
+struct DecoderAnnotationRow
+{
+    std::string Id;
+    std::string Description;
+    std::vector<int> Classes;
+};
+
 struct DecoderInfo
 {
     std::string Id;
@@ -37,6 +52,8 @@ struct DecoderInfo
     std::vector<DecoderOption> Options;
     std::vector<std::string> Inputs;  // "logic" or the outputs of the decoders it stacks on
     std::vector<std::string> Outputs; // what decoders stacked on it take
+    std::vector<DecoderAnnotationClass> AnnotationClasses;
+    std::vector<DecoderAnnotationRow> AnnotationRows; // in the decoder's own order
 };
 
 /// One decoded item.

@@ -1,4 +1,5 @@
 #include <pravex/DecoderRequest.h>
+#include <pravex/unit4all.h>
 
 #include <cctype>
 
@@ -41,6 +42,14 @@ std::optional<DecoderRequest> ParseDecoderRequest(std::string_view text, std::st
         spec.Settings.emplace_back(part.substr(0, eq), part.substr(eq + 1));
     }
     return spec;
+}
+
+std::string FormatDecoderRequest(const DecoderRequest& request)
+{
+    std::string text = request.Decoder;
+    for (const auto& [key, value] : request.Settings)
+        text += ":" + key + "=" + value;
+    return text;
 }
 
 std::optional<int> LineBit(const TGraph& graph, std::string_view name)

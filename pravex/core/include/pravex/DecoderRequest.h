@@ -1,7 +1,5 @@
 #pragma once
 
-#include <pravex/unit4all.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,13 +8,19 @@
 
 namespace pravex {
 
+struct TGraph;
+
 /// One decoder of a stack as the user gives it: "uart:rx=d0:baudrate=9600". Whether a key is a
 /// channel or an option is the decoder's to say.
 struct DecoderRequest
 {
     std::string Decoder;
     std::vector<std::pair<std::string, std::string>> Settings;
+    bool operator==(const DecoderRequest&) const = default;
 };
+
+/// The text ParseDecoderRequest reads back: "id:key=value:...".
+std::string FormatDecoderRequest(const DecoderRequest& request);
 
 /// Splits "id[:key=value]..."; nullopt with a message in *error when a part has no "=" or no key.
 std::optional<DecoderRequest> ParseDecoderRequest(std::string_view text, std::string* error);
