@@ -292,6 +292,10 @@ void TMainForm::BuildControls()
     Label7 = label("Label7", QStringLiteral("frek."), QRect(8, 35, 30, 16));
     Label8 = label("Label8", QStringLiteral("="), QRect(40, 35, 10, 16));
     DeltaFreqz = label("DeltaFreqz", Q(kUnknownText), QRect(56, 35, 77, 16));
+    // The read-outs change with every step of a cursor drag; painting their own background spares the
+    // group box under them a repaint each time.
+    for (QLabel* readOut : {DeltaTime, DeltaFreqz})
+        readOut->setAutoFillBackground(true);
     times->installEventFilter(this);
 
     MeasurePanel = new QWidget(this, Qt::Tool);
