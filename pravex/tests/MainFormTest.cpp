@@ -280,6 +280,29 @@ private slots:
         QCOMPARE(f.Saveas1->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     }
 
+    void theDurationFitsItsPanelAtTheSmallestWindow()
+    {
+        // 560 x 419: panel 1 is 168 pixels wide. A full-speed capture on the simulated port, a short
+        // imported one and the longest texts below 0.05 s must be readable whole.
+        TMainForm& f = Start();
+        QCOMPARE(f.frameGeometry().width(), 560);
+        const struct
+        {
+            std::int32_t Size;
+            double Rate;
+        } cases[] = {{1000000, 1.7134e9}, {10000000, 2.5e9}, {1000000, 2.01e7}, {15, 1e6}, {1, 1.7e9}, {100000, 1e5}};
+        QLabel* panel = f.StatusPanels[1];
+        for (const auto& c : cases) {
+            m_analyzer->Settings.BufferSize = c.Size;
+            m_analyzer->State.SampleRate = c.Rate;
+            m_main->changeTime();
+            f.SyncFromCore();
+            const int needed = QFontMetrics(panel->font()).horizontalAdvance(panel->text());
+            QVERIFY2(needed <= panel->contentsRect().width(),
+                     qPrintable(QStringLiteral("%1 needs %2 pixels").arg(panel->text()).arg(needed)));
+        }
+    }
+
     void layoutFollowsTheOuterSizeAndKeepsTheMinimum()
     {
         TMainForm& f = Start();
