@@ -251,13 +251,14 @@ wait_for relabelled 5 || fail "the bands are still named d7..d0 after the status
 wait_drawn "$wid"
 shot "$wid" pravex-menu-status-lines
 
-# "Barvy a názvy..." (below "Obecné..."), closed with Storno; the about box (right of "Zobrazení").
+# "Barvy a názvy..." (below "Obecné..."), closed with Storno; the about box (right of "Zobrazení" and
+# "Dekódování").
 menu_item Down
 colors=$(dialog '^Barvy & názvy grafů$')
 shot "$colors" pravex-menu-colors
 click_at "$colors" 250 200
 wait_until 5 window_gone '^Barvy & názvy grafů$' || fail "Storno did not close the colours dialog"
-menu_item Right Right
+menu_item Right Right Right
 about=$(dialog '^O aplikaci\.\.\.$')
 shot "$about" pravex-menu-about
 keys "$about" Return

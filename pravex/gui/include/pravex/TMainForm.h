@@ -1,8 +1,10 @@
 #pragma once
 
 #include <pravex/AnnotationRows.h>
+#include <pravex/DecodeControls.h>
 #include <pravex/MainUnit.h>
 #include <pravex/MeasureView.h>
+#include <pravex/OverviewBar.h>
 #include <pravex/QtAnalyzerPrompts.h>
 #include <pravex/TDecodedItemsForm.h>
 #include <pravex/TracePaint.h>
@@ -34,8 +36,10 @@ namespace pravex {
 class TMainForm final : public QMainWindow, public ViewListener
 {
 public:
-    /// `dialogs` may be null: the settings, colours and about items are then disabled.
-    TMainForm(Analyzer& analyzer, MainUnit& main, QtAnalyzerPrompts& prompts, WorkspaceDialogs* dialogs);
+    /// `dialogs` may be null: the settings, colours and about items are then disabled; so may `decoder`,
+    /// and then nothing is decoded.
+    TMainForm(Analyzer& analyzer, MainUnit& main, QtAnalyzerPrompts& prompts, WorkspaceDialogs* dialogs,
+              DecodeRunner* decoder = nullptr);
     ~TMainForm() override;
 
     /// The creation of the window: the core's start-up, then the window's size and position from the settings.
@@ -68,6 +72,8 @@ public:
     void ShowAllChanges1Click(bool on);
     /// "Měření" switched on or off: shows or hides the panel of measurements.
     void Measure1Click(bool on);
+    /// "Přehled záznamu" switched on or off: the plot gives the strip its lower part, or takes it back.
+    void ShowOverview1Click(bool on);
     /// Fills the "Měření" panel for the cursors' span (or the whole capture), when it is shown.
     void RefreshMeasurePanel();
     void Options1Click();
@@ -94,6 +100,7 @@ public:
     void ProgressChanged(bool visible, int position) override;
 
     TracePlot* PaintBox1;
+    OverviewBar* Overview1;
     QPushButton* GoBt;
     QPushButton* StopBt;
     QPushButton* LeftBt;
@@ -118,6 +125,7 @@ public:
     QAction* Export1;
     QAction* ShowAllChanges1;
     QAction* Measure1;
+    QAction* ShowOverview1;
     /// The "Měření" panel: a tool window with a row a line, and the read-out of the pulse under the mouse.
     QWidget* MeasurePanel = nullptr;
     QTableWidget* MeasureTable = nullptr;
@@ -133,6 +141,8 @@ public:
     /// The annotation rows under the plot, shown while a result with rows is.
     AnnotationRows* DecodeRows;
     TDecodedItemsForm* DecodedItemsForm;
+    /// The "Dekódování" menu, the decoding status and the decoders dialog.
+    DecodeControls* Decoding = nullptr;
 
     const PlotView& Plot() const { return m_main.View.Plot; }
 
