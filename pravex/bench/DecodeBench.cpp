@@ -100,7 +100,7 @@ std::optional<double> g_runCpuSeconds;
 
 // Rates from our own clock: the sigrok-cli case spends its time in a child process, and the library
 // decodes in threads of its own, neither of which the benchmark's CPU time sees. cpu_s is the CPU
-// time the decoding took in all threads, steadier than the wall time on a busy machine.
+// time the decoding took in all threads.
 void Report(benchmark::State& state, std::size_t annotations, double seconds, double cpuSeconds)
 {
     state.counters["cpu_s"] = cpuSeconds;
