@@ -1,5 +1,5 @@
 // The decoded annotation rows under the plot and the table of decoded items, on the offscreen platform.
-#include "UartCapture.h"
+#include "DecodedCapture.h"
 
 #include <pravex/AnnotationRows.h>
 #include <pravex/MainUnit.h>
