@@ -54,7 +54,8 @@ const QString kPvxFilter = QStringLiteral("pravex files (*.pvx)");
 
 } // namespace
 
-TMainForm::TMainForm(Analyzer& analyzer, MainUnit& main, QtAnalyzerPrompts& prompts, WorkspaceDialogs* dialogs)
+TMainForm::TMainForm(Analyzer& analyzer, MainUnit& main, QtAnalyzerPrompts& prompts, WorkspaceDialogs* dialogs,
+                     DecodeRunner* decoder)
     : m_analyzer(analyzer), m_main(main), m_prompts(prompts), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("MainForm"));
@@ -68,7 +69,9 @@ TMainForm::TMainForm(Analyzer& analyzer, MainUnit& main, QtAnalyzerPrompts& prom
     setAcceptDrops(true);
 
     BuildMenu();
+    Decoding = new DecodeControls(m_analyzer, decoder, *this, About1);
     BuildControls();
+    Decoding->Unit.onResult = [this](const std::shared_ptr<const DecodeResult>& result) { ShowDecodeResult(result); };
     BuildKeys();
 
     m_prompts.SetParentWidget(this);
@@ -160,16 +163,6 @@ void TMainForm::BuildMenu()
     About1->setEnabled(m_dialogs != nullptr);
 }
 
-QMenu* TMainForm::DecodeMenu()
-{
-    if (auto* menu = menuBar()->findChild<QMenu*>(QStringLiteral("Dekodovani")))
-        return menu;
-    auto* menu = new QMenu(QStringLiteral("Dekódování"), menuBar());
-    menu->setObjectName(QStringLiteral("Dekodovani"));
-    menuBar()->insertMenu(About1, menu);
-    return menu;
-}
-
 void TMainForm::BuildControls()
 {
     m_client = new QWidget(this);
@@ -189,9 +182,8 @@ void TMainForm::BuildControls()
         m_main.ShowSample(static_cast<std::int64_t>(std::min<std::uint64_t>(sample, kMaxBufferSize)) + 1);
         SyncFromCore();
     };
-    // Into the decoding menu, whoever made it.
     DecodedItems1 =
-        DecodeMenu()->addAction(QStringLiteral("Dekódované položky"), this, [this] { DecodedItems1Click(); });
+        Decoding->Menu->addAction(QStringLiteral("Dekódované položky"), this, [this] { DecodedItems1Click(); });
     DecodedItems1->setObjectName(QStringLiteral("DecodedItems1"));
     DecodedItemsForm->onError = [this](const std::string& message) {
         m_prompts.SetParentWidget(DecodedItemsForm);
@@ -336,7 +328,14 @@ void TMainForm::BuildKeys()
     key(QKeySequence(Qt::Key_Left), LeftBt);
     key(QKeySequence(Qt::Key_Right), RightBt);
     key(QKeySequence(Qt::Key_Home), ResetBt);
-    key(QKeySequence(Qt::Key_Escape), StopBt);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] {
+        // Esc stops a capture, else the decoding.
+        if (StopBt->isEnabled())
+            StopBt->click();
+        else
+            Decoding->CancelDecoding1Click();
+    });
     auto call = [this](QKeySequence sequence, std::function<void()> handler) {
         auto* shortcut = new QShortcut(sequence, this);
         connect(shortcut, &QShortcut::activated, this, std::move(handler));
@@ -358,6 +357,8 @@ StartUpResult TMainForm::MainFormCreate(const StartUpOptions& options)
     m_prompts.SetParentWidget(this);
     if (result != StartUpResult::Run)
         return result;
+    if (!options.Arguments.empty())
+        Decoding->CaptureChanged();
     AnalyzerSettings& s = m_analyzer.Settings;
     // A huge or off-screen frame from the settings would leave the window unusable (and be saved again).
     // In 64 bits: the settings' numbers may be anything, and their sum must not overflow.
@@ -643,6 +644,7 @@ void TMainForm::GoBtClick()
 {
     if (!GoBt->isEnabled() || m_worker || !m_main.BeginCapture())
         return;
+    Decoding->CaptureStarting();
     SyncFromCore();
     m_stop = false;
     m_worker = QThread::create([this] { m_main.RunCapture(&m_stop); });
@@ -663,6 +665,7 @@ void TMainForm::CaptureFinished()
     delete m_worker;
     m_worker = nullptr;
     m_main.FinishCapture();
+    Decoding->CaptureChanged();
     ProgressBar1->hide();
     PaintBox1->Invalidate();
     SyncFromCore();
@@ -680,7 +683,9 @@ void TMainForm::OpenFile(const QString& path)
 {
     if (m_main.View.Capturing)
         return;
+    Decoding->CaptureStarting();
     m_main.OpenCapture(path.toStdString());
+    Decoding->CaptureChanged();
     PaintBox1->Invalidate();
     SyncFromCore();
 }
@@ -815,6 +820,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
     if (!m_closed) {
         m_closed = true;
         StopCaptureAndWait();
+        Decoding->CaptureStarting();
         AnalyzerSettings& s = m_analyzer.Settings;
         const QRect frame = frameGeometry();
         s.WindowLeft = frame.x();

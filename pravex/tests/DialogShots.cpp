@@ -1,18 +1,23 @@
 // Pictures of the dialogs for a person to look at: every settings tab, the colours dialog in both
-// input modes, the about box, the out-of-memory message and the decoded rows and items, saved as PNG
-// files into $SHOT_DIR.
+// input modes, the about box, the out-of-memory message, the decoders dialog and the decoded rows
+// and items, saved as PNG files into $SHOT_DIR.
 #include "DecodedCapture.h"
 
+#include <pravex/DecodeRunner.h>
 #include <pravex/MainUnit.h>
 #include <pravex/PravexDialogs.h>
 #include <pravex/PravexForms.h>
 #include <pravex/QtAnalyzerPrompts.h>
+#include <pravex/TDecodersForm.h>
 #include <pravex/TMainForm.h>
 #include <testing/ShotDir.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTableView>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -103,6 +108,36 @@ private slots:
         splash.ShowAndPaint();
         QCOMPARE(splash.size(), QSize(400, 21));
         Save(splash, "pravex-loading");
+    }
+
+    // The decoders dialog with the installed decoders: a UART on a named line, then an I²C bus with an
+    // EEPROM on it, and a required channel left out.
+    void decodersDialog()
+    {
+        DecodeRunner runner;
+        std::string error;
+        auto installed = runner.Decoders(&error);
+        QVERIFY2(!installed.empty(), error.c_str());
+        Analyzer analyzer;
+        analyzer.Settings.Input = InputMode::DataLines;
+        analyzer.State.Graph.Lines[0].Name = "RxD";
+        analyzer.State.Graph.Lines[1].Name = "SCL";
+        analyzer.State.Graph.Lines[2].Name = "SDA";
+        TDecodersForm form;
+        form.SetCheck(
+            [&](const std::vector<DecoderRequest>& stack) { return runner.Check(stack, analyzer.State.Graph); });
+        form.Load(installed, CaptureLineChoices(analyzer), {{"uart", {{"rx", "d0"}, {"baudrate", "9600"}}}});
+        form.show();
+        Save(form, "pravex-decoders-uart");
+
+        form.Load(installed, CaptureLineChoices(analyzer), {{"i2c", {{"scl", "d1"}}}, {"eeprom24xx", {}}});
+        auto* filter = form.findChild<QLineEdit*>("FilterEdit");
+        QTest::keyClicks(filter, "eeprom");
+        form.findChild<QListWidget*>("StackList")->setCurrentRow(0);
+        QTest::mouseClick(form.findChild<QPushButton*>("OKBt"), Qt::LeftButton);
+        QVERIFY(form.isVisible());
+        QCoreApplication::processEvents(); // the new fields show from the event loop
+        Save(form, "pravex-decoders-i2c-eeprom");
     }
 
     void outOfMemoryMessage()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <pravex/AnnotationRows.h>
+#include <pravex/DecodeControls.h>
 #include <pravex/MainUnit.h>
 #include <pravex/MeasureView.h>
 #include <pravex/QtAnalyzerPrompts.h>
@@ -34,8 +35,10 @@ namespace pravex {
 class TMainForm final : public QMainWindow, public ViewListener
 {
 public:
-    /// `dialogs` may be null: the settings, colours and about items are then disabled.
-    TMainForm(Analyzer& analyzer, MainUnit& main, QtAnalyzerPrompts& prompts, WorkspaceDialogs* dialogs);
+    /// `dialogs` may be null: the settings, colours and about items are then disabled; so may `decoder`,
+    /// and then nothing is decoded.
+    TMainForm(Analyzer& analyzer, MainUnit& main, QtAnalyzerPrompts& prompts, WorkspaceDialogs* dialogs,
+              DecodeRunner* decoder = nullptr);
     ~TMainForm() override;
 
     /// The creation of the window: the core's start-up, then the window's size and position from the settings.
@@ -133,6 +136,8 @@ public:
     /// The annotation rows under the plot, shown while a result with rows is.
     AnnotationRows* DecodeRows;
     TDecodedItemsForm* DecodedItemsForm;
+    /// The "Dekódování" menu, the decoding status and the decoders dialog.
+    DecodeControls* Decoding = nullptr;
 
     const PlotView& Plot() const { return m_main.View.Plot; }
 
@@ -149,8 +154,6 @@ private:
     void BuildControls();
     void BuildMenu();
     void BuildKeys();
-    /// The "Dekódování" menu, made when nothing made it before.
-    QMenu* DecodeMenu();
     /// Gives the window the outer size and place of the settings once its frame is known.
     void ApplyWantedFrame();
     /// Runs a view handler of the unit and shows its result.
