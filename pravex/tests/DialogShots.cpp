@@ -1,6 +1,6 @@
 // Pictures of the dialogs for a person to look at: every settings tab, the colours dialog in both
-// input modes, the about box, the out-of-memory message, the decoders dialog and the decoded rows
-// and items, saved as PNG files into $SHOT_DIR.
+// input modes, the about box, the out-of-memory message, the decoders dialog, the decoded rows
+// and items and the main window with the overview strip, saved as PNG files into $SHOT_DIR.
 #include "DecodedCapture.h"
 
 #include <pravex/DecodeRunner.h>
@@ -234,6 +234,40 @@ private slots:
         main.ShowSample(2350);
         form.PaintBox1->EnsurePainted();
         Save(form, "pravex-decode-rows-i2c");
+    }
+
+    // The window on the simulated port, zoomed in 8 times and moved right: the strip under the traces
+    // shows where that view lies in the capture, over the lines' activity.
+    void mainWindowWithOverview()
+    {
+        QTemporaryDir folder;
+        Analyzer analyzer;
+        SteadyCounter counter;
+        PortUnit port(counter);
+        QtAnalyzerPrompts prompts;
+        MainUnit main(analyzer, port, prompts);
+        TMainForm form(analyzer, main, prompts, nullptr);
+        StartUpOptions options;
+        options.WinDir = folder.path().toStdString();
+        options.KnownRate = 1000000.0;
+        options.AdjustSettings = [](Analyzer& a) {
+            a.Settings.PortDevice = "sim";
+            a.Settings.Input = InputMode::DataLines;
+            a.Settings.BufferSize = 1000000;
+            a.Settings.WindowWidth = 800;
+            a.Settings.WindowHeight = 560;
+        };
+        QCOMPARE(form.MainFormCreate(options), StartUpResult::Run);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(main.GoBtClick(), CaptureOutcome::FreeRunning);
+        form.ShowOverview1->trigger();
+        for (int i = 0; i < 3; ++i)
+            form.PlusBtClick();
+        form.Overview1->onMoveTo(form.Overview1->width() * 2 / 3);
+        form.PaintBox1->EnsurePainted();
+        QVERIFY(form.Overview1->isVisible());
+        Save(form, "pravex-main-overview");
     }
 };
 
