@@ -202,6 +202,15 @@ private slots:
         QTest::keyClick(table, Qt::Key_Return);
         QVERIFY(m_analyzer->State.ViewFirst > before);
 
+        // With the overview strip the rows stay between the traces and the strip.
+        f.ShowOverview1->trigger();
+        QVERIFY(f.Overview1->isVisible());
+        QCOMPARE(f.DecodeRows->geometry().top(), f.PaintBox1->geometry().bottom() + 1);
+        QCOMPARE(f.DecodeRows->height(), rowsHeight);
+        QVERIFY(f.DecodeRows->geometry().bottom() < f.Overview1->geometry().top());
+        f.ShowOverview1->trigger();
+        QCOMPARE(f.DecodeRows->geometry().top(), f.PaintBox1->geometry().bottom() + 1);
+
         // No result: the layout is as it was before any.
         f.ShowDecodeResult(nullptr);
         QVERIFY(!f.DecodeRows->isVisible());
