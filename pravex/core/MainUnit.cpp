@@ -534,6 +534,21 @@ bool MainUnit::JumpToEdge(int y, bool forward)
     return true;
 }
 
+void MainUnit::ShowSample(std::int64_t sample)
+{
+    const std::int32_t size = m_analyzer.Settings.BufferSize;
+    sample = std::clamp<std::int64_t>(sample, 1, std::max(size, 1));
+    CursorState& c = View.Plot.Cursors;
+    if (View.Plot.Times.Enabled) {
+        c.Cursor1Sample = static_cast<std::int32_t>(sample);
+        c.Cursor1Shown = true;
+        WriteTime(m_analyzer.State, View.Plot);
+    }
+    ZoomButtons buttons = View.Plot.Buttons;
+    buttons.ZoomSel = c.Cursor1Shown && c.Cursor2Shown;
+    ApplyZoom(CentreOn(ViewOf(m_analyzer.State, buttons), sample, size));
+}
+
 void MainUnit::timesClick()
 {
     pravex::timesClick(View.Plot);

@@ -78,6 +78,9 @@ FormLayout FormGeometry(int outerWidth, int outerHeight, const FormDesign& desig
     l.MinusBt = {l.PlusBt.Left + 39, hf - 140, 34, 25};
     l.ZoomSelBt = {l.PlusBt.Left, l.PlusBt.Top + 30, 34, 25};
     l.PaintBox1 = {0, design.PaintBox1.Top, wf - 25, hf - 160};
+    const int rows = std::clamp(design.AnnotationRowsHeight, 0, l.PaintBox1.Height / 2);
+    l.PaintBox1.Height -= rows;
+    l.AnnotationRows = {0, l.PaintBox1.Top + l.PaintBox1.Height, l.PaintBox1.Width, rows};
 
     l.ProgressBar1 = design.ProgressBar1;
     l.ProgressBar1.Top = hf - 65;

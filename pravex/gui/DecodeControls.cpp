@@ -5,23 +5,26 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
-#include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
 
 namespace pravex {
 
-DecodeControls::DecodeControls(Analyzer& analyzer, DecodeRunner* runner, QMainWindow& window, QAction* before)
+DecodeControls::DecodeControls(Analyzer& analyzer, DecodeRunner* runner, QMainWindow& window, QMenu& menu)
     : QObject(&window), Unit(analyzer, runner), m_analyzer(analyzer), m_runner(runner)
 {
-    Menu = new QMenu(QStringLiteral("Dekódování"), window.menuBar());
-    window.menuBar()->insertMenu(before, Menu);
-    Menu->setObjectName(QStringLiteral("Dekodovani"));
-    Decoders1 = Menu->addAction(QStringLiteral("Dekodéry..."), this, [this] { Decoders1Click(); });
+    // First in the menu, above what it shows of a result.
+    QAction* first = menu.actions().isEmpty() ? nullptr : menu.actions().constFirst();
+    Decoders1 = new QAction(QStringLiteral("Dekodéry..."), &menu);
     Decoders1->setObjectName(QStringLiteral("Decoders1"));
     Decoders1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
-    CancelDecoding1 = Menu->addAction(QStringLiteral("Přerušit dekódování"), this, [this] { CancelDecoding1Click(); });
+    connect(Decoders1, &QAction::triggered, this, [this] { Decoders1Click(); });
+    CancelDecoding1 = new QAction(QStringLiteral("Přerušit dekódování"), &menu);
     CancelDecoding1->setObjectName(QStringLiteral("CancelDecoding1"));
+    connect(CancelDecoding1, &QAction::triggered, this, [this] { CancelDecoding1Click(); });
+    menu.insertActions(first, {Decoders1, CancelDecoding1});
+    if (first)
+        menu.insertSeparator(first);
     Decoders1->setEnabled(runner != nullptr);
 
     Status = new QLabel(window.statusBar());

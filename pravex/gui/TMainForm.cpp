@@ -69,8 +69,9 @@ TMainForm::TMainForm(Analyzer& analyzer, MainUnit& main, QtAnalyzerPrompts& prom
     setAcceptDrops(true);
 
     BuildMenu();
-    Decoding = new DecodeControls(m_analyzer, decoder, *this, About1);
+    Decoding = new DecodeControls(m_analyzer, decoder, *this, *DecodeMenu());
     BuildControls();
+    Decoding->Unit.onResult = [this](const std::shared_ptr<const DecodeResult>& result) { ShowDecodeResult(result); };
     BuildKeys();
 
     m_prompts.SetParentWidget(this);
@@ -156,10 +157,23 @@ void TMainForm::BuildMenu()
     WholeCapture1->setShortcut(QKeySequence(Qt::Key_C));
     About1 = menuBar()->addAction(QStringLiteral("O aplikaci..."), this, [this] { About1Click(); });
     About1->setObjectName(QStringLiteral("About1"));
+    DecodedItems1 =
+        DecodeMenu()->addAction(QStringLiteral("Dekódované položky"), this, [this] { DecodedItems1Click(); });
+    DecodedItems1->setObjectName(QStringLiteral("DecodedItems1"));
     // Without the dialogs there is nothing these items could show.
     Options1->setEnabled(m_dialogs != nullptr);
     colors1->setEnabled(m_dialogs != nullptr);
     About1->setEnabled(m_dialogs != nullptr);
+}
+
+QMenu* TMainForm::DecodeMenu()
+{
+    if (auto* menu = menuBar()->findChild<QMenu*>(QStringLiteral("Dekodovani")))
+        return menu;
+    auto* menu = new QMenu(QStringLiteral("Dekódování"), menuBar());
+    menu->setObjectName(QStringLiteral("Dekodovani"));
+    menuBar()->insertMenu(About1, menu);
+    return menu;
 }
 
 void TMainForm::BuildControls()
@@ -169,7 +183,23 @@ void TMainForm::BuildControls()
     setCentralWidget(m_client);
 
     PaintBox1 = new TracePlot(m_analyzer, m_main.View.Plot, m_client);
-    PaintBox1->onPainted = [this] { SyncFromCore(); };
+    PaintBox1->onPainted = [this] {
+        SyncFromCore();
+        if (DecodeRows->isVisible())
+            DecodeRows->Relayout();
+    };
+    DecodeRows = new AnnotationRows(m_analyzer, m_client);
+    DecodedItemsForm = new TDecodedItemsForm(this);
+    DecodedItemsForm->onJump = [this](std::uint64_t sample) {
+        // Annotations count from 0, the plot's samples from 1.
+        m_main.ShowSample(static_cast<std::int64_t>(std::min<std::uint64_t>(sample, kMaxBufferSize)) + 1);
+        SyncFromCore();
+    };
+    DecodedItemsForm->onError = [this](const std::string& message) {
+        m_prompts.SetParentWidget(DecodedItemsForm);
+        m_prompts.ErrorMessage(message);
+        m_prompts.SetParentWidget(this);
+    };
     PaintBox1->onMouseDown = [this](MouseButton button, int x) {
         PaintBox1->DrawOver([&](TraceCanvas& c) { PaintBox1MouseDown(m_analyzer, m_main.View.Plot, c, button, x); });
         SyncFromCore();
@@ -425,10 +455,16 @@ void TMainForm::resizeform()
         resize(std::max(outer.width(), kMinFormWidth) - deco.width(),
                std::max(outer.height(), kMinFormHeight) - deco.height());
 
+    FormDesign design;
+    design.AnnotationRowsHeight = DecodeRows->WantedHeight();
     FormLayout l;
     PaintBox1->DrawOver(
-        [&](TraceCanvas& c) { l = pravex::resizeform(m_analyzer, m_main.View.Plot, c, outer.width(), outer.height()); },
+        [&](TraceCanvas& c) {
+            l = pravex::resizeform(m_analyzer, m_main.View.Plot, c, outer.width(), outer.height(), design);
+        },
         false);
+    DecodeRows->setGeometry(ToQRect(l.AnnotationRows));
+    DecodeRows->setVisible(l.AnnotationRows.Height > 0);
     // The label sizes itself to its text, as the unit changes between seconds and milliseconds.
     xlabel->move(l.xlabel.Left, l.xlabel.Top);
     xlabel->adjustSize();
@@ -451,6 +487,20 @@ void TMainForm::resizeform()
     Bevel1->lower();
     xlabel->raise();
     SyncFromCore();
+}
+
+void TMainForm::ShowDecodeResult(std::shared_ptr<const DecodeResult> result)
+{
+    DecodeRows->SetResult(result);
+    DecodedItemsForm->SetResult(std::move(result));
+    resizeform();
+}
+
+void TMainForm::DecodedItems1Click()
+{
+    DecodedItemsForm->show();
+    DecodedItemsForm->raise();
+    DecodedItemsForm->activateWindow();
 }
 
 void TMainForm::SyncFromCore()

@@ -481,6 +481,36 @@ TEST_F(GoTest, EdgeKeysCentreTheViewOnTheNextEdgeOfTheChannelUnderTheMouse)
     EXPECT_EQ(analyzer.State.ViewFirst, 69500);
 }
 
+TEST_F(GoTest, ShowSampleCentresAtTheSameZoomAndPlacesCursor1)
+{
+    analyzer.State.PlotRight = 534;
+    analyzer.State.ViewFirst = 1001;
+    analyzer.State.ViewLast = 2000;
+    analyzer.State.Zoom = 100.0;
+    main.View.Plot.Cursors.Cursor2Sample = 40001;
+    main.View.Plot.Cursors.Cursor2Shown = true;
+
+    main.ShowSample(50001);
+    EXPECT_EQ(analyzer.State.ViewFirst, 49501);
+    EXPECT_EQ(analyzer.State.ViewLast, 50500);
+    EXPECT_DOUBLE_EQ(analyzer.State.Zoom, 100.0);
+    EXPECT_EQ(main.View.Plot.Cursors.Cursor1Sample, 50001);
+    EXPECT_TRUE(main.View.Plot.Cursors.Cursor1Shown);
+    EXPECT_TRUE(main.View.Plot.Buttons.ZoomSel) << "both cursors are placed now";
+    EXPECT_NE(main.View.Plot.Times.DeltaTime, kUnknownText) << "the read-out follows the new cursor";
+
+    // A sample past the end (a result of another capture) goes no further than the last one.
+    main.ShowSample(250000);
+    EXPECT_EQ(analyzer.State.ViewFirst, 99500);
+    EXPECT_EQ(main.View.Plot.Cursors.Cursor1Sample, 100000);
+
+    // With the cursor function off only the view moves.
+    main.timesClick();
+    main.ShowSample(20001);
+    EXPECT_EQ(analyzer.State.ViewFirst, 19501);
+    EXPECT_FALSE(main.View.Plot.Cursors.Cursor1Shown);
+}
+
 TEST_F(GoTest, SaveAsAsksBeforeReplacingAFile)
 {
     const auto path = dir / "c.pvx";

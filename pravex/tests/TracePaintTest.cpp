@@ -146,6 +146,25 @@ TEST(FormGeometry, SnapsToTheMinimumAndPlacesTheControls)
     EXPECT_EQ(normal.StatusPanelWidths, (std::array<int, 3>{360, 240, 200}));
 }
 
+TEST(FormGeometry, AnnotationRowsTakeThePlotsLowerPartOnlyWhenShown)
+{
+    const FormLayout none = FormGeometry(800, 600);
+    EXPECT_EQ(none.AnnotationRows.Height, 0);
+
+    FormDesign design;
+    design.AnnotationRowsHeight = 60;
+    const FormLayout rows = FormGeometry(800, 600, design);
+    EXPECT_EQ(rows.PaintBox1, (Rect{0, 8, 775, 380}));
+    EXPECT_EQ(rows.AnnotationRows, (Rect{0, 388, 775, 60}));
+    EXPECT_EQ(rows.PlotRight, none.PlotRight) << "the rows share the plot's columns";
+    EXPECT_EQ(rows.GoBt, none.GoBt);
+
+    design.AnnotationRowsHeight = 1000; // more rows than fit: the traces keep half the height
+    const FormLayout many = FormGeometry(800, 600, design);
+    EXPECT_EQ(many.PaintBox1.Height, 220);
+    EXPECT_EQ(many.AnnotationRows, (Rect{0, 228, 775, 220}));
+}
+
 TEST(Resizeform, SetsPlotRightKeepsTheCursorsAndAsksForAPaint)
 {
     Analyzer a = MakeAnalyzer(100000, 255);

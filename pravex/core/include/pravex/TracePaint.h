@@ -88,6 +88,9 @@ struct FormDesign
     Rect PaintBox1{0, 8, 0, 0};
     Rect ProgressBar1{0, 0, 0, 16};
     Rect times{0, 0, 161, 57};
+    /// Height of the decoded annotation rows under the traces (0: none shown), taken from the plot's lower
+    /// part, never more than half of it.
+    int AnnotationRowsHeight = 0;
 };
 
 /// Client-coordinate rectangles of the main window's controls for one outer window size.
@@ -100,6 +103,8 @@ struct FormLayout
         ProgressBar1, times;
     /// "Stop", in the free space left of Go.
     Rect StopBt;
+    /// The decoded annotation rows under the plot (no height when none are shown).
+    Rect AnnotationRows;
     std::array<int, 3> StatusPanelWidths{};
     std::int32_t PlotRight = 0;
 };

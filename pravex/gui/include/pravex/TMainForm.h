@@ -1,9 +1,11 @@
 #pragma once
 
+#include <pravex/AnnotationRows.h>
 #include <pravex/DecodeControls.h>
 #include <pravex/MainUnit.h>
 #include <pravex/MeasureView.h>
 #include <pravex/QtAnalyzerPrompts.h>
+#include <pravex/TDecodedItemsForm.h>
 #include <pravex/TracePaint.h>
 #include <pravex/TracePlot.h>
 #include <pravex/ViewListener.h>
@@ -21,6 +23,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 
 class QMimeData;
 class QThread;
@@ -78,6 +81,11 @@ public:
     /// A capture file dropped on the window (a local .pvx file) opens as OpenFile does; false for anything else.
     bool OpenDropped(const QMimeData* mime);
 
+    /// Shows a decoding result (null: none) in the rows under the traces and the items table.
+    void ShowDecodeResult(std::shared_ptr<const DecodeResult> result);
+    /// "Dekódované položky": opens the table of decoded items.
+    void DecodedItems1Click();
+
     /// Lays the controls out for the window's current outer size (resizeform).
     void resizeform();
     /// Shows what the core's view holds (status panels, buttons, read-outs).
@@ -124,6 +132,10 @@ public:
     QAction* About1;
     QAction* ZoomToCursors1;
     QAction* WholeCapture1;
+    QAction* DecodedItems1;
+    /// The annotation rows under the plot, shown while a result with rows is.
+    AnnotationRows* DecodeRows;
+    TDecodedItemsForm* DecodedItemsForm;
     /// The "Dekódování" menu, the decoding status and the decoders dialog.
     DecodeControls* Decoding = nullptr;
 
@@ -142,6 +154,8 @@ private:
     void BuildControls();
     void BuildMenu();
     void BuildKeys();
+    /// The "Dekódování" menu, made when nothing made it before.
+    QMenu* DecodeMenu();
     /// Gives the window the outer size and place of the settings once its frame is known.
     void ApplyWantedFrame();
     /// Runs a view handler of the unit and shows its result.

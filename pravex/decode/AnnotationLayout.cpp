@@ -1,0 +1,154 @@
+#include <pravex/AnnotationLayout.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <utility>
+
+namespace pravex {
+
+AnnotationIndex::AnnotationIndex(std::shared_ptr<const DecodeResult> result) : m_result(std::move(result))
+{
+    if (!m_result)
+        return;
+    const DecodeResult& r = *m_result;
+    m_rows.resize(r.Rows.size());
+    std::map<std::pair<std::string_view, std::string_view>, std::size_t> rowIds;
+    for (std::size_t i = 0; i < r.Rows.size(); ++i)
+        rowIds.emplace(std::pair<std::string_view, std::string_view>(r.Rows[i].Decoder, r.Rows[i].Row), i);
+    m_rowOf.resize(r.Annotations.size(), r.Rows.size());
+    // Indices are kept in 32 bits: a result beyond that is not shown in full.
+    const std::size_t count = std::min<std::size_t>(r.Annotations.size(), std::numeric_limits<std::uint32_t>::max());
+    for (std::size_t i = 0; i < count; ++i) {
+        const Annotation& a = r.Annotations[i];
+        const auto it = rowIds.find({a.Decoder, a.Row});
+        if (it == rowIds.end())
+            continue;
+        m_rowOf[i] = it->second;
+        m_rows[it->second].Entries.push_back({a.Start, std::max(a.End, a.Start), static_cast<std::uint32_t>(i)});
+    }
+    for (Row& row : m_rows) {
+        std::stable_sort(row.Entries.begin(), row.Entries.end(),
+                         [](const Entry& a, const Entry& b) { return a.Start < b.Start; });
+        row.ReachedEnd.reserve(row.Entries.size());
+        std::uint64_t reached = 0;
+        for (const Entry& e : row.Entries) {
+            reached = std::max(reached, e.End);
+            row.ReachedEnd.push_back(reached);
+        }
+    }
+}
+
+std::span<const AnnotationIndex::Entry> AnnotationIndex::Overlapping(std::size_t row, std::uint64_t from,
+                                                                     std::uint64_t to) const
+{
+    if (row >= m_rows.size() || from >= to)
+        return {};
+    const Row& r = m_rows[row];
+    // The first entry that could end after `from`, then every one that starts before `to`. An annotation
+    // of no length (start = end) counts as covering its start sample.
+    const auto first = std::upper_bound(r.ReachedEnd.begin(), r.ReachedEnd.end(), from,
+                                        [](std::uint64_t f, std::uint64_t reached) { return f < reached; });
+    const std::size_t lo = static_cast<std::size_t>(first - r.ReachedEnd.begin());
+    const auto last = std::lower_bound(r.Entries.begin() + static_cast<std::ptrdiff_t>(lo), r.Entries.end(), to,
+                                       [](const Entry& e, std::uint64_t t) { return e.Start < t; });
+    const std::size_t hi = static_cast<std::size_t>(last - r.Entries.begin());
+    // Also take entries of no length sitting on `from` just before lo.
+    std::size_t start = lo;
+    while (start > 0 && r.Entries[start - 1].Start == from && r.Entries[start - 1].End == from)
+        --start;
+    return std::span<const Entry>(r.Entries.data() + start, hi - start);
+}
+
+AnnotationView AnnotationViewOf(const AnalyzerState& state)
+{
+    AnnotationView v;
+    v.FirstPosition = state.ViewFirst;
+    v.Left = 31;
+    v.Right = std::max(state.PlotRight, 31);
+    const double columns = static_cast<double>(state.PlotRight) - 30.0;
+    const double samples = static_cast<double>(state.ViewLast) - state.ViewFirst + 1.0;
+    v.SamplesPerColumn = columns > 0.0 && samples > 0.0 ? samples / columns : 1.0;
+    return v;
+}
+
+namespace {
+
+/// Column of a logical sample position, kept just outside the view when it lies beyond it (so the
+/// rounding neither overflows nor moves an outside edge into the view).
+std::int32_t ColumnOf(const AnnotationView& view, double position)
+{
+    const double x = (position - view.FirstPosition) / view.SamplesPerColumn;
+    const double lo = static_cast<double>(view.Left) - 31.0 - 2.0;
+    const double hi = static_cast<double>(view.Right) - 31.0 + 2.0;
+    if (!(x > lo))
+        return view.Left - 2;
+    if (x > hi)
+        return view.Right + 2;
+    return static_cast<std::int32_t>(RoundHalfEven(x)) + 31;
+}
+
+/// The 0-based sample at the column's left edge (rounded down) and past its right edge (rounded up).
+std::uint64_t SampleFloor(double position)
+{
+    if (!(position > 1.0))
+        return 0;
+    if (position >= 1e19)
+        return std::numeric_limits<std::uint64_t>::max();
+    return static_cast<std::uint64_t>(std::floor(position - 1.0));
+}
+
+} // namespace
+
+std::vector<AnnotationRowLayout> LayoutAnnotationRows(const AnnotationIndex& index, const AnnotationView& view,
+                                                      const std::function<int(std::string_view)>& textWidth)
+{
+    std::vector<AnnotationRowLayout> rows;
+    const auto& result = index.Result();
+    if (!result || view.Right < view.Left || !(view.SamplesPerColumn > 0.0))
+        return rows;
+    rows.resize(result->Rows.size());
+    // Samples that can reach a column of the view, with a column to spare each side for the rounding.
+    const double offset = static_cast<double>(view.Left) - 31.0;
+    const std::uint64_t from = SampleFloor(view.FirstPosition + (offset - 1.0) * view.SamplesPerColumn);
+    const std::uint64_t to = SampleFloor(view.FirstPosition + (view.Right - 31.0 + 2.0) * view.SamplesPerColumn) + 1;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        AnnotationRowLayout& row = rows[r];
+        row.Label = result->Rows[r].Label;
+        bool lastMergeable = false;
+        for (const AnnotationIndex::Entry& e : index.Overlapping(r, from, std::max(to, from + 1))) {
+            const std::int32_t left = ColumnOf(view, static_cast<double>(e.Start) + 1.0);
+            const std::int32_t right = std::max(left, ColumnOf(view, static_cast<double>(e.End) + 1.0) - 1);
+            if (right < view.Left || left > view.Right)
+                continue;
+            const std::int32_t l = std::max(left, view.Left);
+            const std::int32_t rr = std::min(right, view.Right);
+            const Annotation& a = result->Annotations[e.Annotation];
+            if (left == right && lastMergeable && row.Boxes.back().Right >= l - 1) {
+                AnnotationBox& box = row.Boxes.back();
+                box.Right = std::max(box.Right, rr);
+                box.Text.clear();
+                ++box.Count;
+                continue;
+            }
+            AnnotationBox box;
+            box.Left = l;
+            box.Right = rr;
+            box.ColorIndex = a.Class;
+            box.Annotation = e.Annotation;
+            const int room = rr - l + 1 - 2 * kAnnotationTextPadding;
+            for (const std::string& text : a.Texts) {
+                if (room > 0 && textWidth(text) <= room) {
+                    box.Text = text;
+                    break;
+                }
+            }
+            lastMergeable = left == right;
+            row.Boxes.push_back(std::move(box));
+        }
+    }
+    return rows;
+}
+
+} // namespace pravex

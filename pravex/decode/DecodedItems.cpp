@@ -1,0 +1,136 @@
+#include <pravex/DecodedItems.h>
+
+#include <platform/AtomicFile.h>
+#include <pravex/Measure.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <utility>
+
+namespace pravex {
+
+namespace {
+
+constexpr char kSeparator = ';';
+
+const std::string kNoText;
+
+} // namespace
+
+DecodedItems::DecodedItems(std::shared_ptr<const DecodeResult> result) : m_result(std::move(result))
+{
+    if (!m_result)
+        return;
+    const DecodeResult& r = *m_result;
+    std::map<std::pair<std::string_view, std::string_view>, std::uint32_t> rowIds;
+    for (std::size_t i = 0; i < r.Rows.size(); ++i)
+        rowIds.emplace(std::pair<std::string_view, std::string_view>(r.Rows[i].Decoder, r.Rows[i].Row),
+                       static_cast<std::uint32_t>(i));
+    const std::size_t count = std::min<std::size_t>(r.Annotations.size(), std::numeric_limits<std::uint32_t>::max());
+    m_items.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto it = rowIds.find({r.Annotations[i].Decoder, r.Annotations[i].Row});
+        if (it != rowIds.end())
+            m_items.push_back({static_cast<std::uint32_t>(i), it->second});
+    }
+    std::stable_sort(m_items.begin(), m_items.end(), [&r](const Entry& a, const Entry& b) {
+        const std::uint64_t sa = r.Annotations[a.Annotation].Start;
+        const std::uint64_t sb = r.Annotations[b.Annotation].Start;
+        return sa != sb ? sa < sb : a.Row < b.Row;
+    });
+}
+
+const Annotation& DecodedItems::Item(std::size_t i) const
+{
+    return m_result->Annotations[m_items[i].Annotation];
+}
+
+std::string DecodedItems::TimeText(std::size_t i) const
+{
+    const double rate = m_result->SampleRate;
+    if (!(rate > 0.0))
+        return "?";
+    return ItemTimeText(static_cast<double>(Item(i).Start) / rate, rate);
+}
+
+const std::string& DecodedItems::RowText(std::size_t i) const
+{
+    return m_result->Rows[m_items[i].Row].Label;
+}
+
+const std::string& DecodedItems::Text(std::size_t i) const
+{
+    const Annotation& a = Item(i);
+    return a.Texts.empty() ? kNoText : a.Texts.front();
+}
+
+std::string DecodedItems::Csv() const
+{
+    std::string out = "\xEF\xBB\xBF"
+                      "čas [s];vzorek;řádek;text\r\n";
+    const double rate = m_result ? m_result->SampleRate : 0.0;
+    // Enough decimals to tell one sample from the next.
+    const int decimals = rate > 0.0 ? std::clamp(static_cast<int>(std::ceil(std::log10(rate))), 0, 12) : 0;
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        const Annotation& a = Item(i);
+        std::string time = rate > 0.0 ? FormatReal(static_cast<double>(a.Start) / rate, decimals) : std::string();
+        std::replace(time.begin(), time.end(), '.', ',');
+        out += time;
+        out += kSeparator;
+        out += std::to_string(a.Start);
+        out += kSeparator;
+        out += CsvField(RowText(i), kSeparator);
+        out += kSeparator;
+        out += CsvField(Text(i), kSeparator);
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::optional<std::string> DecodedItems::SaveCsv(const std::filesystem::path& path) const
+{
+    const int error = platform::WriteFileAtomically(path, Csv());
+    if (error == 0)
+        return std::nullopt;
+    return "Soubor \"" + path.string() + "\" se nepodařilo uložit: " + std::strerror(error) +
+           ". Dřívější obsah souboru zůstal beze změny.";
+}
+
+std::string ItemTimeText(double seconds, double sampleRate)
+{
+    const double d = std::fabs(seconds);
+    double scale = 1.0;
+    const char* unit = " s";
+    if (d < 0.001) {
+        scale = 1e6;
+        unit = " us";
+    } else if (d < 1.0) {
+        scale = 1e3;
+        unit = " ms";
+    }
+    int decimals = 3;
+    if (sampleRate > 0.0 && std::isfinite(sampleRate))
+        decimals = std::clamp(static_cast<int>(std::ceil(std::log10(sampleRate / scale))), 3, 12);
+    return FormatReal(seconds * scale, decimals) + unit;
+}
+
+std::string CsvField(std::string_view text, char separator)
+{
+    const bool quote = text.find_first_of(std::string{separator, '"', '\r', '\n'}) != std::string_view::npos ||
+                       (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+    if (!quote)
+        return std::string(text);
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+} // namespace pravex

@@ -1,0 +1,99 @@
+#include <pravex/AnnotationRows.h>
+
+#include <pravex/TraceCanvas.h>
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPaintEvent>
+
+#include <array>
+#include <string_view>
+
+namespace pravex {
+
+namespace {
+
+/// Light fills that keep black text readable and tell neighbouring classes apart.
+constexpr std::array<QRgb, 10> kPalette = {0xFFF5B041, 0xFF85C1E9, 0xFF82E0AA, 0xFFF1948A, 0xFFBB8FCE,
+                                           0xFFF7DC6F, 0xFF76D7C4, 0xFFE59866, 0xFFAEB6BF, 0xFFD7BDE2};
+
+} // namespace
+
+AnnotationRows::AnnotationRows(const Analyzer& analyzer, QWidget* parent) : QWidget(parent), m_analyzer(analyzer)
+{
+    setObjectName(QStringLiteral("AnnotationRows"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    hide();
+}
+
+void AnnotationRows::SetResult(std::shared_ptr<const DecodeResult> result)
+{
+    m_index = AnnotationIndex(std::move(result));
+    Relayout();
+}
+
+void AnnotationRows::Relayout()
+{
+    const QFontMetrics metrics(font());
+    m_layout = LayoutAnnotationRows(m_index, AnnotationViewOf(m_analyzer.State), [&metrics](std::string_view text) {
+        return metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    });
+    update();
+}
+
+int AnnotationRows::RowHeight() const
+{
+    return QFontMetrics(font()).height() + 6;
+}
+
+int AnnotationRows::WantedHeight() const
+{
+    return static_cast<int>(m_index.RowCount()) * RowHeight();
+}
+
+QColor AnnotationRows::BoxColor(int colorIndex)
+{
+    const auto n = static_cast<int>(kPalette.size());
+    return QColor::fromRgb(kPalette[static_cast<std::size_t>(((colorIndex % n) + n) % n)]);
+}
+
+void AnnotationRows::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    const QColor face = QColor::fromRgb(ToRgb(clBtnFace));
+    painter.fillRect(rect(), face);
+    QFont bold = font();
+    bold.setBold(true);
+    const int h = RowHeight();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (std::size_t r = 0; r < m_layout.size(); ++r) {
+        const int top = static_cast<int>(r) * h;
+        painter.fillRect(QRect(30, top, std::max(0, m_analyzer.State.PlotRight - 29), h - 1),
+                         QColor::fromRgb(ToRgb(m_analyzer.State.Graph.Background)));
+        for (const AnnotationBox& box : m_layout[r].Boxes) {
+            const QRectF area(box.Left, top + 2, box.Right - box.Left + 1, h - 5);
+            const QColor fill = BoxColor(box.ColorIndex);
+            painter.setPen(QPen(fill.darker(160), 1));
+            painter.setBrush(fill);
+            const qreal radius = std::min<qreal>(4.0, area.width() / 2.0);
+            painter.drawRoundedRect(area.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+            if (!box.Text.empty()) {
+                painter.setPen(Qt::black);
+                painter.drawText(area, Qt::AlignCenter, QString::fromStdString(box.Text));
+            }
+        }
+        // The label over the row's start in the plot's bold face, on the window's face so that busy boxes
+        // do not hide it.
+        const QString label = QString::fromStdString(m_layout[r].Label);
+        painter.setFont(bold);
+        const QRect chip(2, top + 2, QFontMetrics(bold).horizontalAdvance(label) + 6, h - 5);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(face);
+        painter.drawRoundedRect(chip, 3, 3);
+        painter.setPen(Qt::black);
+        painter.drawText(chip, Qt::AlignCenter, label);
+        painter.setFont(font());
+    }
+}
+
+} // namespace pravex

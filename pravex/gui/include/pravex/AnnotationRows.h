@@ -1,0 +1,47 @@
+#pragma once
+
+#include <pravex/AnnotationLayout.h>
+#include <pravex/DecodeResult.h>
+#include <pravex/unit4all.h>
+
+#include <QColor>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+namespace pravex {
+
+/// The decoded annotation rows under the traces: for the plot's current view, each row's boxes with the
+/// longest text that fits, the row's label at the left. The index is built once per result; each layout
+/// takes only what is in view.
+class AnnotationRows final : public QWidget
+{
+public:
+    explicit AnnotationRows(const Analyzer& analyzer, QWidget* parent = nullptr);
+
+    /// Shows a result (null: none). The window lays itself out again, as the height changes.
+    void SetResult(std::shared_ptr<const DecodeResult> result);
+    /// Lays the rows out for the plot's current view and repaints; called after every paint of the plot.
+    void Relayout();
+    const std::shared_ptr<const DecodeResult>& Result() const { return m_index.Result(); }
+
+    int RowHeight() const;
+    /// Rows × RowHeight; 0 without a result that has rows.
+    int WantedHeight() const;
+    /// The rows as the last Relayout() laid them out.
+    const std::vector<AnnotationRowLayout>& LastLayout() const { return m_layout; }
+
+    /// The fill of a box of the given colour index (an annotation class).
+    static QColor BoxColor(int colorIndex);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const Analyzer& m_analyzer;
+    AnnotationIndex m_index;
+    std::vector<AnnotationRowLayout> m_layout;
+};
+
+} // namespace pravex

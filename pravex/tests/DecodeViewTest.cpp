@@ -1,0 +1,221 @@
+// The decoded annotation rows under the plot and the table of decoded items, on the offscreen platform.
+#include "UartCapture.h"
+
+#include <pravex/AnnotationRows.h>
+#include <pravex/MainUnit.h>
+#include <pravex/QtAnalyzerPrompts.h>
+#include <pravex/TDecodedItemsForm.h>
+#include <pravex/TMainForm.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace pravex;
+
+namespace {
+
+std::shared_ptr<const DecodeResult> HandResult()
+{
+    auto r = std::make_shared<DecodeResult>();
+    r->Rows = {{"uart", "rx-data", "uart: RX data"}, {"uart", "rx-bits", "uart: RX bits"}};
+    r->Annotations = {
+        {400, 600, "uart", 0, "rx-data", {"Data 0x41", "41"}},
+        {800, 802, "uart", 1, "rx-bits", {"1"}},
+    };
+    r->SampleRate = 1e6;
+    r->Samples = 1000;
+    return r;
+}
+
+} // namespace
+
+class DecodeViewTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<Analyzer> m_analyzer;
+    std::unique_ptr<SteadyCounter> m_counter;
+    std::unique_ptr<PortUnit> m_port;
+    std::unique_ptr<QtAnalyzerPrompts> m_prompts;
+    std::unique_ptr<MainUnit> m_main;
+    std::unique_ptr<TMainForm> m_form;
+
+    /// The window on the simulated port, 100,000 samples at 1 MHz, shown at 800 x 600.
+    TMainForm& Start()
+    {
+        m_folder = std::make_unique<QTemporaryDir>();
+        m_analyzer = std::make_unique<Analyzer>();
+        m_counter = std::make_unique<SteadyCounter>();
+        m_port = std::make_unique<PortUnit>(*m_counter);
+        m_prompts = std::make_unique<QtAnalyzerPrompts>();
+        m_main = std::make_unique<MainUnit>(*m_analyzer, *m_port, *m_prompts);
+        m_form = std::make_unique<TMainForm>(*m_analyzer, *m_main, *m_prompts, nullptr);
+        StartUpOptions options;
+        options.WinDir = m_folder->path().toStdString();
+        options.KnownRate = 1000000.0;
+        options.AdjustSettings = [](Analyzer& a) {
+            a.Settings.PortDevice = "sim";
+            a.Settings.BufferSize = 100000;
+            a.Settings.Input = InputMode::DataLines;
+            a.Settings.WindowWidth = 800;
+            a.Settings.WindowHeight = 600;
+        };
+        if (m_form->MainFormCreate(options) != StartUpResult::Run)
+            qFatal("start-up refused");
+        m_form->show();
+        if (!QTest::qWaitForWindowExposed(m_form.get()))
+            qFatal("the window was not shown");
+        m_form->PaintBox1->EnsurePainted();
+        return *m_form;
+    }
+
+private slots:
+    void cleanup()
+    {
+        m_form.reset();
+        m_main.reset();
+    }
+
+    void boxesLandOnTheColumnsOfTheirSamplesAndFollowTheView()
+    {
+        // 1,000 samples on columns 31..530: two samples a column, as the plot maps them.
+        Analyzer analyzer;
+        analyzer.State.ViewFirst = 1;
+        analyzer.State.ViewLast = 1000;
+        analyzer.State.PlotRight = 530;
+        analyzer.State.Graph.Background = 0xFFFFFF;
+        AnnotationRows rows(analyzer);
+        rows.SetResult(HandResult());
+        rows.resize(560, rows.WantedHeight());
+        QCOMPARE(rows.WantedHeight(), 2 * rows.RowHeight());
+
+        const int h = rows.RowHeight();
+        const QRgb fill = AnnotationRows::BoxColor(0).rgb();
+        auto at = [&](const QImage& image, int x, int y) { return image.pixel(x, y) | 0xFF000000u; };
+
+        // Samples 400..599 (0-based) are columns 231..330; the text is centred on them.
+        QImage image = rows.grab().toImage();
+        QCOMPARE(at(image, 228, 4), 0xFFFFFFFFu);
+        QCOMPARE(at(image, 233, 4), fill);
+        QCOMPARE(at(image, 328, 4), fill);
+        QCOMPARE(at(image, 333, 4), 0xFFFFFFFFu);
+        bool textAtCentre = false;
+        for (int x = 262; x < 300; ++x)
+            textAtCentre = textAtCentre || qGray(image.pixel(x, h / 2)) < 100;
+        QVERIFY(textAtCentre);
+        QCOMPARE(rows.LastLayout().at(0).Boxes.at(0).Text, std::string("Data 0x41"));
+        // The bits row: one column, a box without text.
+        QVERIFY(at(image, 431, h + 4) != 0xFFFFFFFFu);
+        QCOMPARE(at(image, 429, h + 4), 0xFFFFFFFFu);
+        QCOMPARE(at(image, 433, h + 4), 0xFFFFFFFFu);
+        QCOMPARE(rows.LastLayout().at(1).Boxes.at(0).Text, std::string());
+
+        // Zoomed in on samples 401..900: one sample a column, the box moves and widens.
+        analyzer.State.ViewFirst = 401;
+        analyzer.State.ViewLast = 900;
+        rows.Relayout();
+        image = rows.grab().toImage();
+        QCOMPARE(rows.LastLayout().at(0).Boxes.at(0).Left, 31);
+        QCOMPARE(rows.LastLayout().at(0).Boxes.at(0).Right, 230);
+        QCOMPARE(at(image, 225, 4), fill);
+        QCOMPARE(at(image, 233, 4), 0xFFFFFFFFu);
+    }
+
+    void theWindowShowsRowsOnlyWithAResultAndTheyFollowNavigation()
+    {
+        TMainForm& f = Start();
+        const QRect plot = f.PaintBox1->geometry();
+        QVERIFY(!f.DecodeRows->isVisible());
+
+        // "Ahoj" at 10 samples a bit from sample 50,000, decoded by the installed decoders.
+        test::WriteUart(*m_analyzer, "Ahoj", 0, 10.0, 50000, 2);
+        DecoderLibrary library;
+        QVERIFY2(!library.StartError(), library.StartError() ? library.StartError()->c_str() : "");
+        std::string error;
+        const auto result = test::DecodeCapture(library, *m_analyzer, {"uart:rx=d0:baudrate=100000"}, &error);
+        QVERIFY2(result, error.c_str());
+
+        f.ShowDecodeResult(result);
+        QVERIFY(f.DecodeRows->isVisible());
+        const int rowsHeight = f.DecodeRows->WantedHeight();
+        QVERIFY(rowsHeight > 0);
+        QCOMPARE(f.PaintBox1->geometry(), plot.adjusted(0, 0, 0, -rowsHeight));
+        QCOMPARE(f.DecodeRows->geometry(),
+                 QRect(plot.left(), plot.bottom() + 1 - rowsHeight, plot.width(), rowsHeight));
+
+        // The whole capture: the four bytes share a few columns, a merged box and no text.
+        f.PaintBox1->EnsurePainted();
+        auto dataRow = [&] {
+            for (std::size_t r = 0; r < result->Rows.size(); ++r)
+                if (result->Rows[r].Row == "rx-data")
+                    return f.DecodeRows->LastLayout().at(r).Boxes;
+            return std::vector<AnnotationBox>{};
+        };
+        QVERIFY(!dataRow().empty());
+        for (const AnnotationBox& b : dataRow())
+            QVERIFY(b.Text.empty());
+
+        // An item of the table picked: the view centres on it (the plot repaints, the rows follow).
+        f.DecodedItems1->trigger();
+        QVERIFY(f.DecodedItemsForm->isVisible());
+        QTableView* table = f.DecodedItemsForm->Table;
+        auto itemRow = [table](const QString& text) {
+            for (int r = 0; r < table->model()->rowCount(); ++r)
+                if (table->model()->index(r, 2).data().toString() == text)
+                    return r;
+            return -1;
+        };
+        const int firstData = itemRow(QStringLiteral("41"));
+        const int secondData = itemRow(QStringLiteral("68"));
+        QVERIFY(firstData >= 0 && secondData > firstData);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualRect(table->model()->index(firstData, 2)).center());
+        QCOMPARE(m_analyzer->State.ViewFirst > 1, true);
+        // Zoomed in far enough for the bytes' texts.
+        for (int i = 0; i < 9; ++i)
+            f.PlusBtClick();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualRect(table->model()->index(firstData, 2)).center());
+        f.PaintBox1->EnsurePainted();
+        const std::int32_t cursor = m_main->View.Plot.Cursors.Cursor1Sample;
+        QVERIFY(m_main->View.Plot.Cursors.Cursor1Shown);
+        QVERIFY(cursor >= m_analyzer->State.ViewFirst && cursor <= m_analyzer->State.ViewLast);
+        QVERIFY(std::abs((m_analyzer->State.ViewFirst + m_analyzer->State.ViewLast) / 2 - cursor) <= 1);
+        QStringList texts;
+        for (const AnnotationBox& b : dataRow())
+            texts << QString::fromStdString(b.Text);
+        QVERIFY2(texts.contains(QStringLiteral("41")), qPrintable(texts.join(',')));
+
+        // Enter on the next byte jumps there too.
+        table->setCurrentIndex(table->model()->index(secondData, 0));
+        const std::int32_t before = m_analyzer->State.ViewFirst;
+        QTest::keyClick(table, Qt::Key_Return);
+        QVERIFY(m_analyzer->State.ViewFirst > before);
+
+        // No result: the layout is as it was before any.
+        f.ShowDecodeResult(nullptr);
+        QVERIFY(!f.DecodeRows->isVisible());
+        QCOMPARE(f.PaintBox1->geometry(), plot);
+        QCOMPARE(table->model()->rowCount(), 0);
+    }
+
+    void aFailedCsvSaveIsReported()
+    {
+        TDecodedItemsForm form;
+        form.SetResult(HandResult());
+        QCOMPARE(form.Table->model()->rowCount(), 2);
+        QCOMPARE(form.Table->model()->index(0, 0).data().toString(), QStringLiteral("400 us"));
+        std::string message;
+        form.onError = [&](const std::string& m) { message = m; };
+        QTemporaryDir dir;
+        QVERIFY(!form.SaveCsv(dir.path())); // a folder under the name
+        QVERIFY2(message.find("se nepodařilo uložit") != std::string::npos, message.c_str());
+        QVERIFY(form.SaveCsv(dir.filePath(QStringLiteral("items.csv"))));
+    }
+};
+
+QTEST_MAIN(DecodeViewTest)
+#include "DecodeViewTest.moc"
