@@ -107,6 +107,9 @@ TEST_F(DecodeRunnerTest, DecodesOnItsOwnThreadAndDeliversRowsAndAnnotations)
     EXPECT_EQ(result.Samples, UartLine({0x48, 0x69}, 100).size());
     EXPECT_EQ(result.SampleRate, 1e6);
     EXPECT_THAT(result.Rows, ::testing::Contains(AnnotationRowInfo{"uart", "rx-data", "uart: RX"}));
+    // Only rows with items: nothing came on the transmit line, which is not mapped.
+    for (const AnnotationRowInfo& row : result.Rows)
+        EXPECT_EQ(row.Row.rfind("tx", 0), std::string::npos) << row.Row;
     std::vector<std::string> data;
     for (const Annotation& a : result.Annotations)
         if (a.Row == "rx-data" && a.Texts.front().size() == 2)
