@@ -32,7 +32,7 @@ struct Scene
 {
     explicit Scene(std::int32_t samples, bool allChanges = false)
     {
-        view.ShowAllChanges = allChanges;
+        a.Settings.ShowAllChanges = allChanges;
         a.Settings.BufferSize = samples;
         a.Settings.Input = InputMode::DataLines;
         a.Settings.DrawMultiply = 20;

@@ -89,6 +89,9 @@ void LoadSettings(Analyzer& analyzer)
     s.WindowTop = ini.ReadInteger("window", "top", 0);
     LoadCursorColor(analyzer);
     s.ShowProgress = ini.ReadInteger("view", "progress bar show", 0) != 0;
+    s.ShowAllChanges = ini.ReadInteger("view", "all changes", 0) != 0;
+    s.ShowOverview = ini.ReadInteger("view", "overview", 0) != 0;
+    s.ShowMeasure = ini.ReadInteger("view", "measure panel", 0) != 0;
     s.TriggerEnabled = ini.ReadInteger("trigger", "enabled", 0) != 0;
     s.TriggerSource = static_cast<std::uint8_t>(ini.ReadInteger("trigger", "source", 7) & 0xFF);
     s.TriggerFall = ini.ReadInteger("trigger", "fall", 1) != 0;
@@ -121,6 +124,9 @@ void SaveSettings(const Analyzer& analyzer)
     ini.WriteString("window", "left", std::to_string(s.WindowLeft));
     ini.WriteString("window", "top", std::to_string(s.WindowTop));
     ini.WriteString("view", "progress bar show", Bool(s.ShowProgress));
+    ini.WriteString("view", "all changes", Bool(s.ShowAllChanges));
+    ini.WriteString("view", "overview", Bool(s.ShowOverview));
+    ini.WriteString("view", "measure panel", Bool(s.ShowMeasure));
     ini.WriteString("trigger", "enabled", Bool(s.TriggerEnabled));
     ini.WriteString("trigger", "source", std::to_string(s.TriggerSource));
     ini.WriteString("trigger", "fall", Bool(s.TriggerFall));

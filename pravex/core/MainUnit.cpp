@@ -5,6 +5,7 @@
 
 #include <pravex/ExportCapture.h>
 #include <pravex/IniFileUnit.h>
+#include <pravex/OverviewStrip.h>
 #include <pravex/TimeAxis.h>
 
 #include <algorithm>
@@ -182,11 +183,22 @@ void MainUnit::changeTime()
     if (rate == 0.0)
         return;
     const double duration = static_cast<double>(m_analyzer.Settings.BufferSize) / rate;
-    // One decimal reads "0.0" for a fast capture: then as many as two significant digits need.
-    int decimals = 1;
-    if (duration > 0.0 && duration < 0.05 && std::isfinite(duration))
-        decimals = 1 - static_cast<int>(std::floor(std::log10(duration)));
-    View.StatusPanels[1] = "Doba vzorkování: cca " + FieldOfTwo(duration, decimals) + "s";
+    // One decimal reads "0.0" for a fast capture, and the decimals two significant digits need there
+    // ("0.00058s") do not fit the panel at the smallest window: below 0.05 s the read-outs' units go.
+    std::string text = FieldOfTwo(duration, 1) + "s";
+    if (duration > 0.0 && duration < 0.05 && std::isfinite(duration)) {
+        double value = duration * 1e3;
+        const char* unit = "ms";
+        for (const char* smaller : {"us", "ns"}) {
+            // Rounded to two significant digits first, so that 999.6 us reads "1.0ms", not "1000us".
+            if (value >= 0.9995)
+                break;
+            value *= 1e3;
+            unit = smaller;
+        }
+        text = FieldOfTwo(value, value < 9.95 ? 1 : 0) + unit;
+    }
+    View.StatusPanels[1] = "Doba vzorkování: cca " + text;
     View.StatusPanels[2] = "fvz = " + FieldOfTwo(rate * 0.001, 0) + "kHz";
 }
 
@@ -532,6 +544,11 @@ bool MainUnit::JumpToEdge(int y, bool forward)
         return false;
     ApplyZoom(CentreOn(ViewOf(state, View.Plot.Buttons), *edge, m_analyzer.Settings.BufferSize));
     return true;
+}
+
+void MainUnit::OverviewClick(int x, int width)
+{
+    ApplyZoom(StripClick(ViewOf(m_analyzer.State, View.Plot.Buttons), x, m_analyzer.Settings.BufferSize, width));
 }
 
 void MainUnit::ShowSample(std::int64_t sample)

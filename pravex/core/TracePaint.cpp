@@ -1,3 +1,4 @@
+#include <pravex/OverviewStrip.h>
 #include <pravex/TimeAxis.h>
 #include <pravex/TracePaint.h>
 
@@ -99,6 +100,8 @@ FormLayout resizeform(Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, i
                       const FormDesign& design)
 {
     FormLayout layout = FormGeometry(outerWidth, outerHeight, design);
+    if (analyzer.Settings.ShowOverview)
+        layout = WithOverview(layout);
     analyzer.State.PlotRight = layout.PlotRight;
     (void)view;
     canvas.Invalidate();
@@ -188,7 +191,7 @@ void PaintBox1Paint(Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, int
     }
     // Marks only where a column covers more than one sample: below that every sample is drawn anyway.
     std::vector<std::uint8_t> marks;
-    if (view.ShowAllChanges && lowestTrace <= 7 && view.SubStep * settings.DrawMultiply > 1.0) {
+    if (settings.ShowAllChanges && lowestTrace <= 7 && view.SubStep * settings.DrawMultiply > 1.0) {
         view.Changes.Follow(analyzer);
         marks = ColumnChanges(analyzer, view, view.Changes);
     }

@@ -23,8 +23,10 @@ DecodeControls::DecodeControls(Analyzer& analyzer, DecodeRunner* runner, QMainWi
     CancelDecoding1->setObjectName(QStringLiteral("CancelDecoding1"));
     connect(CancelDecoding1, &QAction::triggered, this, [this] { CancelDecoding1Click(); });
     menu.insertActions(first, {Decoders1, CancelDecoding1});
-    if (first)
-        menu.insertSeparator(first);
+    // Apart from what shows a result, which may come after this (a menu hides a separator at its end).
+    auto* separator = new QAction(&menu);
+    separator->setSeparator(true);
+    menu.insertAction(first, separator);
     Decoders1->setEnabled(runner != nullptr);
 
     Status = new QLabel(window.statusBar());

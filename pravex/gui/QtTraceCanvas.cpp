@@ -63,11 +63,14 @@ bool QtTraceCanvas::XorIntoImage(int x, int y)
     const int dx = (x > m_current.x()) - (x < m_current.x());
     const int dy = (y > m_current.y()) - (y < m_current.y());
     const QRgb flip = m_pen & 0xFFFFFFu;
+    // The image's rows are fetched once (each scanLine() call checks for a shared copy), and the line is
+    // clipped to the image before the loop.
+    uchar* const bits = image->bits();
+    const qsizetype stride = image->bytesPerLine();
+    const QRect inside = image->rect();
     for (QPoint p = m_current; p != QPoint(x, y); p += QPoint(dx, dy)) {
-        if (p.x() < 0 || p.y() < 0 || p.x() >= image->width() || p.y() >= image->height())
-            continue;
-        auto* line = reinterpret_cast<QRgb*>(image->scanLine(p.y()));
-        line[p.x()] ^= flip;
+        if (inside.contains(p))
+            reinterpret_cast<QRgb*>(bits + p.y() * stride)[p.x()] ^= flip;
     }
     return true;
 }

@@ -141,13 +141,19 @@ void TMainForm::BuildMenu()
     ShowAllChanges1 = view->addAction(QStringLiteral("Zobrazit všechny změny"));
     ShowAllChanges1->setObjectName(QStringLiteral("ShowAllChanges1"));
     ShowAllChanges1->setCheckable(true);
-    ShowAllChanges1->setChecked(m_main.View.Plot.ShowAllChanges);
+    ShowAllChanges1->setChecked(m_analyzer.Settings.ShowAllChanges);
     connect(ShowAllChanges1, &QAction::toggled, this, [this](bool on) { ShowAllChanges1Click(on); });
     Measure1 = view->addAction(QStringLiteral("Měření"));
     Measure1->setObjectName(QStringLiteral("Measure1"));
     Measure1->setCheckable(true);
     Measure1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     connect(Measure1, &QAction::toggled, this, [this](bool on) { Measure1Click(on); });
+    ShowOverview1 = view->addAction(QStringLiteral("Přehled záznamu"));
+    ShowOverview1->setObjectName(QStringLiteral("ShowOverview1"));
+    ShowOverview1->setCheckable(true);
+    ShowOverview1->setShortcut(QKeySequence(Qt::Key_P));
+    ShowOverview1->setChecked(m_analyzer.Settings.ShowOverview);
+    connect(ShowOverview1, &QAction::toggled, this, [this](bool on) { ShowOverview1Click(on); });
     view->addSeparator();
     ZoomToCursors1 = view->addAction(QStringLiteral("Zvětšit mezi kurzory"), this, [this] { ZoomToCursorsClick(); });
     ZoomToCursors1->setObjectName(QStringLiteral("ZoomToCursors1"));
@@ -157,9 +163,6 @@ void TMainForm::BuildMenu()
     WholeCapture1->setShortcut(QKeySequence(Qt::Key_C));
     About1 = menuBar()->addAction(QStringLiteral("O aplikaci..."), this, [this] { About1Click(); });
     About1->setObjectName(QStringLiteral("About1"));
-    DecodedItems1 =
-        DecodeMenu()->addAction(QStringLiteral("Dekódované položky"), this, [this] { DecodedItems1Click(); });
-    DecodedItems1->setObjectName(QStringLiteral("DecodedItems1"));
     // Without the dialogs there is nothing these items could show.
     Options1->setEnabled(m_dialogs != nullptr);
     colors1->setEnabled(m_dialogs != nullptr);
@@ -183,7 +186,15 @@ void TMainForm::BuildControls()
     setCentralWidget(m_client);
 
     PaintBox1 = new TracePlot(m_analyzer, m_main.View.Plot, m_client);
+    Overview1 = new OverviewBar(m_analyzer, m_main.View.Plot, m_client);
+    Overview1->setVisible(m_analyzer.Settings.ShowOverview);
+    Overview1->onMoveTo = [this](int x) {
+        m_main.OverviewClick(x, Overview1->width());
+        AfterViewChange();
+    };
     PaintBox1->onPainted = [this] {
+        // Every change of the view ends in a paint; the strip follows it there.
+        Overview1->update();
         SyncFromCore();
         if (DecodeRows->isVisible())
             DecodeRows->Relayout();
@@ -195,6 +206,10 @@ void TMainForm::BuildControls()
         m_main.ShowSample(static_cast<std::int64_t>(std::min<std::uint64_t>(sample, kMaxBufferSize)) + 1);
         SyncFromCore();
     };
+    // Into the decoding menu, whoever made it.
+    DecodedItems1 =
+        DecodeMenu()->addAction(QStringLiteral("Dekódované položky"), this, [this] { DecodedItems1Click(); });
+    DecodedItems1->setObjectName(QStringLiteral("DecodedItems1"));
     DecodedItemsForm->onError = [this](const std::string& message) {
         m_prompts.SetParentWidget(DecodedItemsForm);
         m_prompts.ErrorMessage(message);
@@ -281,6 +296,10 @@ void TMainForm::BuildControls()
     Label7 = label("Label7", QStringLiteral("frek."), QRect(8, 35, 30, 16));
     Label8 = label("Label8", QStringLiteral("="), QRect(40, 35, 10, 16));
     DeltaFreqz = label("DeltaFreqz", Q(kUnknownText), QRect(56, 35, 77, 16));
+    // The read-outs change with every step of a cursor drag; painting their own background spares the
+    // group box under them a repaint each time.
+    for (QLabel* readOut : {DeltaTime, DeltaFreqz})
+        readOut->setAutoFillBackground(true);
     times->installEventFilter(this);
 
     MeasurePanel = new QWidget(this, Qt::Tool);
@@ -394,6 +413,14 @@ StartUpResult TMainForm::MainFormCreate(const StartUpOptions& options)
         QRect(frame.Left, frame.Top, std::max(frame.Width, kMinFormWidth), std::max(frame.Height, kMinFormHeight));
     resize(m_wantedFrame.size());
     move(m_wantedFrame.topLeft());
+    // The display choices as the settings keep them; the "Měření" panel opens beside the window once it is shown.
+    const bool measure = s.ShowMeasure;
+    ShowAllChanges1->setChecked(s.ShowAllChanges);
+    ShowOverview1->setChecked(s.ShowOverview);
+    {
+        const QSignalBlocker quiet(Measure1);
+        Measure1->setChecked(measure);
+    }
     resizeform();
     SyncFromCore();
     return result;
@@ -416,6 +443,8 @@ void TMainForm::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     ApplyWantedFrame();
     resizeform(); // the menu bar has its height only now
+    if (Measure1->isChecked() && !MeasurePanel->isVisible())
+        Measure1Click(true);
     // A window manager may tell the frame's size only after the window is on the screen; the settings'
     // size is applied when it does, or not at all once the user had time to move the window.
     QTimer::singleShot(2000, this, [this] { m_wantedFrame = QRect(); });
@@ -478,6 +507,8 @@ void TMainForm::resizeform()
     MinusBt->setGeometry(ToQRect(l.MinusBt));
     ZoomSelBt->setGeometry(ToQRect(l.ZoomSelBt));
     PaintBox1->setGeometry(ToQRect(l.PaintBox1));
+    Overview1->setGeometry(ToQRect(l.Overview));
+    Overview1->setVisible(m_analyzer.Settings.ShowOverview);
     times->setGeometry(ToQRect(l.times));
     // The progress bar lies in the client area below the menu, like the other controls.
     const int menu = m_client->y();
@@ -736,6 +767,7 @@ void TMainForm::Export1Click()
 
 void TMainForm::Measure1Click(bool on)
 {
+    m_analyzer.Settings.ShowMeasure = on;
     if (on) {
         // Beside the main window, so that the window's own layout stays as it is.
         MeasurePanel->move(frameGeometry().topRight() + QPoint(4, 0));
@@ -771,9 +803,15 @@ void TMainForm::RefreshMeasurePanel()
     MeasureTable->resizeColumnsToContents();
 }
 
+void TMainForm::ShowOverview1Click(bool on)
+{
+    m_analyzer.Settings.ShowOverview = on;
+    resizeform();
+}
+
 void TMainForm::ShowAllChanges1Click(bool on)
 {
-    m_main.View.Plot.ShowAllChanges = on;
+    m_analyzer.Settings.ShowAllChanges = on;
     PaintBox1->Invalidate();
 }
 

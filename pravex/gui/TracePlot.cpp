@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace pravex {
 
 namespace {
@@ -95,7 +97,16 @@ void TracePlot::paintEvent(QPaintEvent* event)
 {
     EnsurePainted();
     QPainter painter(this);
-    painter.drawImage(event->rect(), m_image, event->rect());
+    // Piece by piece: a cursor move asks for two one-pixel columns, not the span between them. The raster
+    // engine hands a copy of more than about 96 rows to its worker threads, whose wake-ups cost a one-pixel
+    // column many times its copying (a drag step took 3 % of a full paint); pieces of kRows stay here.
+    constexpr int kRows = 64;
+    for (const QRect& r : event->region()) {
+        for (int top = r.top(); top <= r.bottom(); top += kRows) {
+            const QRect piece(r.left(), top, r.width(), std::min(kRows, r.bottom() + 1 - top));
+            painter.drawImage(piece, m_image, piece);
+        }
+    }
 }
 
 void TracePlot::resizeEvent(QResizeEvent* /*event*/)

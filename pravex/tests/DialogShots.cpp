@@ -1,11 +1,15 @@
 // Pictures of the dialogs for a person to look at: every settings tab, the colours dialog in both
-// input modes, the about box and the out-of-memory message, saved as PNG files into $SHOT_DIR.
+// input modes, the about box, the out-of-memory message, the decoders dialog, the decoded rows
+// and items and the main window with the overview strip, saved as PNG files into $SHOT_DIR.
+#include "UartCapture.h"
+
 #include <pravex/DecodeRunner.h>
 #include <pravex/MainUnit.h>
 #include <pravex/PravexDialogs.h>
 #include <pravex/PravexForms.h>
 #include <pravex/QtAnalyzerPrompts.h>
 #include <pravex/TDecodersForm.h>
+#include <pravex/TMainForm.h>
 #include <testing/ShotDir.h>
 
 #include <QApplication>
@@ -14,7 +18,9 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableView>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -157,6 +163,94 @@ private slots:
         poll.start(10);
         QCOMPARE(main.AllocMemory(), AllocResult::EndProgram);
         QCOMPARE(text, QStringLiteral("Málo paměti pro alokaci bufferu!"));
+    }
+
+    // A serial line decoded by the installed decoders: the rows under the traces over the whole capture
+    // and zoomed in on a few bytes, and the table of the decoded items.
+    void decodedRowsAndItems()
+    {
+        Analyzer analyzer;
+        SteadyCounter counter;
+        PortUnit port(counter);
+        QtAnalyzerPrompts prompts;
+        MainUnit main(analyzer, port, prompts);
+        TMainForm form(analyzer, main, prompts, nullptr);
+        QTemporaryDir folder;
+        StartUpOptions options;
+        options.WinDir = folder.path().toStdString();
+        options.KnownRate = 1000000.0;
+        options.AdjustSettings = [](Analyzer& a) {
+            a.Settings.PortDevice = "sim";
+            a.Settings.BufferSize = 100000;
+            a.Settings.Input = InputMode::DataLines;
+            a.Settings.WindowWidth = 900;
+            a.Settings.WindowHeight = 620;
+        };
+        QCOMPARE(form.MainFormCreate(options), StartUpResult::Run);
+        analyzer.State.Graph.Lines[0].Name = "RX";
+        test::WriteUart(analyzer, "Ahoj, tady pravex. Dekodovani UART 115200 Bd.", 0, 1e6 / 115200.0, 20000, 3);
+        DecoderLibrary library;
+        QVERIFY2(!library.StartError(), library.StartError() ? library.StartError()->c_str() : "");
+        std::string error;
+        const auto result = test::DecodeCapture(library, analyzer, {"uart:rx=d0:baudrate=115200"}, &error);
+        QVERIFY2(result, error.c_str());
+        form.show();
+        form.ShowDecodeResult(result);
+        main.ResetBtClick();
+        form.PaintBox1->EnsurePainted();
+        Save(form, "pravex-decode-rows-whole");
+
+        form.DecodedItems1->trigger();
+        QTableView* table = form.DecodedItemsForm->Table;
+        QVERIFY(table->model()->rowCount() > 10);
+        // The sixth byte, at a zoom that shows the bytes' texts.
+        for (int i = 0; i < 6; ++i)
+            main.PlusBtClick();
+        int row = 0;
+        for (int seen = 0; row < table->model()->rowCount(); ++row)
+            if (table->model()->index(row, 1).data().toString() == QStringLiteral("uart: RX") && ++seen == 6)
+                break;
+        QVERIFY(row < table->model()->rowCount());
+        table->selectRow(row);
+        form.DecodedItemsForm->ItemPicked(row);
+        form.PaintBox1->EnsurePainted();
+        Save(form, "pravex-decode-rows-zoomed");
+        table->scrollTo(table->model()->index(row, 0));
+        Save(*form.DecodedItemsForm, "pravex-decoded-items");
+    }
+
+    // The window on the simulated port, zoomed in 8 times and moved right: the strip under the traces
+    // shows where that view lies in the capture, over the lines' activity.
+    void mainWindowWithOverview()
+    {
+        QTemporaryDir folder;
+        Analyzer analyzer;
+        SteadyCounter counter;
+        PortUnit port(counter);
+        QtAnalyzerPrompts prompts;
+        MainUnit main(analyzer, port, prompts);
+        TMainForm form(analyzer, main, prompts, nullptr);
+        StartUpOptions options;
+        options.WinDir = folder.path().toStdString();
+        options.KnownRate = 1000000.0;
+        options.AdjustSettings = [](Analyzer& a) {
+            a.Settings.PortDevice = "sim";
+            a.Settings.Input = InputMode::DataLines;
+            a.Settings.BufferSize = 1000000;
+            a.Settings.WindowWidth = 800;
+            a.Settings.WindowHeight = 560;
+        };
+        QCOMPARE(form.MainFormCreate(options), StartUpResult::Run);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(main.GoBtClick(), CaptureOutcome::FreeRunning);
+        form.ShowOverview1->trigger();
+        for (int i = 0; i < 3; ++i)
+            form.PlusBtClick();
+        form.Overview1->onMoveTo(form.Overview1->width() * 2 / 3);
+        form.PaintBox1->EnsurePainted();
+        QVERIFY(form.Overview1->isVisible());
+        Save(form, "pravex-main-overview");
     }
 };
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 namespace pravex {
@@ -31,6 +32,7 @@ TEST_F(IniFileUnitTest, MissingFileGivesTheDefaults)
     auto& s = analyzer.Settings;
     s = AnalyzerSettings{
         kLpt2Base, InputMode::DataLines, 9, 5, 0.5, 9, 9, true, 1, 1, 1, 1, true, 1, false, true, 40, 99, "sim", {}};
+    s.ShowAllChanges = s.ShowOverview = s.ShowMeasure = true;
     analyzer.State.Graph.Background = 1;
     analyzer.State.Graph.Lines[3] = {0, 0, 0, "x", 1};
     analyzer.State.CursorColor = 1;
@@ -61,6 +63,10 @@ TEST_F(IniFileUnitTest, MissingFileGivesTheDefaults)
     EXPECT_EQ(s.PreTrigger, 5);
     EXPECT_EQ(s.TimeOut, 15);
     EXPECT_EQ(s.PortDevice, "auto");
+    // A file from before the display choices were kept shows the window as it always was.
+    EXPECT_FALSE(s.ShowAllChanges);
+    EXPECT_FALSE(s.ShowOverview);
+    EXPECT_FALSE(s.ShowMeasure);
 }
 
 struct LoadCase
@@ -135,6 +141,8 @@ TEST_F(IniFileUnitTest, SaveSettingsRoundTripsAndLeavesColoursAlone)
                          false,     true,
                          50,        30,
                          "auto",    {}};
+    s.ShowAllChanges = true;
+    s.ShowMeasure = true;
     analyzer.State.Graph.Lines[0].Name = "CLK";
     SaveSettings(analyzer);
 
@@ -167,6 +175,10 @@ TEST_F(IniFileUnitTest, SaveSettingsRoundTripsAndLeavesColoursAlone)
     EXPECT_TRUE(l.TriggerRise);
     EXPECT_EQ(l.PreTrigger, 50);
     EXPECT_EQ(l.TimeOut, 30);
+    EXPECT_EQ((std::array{l.ShowAllChanges, l.ShowOverview, l.ShowMeasure}), (std::array{true, false, true}));
+    EXPECT_NE(text.find("all changes=1"), std::string::npos);
+    EXPECT_NE(text.find("overview=0"), std::string::npos);
+    EXPECT_NE(text.find("measure panel=1"), std::string::npos);
     EXPECT_EQ(loaded.State.Graph.Lines[0].Name, "");
 }
 

@@ -280,6 +280,29 @@ private slots:
         QCOMPARE(f.Saveas1->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     }
 
+    void theDurationFitsItsPanelAtTheSmallestWindow()
+    {
+        // 560 x 419: panel 1 is 168 pixels wide. A full-speed capture on the simulated port, a short
+        // imported one and the longest texts below 0.05 s must be readable whole.
+        TMainForm& f = Start();
+        QCOMPARE(f.frameGeometry().width(), 560);
+        const struct
+        {
+            std::int32_t Size;
+            double Rate;
+        } cases[] = {{1000000, 1.7134e9}, {10000000, 2.5e9}, {1000000, 2.01e7}, {15, 1e6}, {1, 1.7e9}, {100000, 1e5}};
+        QLabel* panel = f.StatusPanels[1];
+        for (const auto& c : cases) {
+            m_analyzer->Settings.BufferSize = c.Size;
+            m_analyzer->State.SampleRate = c.Rate;
+            m_main->changeTime();
+            f.SyncFromCore();
+            const int needed = QFontMetrics(panel->font()).horizontalAdvance(panel->text());
+            QVERIFY2(needed <= panel->contentsRect().width(),
+                     qPrintable(QStringLiteral("%1 needs %2 pixels").arg(panel->text()).arg(needed)));
+        }
+    }
+
     void layoutFollowsTheOuterSizeAndKeepsTheMinimum()
     {
         TMainForm& f = Start();
@@ -338,7 +361,7 @@ private slots:
         QCOMPARE(marked, 0);
 
         f.ShowAllChanges1->trigger();
-        QVERIFY(f.Plot().ShowAllChanges);
+        QVERIFY(m_analyzer->Settings.ShowAllChanges);
         f.PaintBox1->EnsurePainted();
         std::vector<int> columns;
         for (int column = 31; column <= state.PlotRight; ++column) {
@@ -474,6 +497,43 @@ private slots:
         f.WholeCapture1->trigger();
         QCOMPARE(Panel(0), QStringLiteral("Zoom = 1"));
         QCOMPARE(m_analyzer->State.ViewLast, 100000);
+    }
+
+    void theOverviewStripShowsAndMovesTheView()
+    {
+        TMainForm& f = Start();
+        QVERIFY(!f.Overview1->isVisible());
+        QCOMPARE(f.PaintBox1->height(), 259);
+
+        QTest::keyClick(&f, Qt::Key_P);
+        QVERIFY(f.ShowOverview1->isChecked());
+        QVERIFY(f.Overview1->isVisible());
+        QCOMPARE(f.PaintBox1->geometry(), QRect(0, 8, 535, 238));
+        QCOMPARE(f.Overview1->geometry(), QRect(31, 249, 504, 18));
+        QCOMPARE(m_analyzer->State.PlotRight, 534); // the trace columns stay
+
+        // Zoom 2 (a view of 50,000), then a press at the strip's column 300 (samples 59,524..59,722): the
+        // view is centred on 59,623.
+        f.PlusBt->click();
+        QTest::mousePress(f.Overview1, Qt::LeftButton, {}, QPoint(300, 9));
+        QCOMPARE(m_analyzer->State.ViewFirst, 59623 - 25000);
+        // A drag to the left end, then past the right one: the view stops at either end of the capture.
+        QTest::mouseMove(f.Overview1, QPoint(100, 9));
+        QCOMPARE(m_analyzer->State.ViewFirst, 1);
+        QTest::mouseMove(f.Overview1, QPoint(520, 9));
+        QTest::mouseRelease(f.Overview1, Qt::LeftButton, {}, QPoint(520, 9));
+        QCOMPARE(m_analyzer->State.ViewLast, 100000);
+        QCOMPARE(Panel(0), QStringLiteral("Zoom = 2"));
+
+        // The strip shows the view: the highlight's left edge at the view's first column (50,001 of 100,000).
+        f.PaintBox1->EnsurePainted();
+        const QImage strip = f.Overview1->grab().toImage();
+        QCOMPARE(strip.pixelColor(252, 5), QColor(0, 64, 192));
+        QVERIFY(strip.pixelColor(251, 5) != QColor(0, 64, 192));
+
+        f.ShowOverview1->trigger();
+        QVERIFY(!f.Overview1->isVisible());
+        QCOMPARE(f.PaintBox1->height(), 259);
     }
 
     void cursorsFillTheReadOutsAndZoomToTheirSpan()
@@ -758,6 +818,33 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("width=700")));
         QVERIFY(text.contains(QStringLiteral("height=500")));
         QVERIFY(!text.contains(QStringLiteral("background")));
+    }
+
+    void theDisplayChoicesComeBackAsTheyWereLeft()
+    {
+        // As read from the settings: the marks and the strip on, the panel shown beside the window.
+        TMainForm& f = Start([](Analyzer& a) {
+            a.Settings.ShowAllChanges = true;
+            a.Settings.ShowOverview = true;
+            a.Settings.ShowMeasure = true;
+        });
+        QVERIFY(f.ShowAllChanges1->isChecked());
+        QVERIFY(f.ShowOverview1->isChecked());
+        QVERIFY(f.Overview1->isVisible());
+        QCOMPARE(f.PaintBox1->height(), 238);
+        QVERIFY(f.Measure1->isChecked());
+        QVERIFY(f.MeasurePanel->isVisible());
+
+        // Closing the panel's own window and switching the marks off is what the next start sees.
+        f.MeasurePanel->close();
+        f.ShowAllChanges1->trigger();
+        f.Exit1->trigger();
+        QFile file(m_folder->filePath(QStringLiteral("pravex.ini")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY(text.contains(QStringLiteral("all changes=0")));
+        QVERIFY(text.contains(QStringLiteral("overview=1")));
+        QVERIFY(text.contains(QStringLiteral("measure panel=0")));
     }
 };
 

@@ -171,9 +171,15 @@ TEST_F(MainUnitTest, ChangeTimeFormatsDurationAndRate)
         {1000000, 750000.0, "Doba vzorkování: cca 1.3s", "fvz = 750kHz"},
         {100000, 5000.0, "Doba vzorkování: cca 20.0s", "fvz =  5kHz"},
         {1000000, 1.5e7, "Doba vzorkování: cca 0.1s", "fvz = 15000kHz"},
-        // A fast capture shows two significant digits instead of "0.0".
-        {1000000, 4.4e7, "Doba vzorkování: cca 0.023s", "fvz = 44000kHz"},
-        {10000000, 2.5e9, "Doba vzorkování: cca 0.0040s", "fvz = 2500000kHz"},
+        // A fast capture shows two significant digits instead of "0.0", in the read-outs' units so that the
+        // text fits its panel.
+        {1000000, 2.01e7, "Doba vzorkování: cca 50ms", "fvz = 20100kHz"},
+        {1000000, 4.4e7, "Doba vzorkování: cca 23ms", "fvz = 44000kHz"},
+        {10000000, 2.5e9, "Doba vzorkování: cca 4.0ms", "fvz = 2500000kHz"},
+        {1000000, 1.0004e9, "Doba vzorkování: cca 1.0ms", "fvz = 1000400kHz"},
+        {1000000, 1.7134e9, "Doba vzorkování: cca 584us", "fvz = 1713400kHz"},
+        {15, 1e6, "Doba vzorkování: cca 15us", "fvz = 1000kHz"},
+        {1, 1.7e9, "Doba vzorkování: cca 0.6ns", "fvz = 1700000kHz"},
     };
     for (const auto& c : cases) {
         analyzer.Settings.BufferSize = c.Size;
@@ -184,7 +190,7 @@ TEST_F(MainUnitTest, ChangeTimeFormatsDurationAndRate)
     }
     analyzer.State.SampleRate = 0;
     main.changeTime();
-    EXPECT_EQ(main.View.StatusPanels[2], "fvz = 2500000kHz");
+    EXPECT_EQ(main.View.StatusPanels[2], "fvz = 1700000kHz");
 }
 
 TEST_F(MainUnitTest, ChangeTimeKeepsThePointUnderACommaLocale)

@@ -282,7 +282,7 @@ TEST(PaintBox1Paint, ShowAllChangesMarksEveryColumnWhereALineChanges)
 
     const auto marks = [&](bool on, int n) {
         PlotView view;
-        view.ShowAllChanges = on;
+        a.Settings.ShowAllChanges = on;
         RecordingTraceCanvas canvas;
         PaintBox1Paint(a, view, canvas, kPaintBoxHeight);
         const TChannel& line = a.State.Graph.Lines[static_cast<std::size_t>(n)];
@@ -314,10 +314,10 @@ TEST(PaintBox1Paint, ShowAllChangesAddsNothingWhereEverySampleIsDrawn)
         a.State.SampleBuffer[i] = 0xFF;
     PlotView plain;
     PlotView marked;
-    marked.ShowAllChanges = true;
     RecordingTraceCanvas plainCanvas;
     RecordingTraceCanvas markedCanvas;
     PaintBox1Paint(a, plain, plainCanvas, kPaintBoxHeight);
+    a.Settings.ShowAllChanges = true;
     PaintBox1Paint(a, marked, markedCanvas, kPaintBoxHeight);
     EXPECT_EQ(plainCanvas.calls(), markedCanvas.calls());
 }

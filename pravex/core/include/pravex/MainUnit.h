@@ -142,6 +142,8 @@ public:
     /// "." and ",": the view centred on the next (previous) edge of the channel at row y after (before) the
     /// middle of the view. False when y is over no channel or no edge lies that way.
     bool JumpToEdge(int y, bool forward);
+    /// A click or drag at column x of the overview strip, `width` columns wide: the view centred there.
+    void OverviewClick(int x, int width);
     /// A decoded item was picked: the view centred on logical sample `sample` at the same zoom, and cursor 1
     /// placed on it while the cursor function is on.
     void ShowSample(std::int64_t sample);

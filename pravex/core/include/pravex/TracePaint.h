@@ -63,10 +63,7 @@ struct PlotView
     ReadOuts Times;
     /// Enabled states of the view buttons (ZoomSel follows the cursors).
     ZoomButtons Buttons;
-    /// "Zobrazit všechny změny": a column covering several samples in which a line changes gets a
-    /// full-height mark, so no change falls between the picked samples.
-    bool ShowAllChanges = false;
-    /// What the marks are computed from, built once per capture.
+    /// What the marks of "Zobrazit všechny změny" are computed from, built once per capture.
     ChangeSummary Changes;
 };
 
@@ -105,6 +102,8 @@ struct FormLayout
     Rect StopBt;
     /// The decoded annotation rows under the plot (no height when none are shown).
     Rect AnnotationRows;
+    /// The overview strip under the plot; empty while it is off.
+    Rect Overview;
     std::array<int, 3> StatusPanelWidths{};
     std::int32_t PlotRight = 0;
 };
@@ -112,7 +111,8 @@ struct FormLayout
 /// Lays the window out for an outer size (frame, caption and menu included), first raising it to 560 x 419.
 FormLayout FormGeometry(int outerWidth, int outerHeight, const FormDesign& design = {});
 
-/// The window's resize handler: sets PlotRight and asks for a paint (the cursors keep their samples).
+/// The window's resize handler: sets PlotRight and asks for a paint (the cursors keep their samples). With
+/// the overview strip on, the plot gives it its lower part.
 FormLayout resizeform(Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, int outerWidth, int outerHeight,
                       const FormDesign& design = {});
 

@@ -73,6 +73,14 @@ struct AnalyzerSettings
     std::string PortDevice = "auto";
     /// The decoder stack applied to every capture, bottom first; empty: no decoding.
     std::vector<DecoderRequest> Decoders;
+    // What the window shows beside the traces (the "Zobrazení" menu).
+    /// "Zobrazit všechny změny": a column covering several samples in which a line changes gets a
+    /// full-height mark, so no change falls between the picked samples.
+    bool ShowAllChanges = false;
+    /// The overview strip under the plot ("Přehled záznamu").
+    bool ShowOverview = false;
+    /// The "Měření" panel beside the window.
+    bool ShowMeasure = false;
 };
 
 struct AnalyzerState

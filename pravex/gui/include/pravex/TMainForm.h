@@ -4,6 +4,7 @@
 #include <pravex/DecodeControls.h>
 #include <pravex/MainUnit.h>
 #include <pravex/MeasureView.h>
+#include <pravex/OverviewBar.h>
 #include <pravex/QtAnalyzerPrompts.h>
 #include <pravex/TDecodedItemsForm.h>
 #include <pravex/TracePaint.h>
@@ -71,6 +72,8 @@ public:
     void ShowAllChanges1Click(bool on);
     /// "Měření" switched on or off: shows or hides the panel of measurements.
     void Measure1Click(bool on);
+    /// "Přehled záznamu" switched on or off: the plot gives the strip its lower part, or takes it back.
+    void ShowOverview1Click(bool on);
     /// Fills the "Měření" panel for the cursors' span (or the whole capture), when it is shown.
     void RefreshMeasurePanel();
     void Options1Click();
@@ -97,6 +100,7 @@ public:
     void ProgressChanged(bool visible, int position) override;
 
     TracePlot* PaintBox1;
+    OverviewBar* Overview1;
     QPushButton* GoBt;
     QPushButton* StopBt;
     QPushButton* LeftBt;
@@ -121,6 +125,7 @@ public:
     QAction* Export1;
     QAction* ShowAllChanges1;
     QAction* Measure1;
+    QAction* ShowOverview1;
     /// The "Měření" panel: a tool window with a row a line, and the read-out of the pulse under the mouse.
     QWidget* MeasurePanel = nullptr;
     QTableWidget* MeasureTable = nullptr;
