@@ -122,7 +122,8 @@ void DecodeControls::Mirror()
 {
     const DecodeView& v = Unit.View;
     Status->setText(QString::fromStdString(v.Status));
-    Status->setToolTip(QString::fromStdString(v.Detail));
+    // A narrow window cuts the text short: the tip holds all of it (a failure: the whole message).
+    Status->setToolTip(QString::fromStdString(v.Detail.empty() ? v.Status : v.Detail));
     Status->setVisible(!v.Status.empty());
     Progress->setValue(v.Progress);
     Progress->setVisible(v.Running);
