@@ -133,6 +133,10 @@ TEST_F(DecodeRunnerTest, FailuresComeBackAsMessages)
     EXPECT_THAT(s_runner->Check({*ParseDecoderRequest("i2c:scl=d1", nullptr)}, TGraph{}).value_or(""),
                 HasSubstr("chybí povinný kanál sda"));
     EXPECT_EQ(s_runner->Check({*ParseDecoderRequest("uart:rx=d0", nullptr)}, TGraph{}), std::nullopt);
+    // A decoder that raises an error says which and why.
+    const auto raised = s_runner->Check({*ParseDecoderRequest("uart:rx=d0:baudrate=0", nullptr)}, TGraph{});
+    EXPECT_THAT(raised.value_or(""), HasSubstr("Dekódování nelze spustit"));
+    EXPECT_THAT(raised.value_or(""), HasSubstr("ZeroDivisionError"));
     TGraph named;
     named.Lines[4].Name = "RxD";
     EXPECT_EQ(s_runner->Check({*ParseDecoderRequest("uart:rx=RxD", nullptr)}, named), std::nullopt);
