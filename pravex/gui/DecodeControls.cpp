@@ -5,28 +5,25 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
 
 namespace pravex {
 
-DecodeControls::DecodeControls(Analyzer& analyzer, DecodeRunner* runner, QMainWindow& window, QMenu& menu)
+DecodeControls::DecodeControls(Analyzer& analyzer, DecodeRunner* runner, QMainWindow& window, QAction* before)
     : QObject(&window), Unit(analyzer, runner), m_analyzer(analyzer), m_runner(runner)
 {
-    // First in the menu, above what it shows of a result.
-    QAction* first = menu.actions().isEmpty() ? nullptr : menu.actions().constFirst();
-    Decoders1 = new QAction(QStringLiteral("Dekodéry..."), &menu);
+    Menu = new QMenu(QStringLiteral("Dekódování"), window.menuBar());
+    window.menuBar()->insertMenu(before, Menu);
+    Menu->setObjectName(QStringLiteral("Dekodovani"));
+    Decoders1 = Menu->addAction(QStringLiteral("Dekodéry..."), this, [this] { Decoders1Click(); });
     Decoders1->setObjectName(QStringLiteral("Decoders1"));
     Decoders1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
-    connect(Decoders1, &QAction::triggered, this, [this] { Decoders1Click(); });
-    CancelDecoding1 = new QAction(QStringLiteral("Přerušit dekódování"), &menu);
+    CancelDecoding1 = Menu->addAction(QStringLiteral("Přerušit dekódování"), this, [this] { CancelDecoding1Click(); });
     CancelDecoding1->setObjectName(QStringLiteral("CancelDecoding1"));
-    connect(CancelDecoding1, &QAction::triggered, this, [this] { CancelDecoding1Click(); });
-    menu.insertActions(first, {Decoders1, CancelDecoding1});
-    // Apart from what shows a result, which may come after this (a menu hides a separator at its end).
-    auto* separator = new QAction(&menu);
-    separator->setSeparator(true);
-    menu.insertAction(first, separator);
+    // Apart from what shows a result, added after this (a menu hides a separator at its end).
+    Menu->addSeparator();
     Decoders1->setEnabled(runner != nullptr);
 
     Status = new QLabel(window.statusBar());

@@ -1,5 +1,5 @@
 // The main window decoding what it shows with the stack of the settings, on the offscreen platform.
-#include "UartCapture.h"
+#include "DecodedCapture.h"
 
 #include <pravex/DecodeRunner.h>
 #include <pravex/MainUnit.h>

@@ -13,15 +13,16 @@ class QProgressBar;
 
 namespace pravex {
 
-/// The main window's decoding: the "Dekódování" menu's first items, the decoding status and progress in the status
+/// The main window's decoding: the "Dekódování" menu, the decoding status and progress in the status
 /// bar, and the decoders dialog, over a DecodeUnit. The runner's reports reach the unit on the window's
 /// thread. Without a runner the menu's items are disabled.
 class DecodeControls final : public QObject
 {
 public:
-    /// Puts its items first in `menu` ("Dekódování") and its status-bar widgets into `window`. The
-    /// analyzer and the runner must outlive this.
-    DecodeControls(Analyzer& analyzer, DecodeRunner* runner, QMainWindow& window, QMenu& menu);
+    /// Adds the menu "Dekódování" (before `before`, or last when null) and the status-bar widgets to
+    /// `window`; what shows a result goes into Menu after its items. The analyzer and the runner must
+    /// outlive this.
+    DecodeControls(Analyzer& analyzer, DecodeRunner* runner, QMainWindow& window, QAction* before = nullptr);
     ~DecodeControls() override;
 
     /// "Dekodéry...": the dialog; "O.K." stores the stack and decodes the capture with it.
@@ -36,6 +37,7 @@ public:
     void Mirror();
 
     DecodeUnit Unit;
+    QMenu* Menu = nullptr;
     QAction* Decoders1 = nullptr;
     QAction* CancelDecoding1 = nullptr;
     QLabel* Status = nullptr;
