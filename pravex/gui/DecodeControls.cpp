@@ -22,6 +22,8 @@ DecodeControls::DecodeControls(Analyzer& analyzer, DecodeRunner* runner, QMainWi
     Decoders1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     CancelDecoding1 = Menu->addAction(QStringLiteral("Přerušit dekódování"), this, [this] { CancelDecoding1Click(); });
     CancelDecoding1->setObjectName(QStringLiteral("CancelDecoding1"));
+    // Apart from what shows a result, added after this (a menu hides a separator at its end).
+    Menu->addSeparator();
     Decoders1->setEnabled(runner != nullptr);
 
     Status = new QLabel(window.statusBar());
@@ -117,7 +119,8 @@ void DecodeControls::Mirror()
 {
     const DecodeView& v = Unit.View;
     Status->setText(QString::fromStdString(v.Status));
-    Status->setToolTip(QString::fromStdString(v.Detail));
+    // A narrow window cuts the text short: the tip holds all of it (a failure: the whole message).
+    Status->setToolTip(QString::fromStdString(v.Detail.empty() ? v.Status : v.Detail));
     Status->setVisible(!v.Status.empty());
     Progress->setValue(v.Progress);
     Progress->setVisible(v.Running);

@@ -19,8 +19,9 @@ namespace pravex {
 class DecodeControls final : public QObject
 {
 public:
-    /// Adds the menu (before `before`, or last when null) and the status-bar widgets to `window`. The
-    /// analyzer and the runner must outlive this.
+    /// Adds the menu "Dekódování" (before `before`, or last when null) and the status-bar widgets to
+    /// `window`; what shows a result goes into Menu after its items. The analyzer and the runner must
+    /// outlive this.
     DecodeControls(Analyzer& analyzer, DecodeRunner* runner, QMainWindow& window, QAction* before = nullptr);
     ~DecodeControls() override;
 
