@@ -8,26 +8,48 @@
 
 namespace pravex {
 
+std::vector<std::uint32_t> AnnotationRowIndices(const DecodeResult& result)
+{
+    std::map<std::pair<std::string_view, std::string_view>, std::uint32_t> ids;
+    for (std::size_t i = 0; i < result.Rows.size(); ++i)
+        ids.emplace(std::pair<std::string_view, std::string_view>(result.Rows[i].Decoder, result.Rows[i].Row),
+                    static_cast<std::uint32_t>(i));
+    const auto none = static_cast<std::uint32_t>(result.Rows.size());
+    std::vector<std::uint32_t> rows;
+    rows.reserve(result.Annotations.size());
+    // A decoder gives runs of one row (bits, then their byte): the row before is tried first.
+    const Annotation* previous = nullptr;
+    std::uint32_t previousRow = none;
+    for (const Annotation& a : result.Annotations) {
+        if (!previous || a.Row != previous->Row || a.Decoder != previous->Decoder) {
+            const auto it = ids.find({a.Decoder, a.Row});
+            previousRow = it == ids.end() ? none : it->second;
+            previous = &a;
+        }
+        rows.push_back(previousRow);
+    }
+    return rows;
+}
+
 AnnotationIndex::AnnotationIndex(std::shared_ptr<const DecodeResult> result) : m_result(std::move(result))
 {
     if (!m_result)
         return;
     const DecodeResult& r = *m_result;
     m_rows.resize(r.Rows.size());
-    std::map<std::pair<std::string_view, std::string_view>, std::size_t> rowIds;
-    for (std::size_t i = 0; i < r.Rows.size(); ++i)
-        rowIds.emplace(std::pair<std::string_view, std::string_view>(r.Rows[i].Decoder, r.Rows[i].Row), i);
-    m_rowOf.resize(r.Annotations.size(), r.Rows.size());
+    const std::vector<std::uint32_t> rowOf = AnnotationRowIndices(r);
+    m_rowOf.assign(rowOf.begin(), rowOf.end());
     // Indices are kept in 32 bits: a result beyond that is not shown in full.
     const std::size_t count = std::min<std::size_t>(r.Annotations.size(), std::numeric_limits<std::uint32_t>::max());
     for (std::size_t i = 0; i < count; ++i) {
-        const Annotation& a = r.Annotations[i];
-        const auto it = rowIds.find({a.Decoder, a.Row});
-        if (it == rowIds.end())
+        if (rowOf[i] >= m_rows.size())
             continue;
-        m_rowOf[i] = it->second;
-        m_rows[it->second].Entries.push_back({a.Start, std::max(a.End, a.Start), static_cast<std::uint32_t>(i)});
+        const Annotation& a = r.Annotations[i];
+        m_rows[rowOf[i]].Entries.push_back({a.Start, std::max(a.End, a.Start), static_cast<std::uint32_t>(i)});
     }
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        if (!m_rows[i].Entries.empty())
+            m_shownRows.push_back(i);
     for (Row& row : m_rows) {
         std::stable_sort(row.Entries.begin(), row.Entries.end(),
                          [](const Entry& a, const Entry& b) { return a.Start < b.Start; });
@@ -59,6 +81,13 @@ std::span<const AnnotationIndex::Entry> AnnotationIndex::Overlapping(std::size_t
     while (start > 0 && r.Entries[start - 1].Start == from && r.Entries[start - 1].End == from)
         --start;
     return std::span<const Entry>(r.Entries.data() + start, hi - start);
+}
+
+std::size_t AnnotationIndex::FirstReaching(std::size_t row, std::size_t after, std::uint64_t end) const
+{
+    const std::vector<std::uint64_t>& reached = m_rows[row].ReachedEnd;
+    const auto from = reached.begin() + static_cast<std::ptrdiff_t>(std::min(after + 1, reached.size()));
+    return static_cast<std::size_t>(std::lower_bound(from, reached.end(), end) - reached.begin());
 }
 
 AnnotationView AnnotationViewOf(const AnalyzerState& state)
@@ -108,16 +137,20 @@ std::vector<AnnotationRowLayout> LayoutAnnotationRows(const AnnotationIndex& ind
     const auto& result = index.Result();
     if (!result || view.Right < view.Left || !(view.SamplesPerColumn > 0.0))
         return rows;
-    rows.resize(result->Rows.size());
+    rows.resize(index.ShownRows().size());
     // Samples that can reach a column of the view, with a column to spare each side for the rounding.
     const double offset = static_cast<double>(view.Left) - 31.0;
     const std::uint64_t from = SampleFloor(view.FirstPosition + (offset - 1.0) * view.SamplesPerColumn);
     const std::uint64_t to = SampleFloor(view.FirstPosition + (view.Right - 31.0 + 2.0) * view.SamplesPerColumn) + 1;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        AnnotationRowLayout& row = rows[r];
+    for (std::size_t shown = 0; shown < rows.size(); ++shown) {
+        const std::size_t r = index.ShownRows()[shown];
+        AnnotationRowLayout& row = rows[shown];
+        row.Row = r;
         row.Label = result->Rows[r].Label;
         bool lastMergeable = false;
-        for (const AnnotationIndex::Entry& e : index.Overlapping(r, from, std::max(to, from + 1))) {
+        const auto entries = index.Overlapping(r, from, std::max(to, from + 1));
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const AnnotationIndex::Entry& e = entries[i];
             const std::int32_t left = ColumnOf(view, static_cast<double>(e.Start) + 1.0);
             const std::int32_t right = std::max(left, ColumnOf(view, static_cast<double>(e.End) + 1.0) - 1);
             if (right < view.Left || left > view.Right)
@@ -130,6 +163,17 @@ std::vector<AnnotationRowLayout> LayoutAnnotationRows(const AnnotationIndex& ind
                 box.Right = std::max(box.Right, rr);
                 box.Text.clear();
                 ++box.Count;
+                // What follows and ends within the box's last column joins it unseen: skip it at once, so
+                // a dense row costs a search per box rather than a step per item.
+                const double edge = view.FirstPosition + (box.Right - 31 + 0.5) * view.SamplesPerColumn - 1.0;
+                if (edge > 0.0 && edge < 1e18) {
+                    const std::size_t here = index.IndexInRow(r, e);
+                    const std::size_t next =
+                        std::min(index.FirstReaching(r, here, static_cast<std::uint64_t>(std::ceil(edge))),
+                                 here + (entries.size() - i));
+                    box.Count += static_cast<std::uint32_t>(next - here - 1);
+                    i += next - here - 1;
+                }
                 continue;
             }
             AnnotationBox box;

@@ -1,5 +1,7 @@
 #include <pravex/DecodedItems.h>
 
+#include <pravex/AnnotationLayout.h>
+
 #include <platform/AtomicFile.h>
 #include <pravex/Measure.h>
 
@@ -7,7 +9,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <map>
 #include <utility>
 
 namespace pravex {
@@ -25,21 +26,14 @@ DecodedItems::DecodedItems(std::shared_ptr<const DecodeResult> result) : m_resul
     if (!m_result)
         return;
     const DecodeResult& r = *m_result;
-    std::map<std::pair<std::string_view, std::string_view>, std::uint32_t> rowIds;
-    for (std::size_t i = 0; i < r.Rows.size(); ++i)
-        rowIds.emplace(std::pair<std::string_view, std::string_view>(r.Rows[i].Decoder, r.Rows[i].Row),
-                       static_cast<std::uint32_t>(i));
+    const std::vector<std::uint32_t> rowOf = AnnotationRowIndices(r);
     const std::size_t count = std::min<std::size_t>(r.Annotations.size(), std::numeric_limits<std::uint32_t>::max());
     m_items.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto it = rowIds.find({r.Annotations[i].Decoder, r.Annotations[i].Row});
-        if (it != rowIds.end())
-            m_items.push_back({static_cast<std::uint32_t>(i), it->second});
-    }
-    std::stable_sort(m_items.begin(), m_items.end(), [&r](const Entry& a, const Entry& b) {
-        const std::uint64_t sa = r.Annotations[a.Annotation].Start;
-        const std::uint64_t sb = r.Annotations[b.Annotation].Start;
-        return sa != sb ? sa < sb : a.Row < b.Row;
+    for (std::size_t i = 0; i < count; ++i)
+        if (rowOf[i] < r.Rows.size())
+            m_items.push_back({r.Annotations[i].Start, static_cast<std::uint32_t>(i), rowOf[i]});
+    std::stable_sort(m_items.begin(), m_items.end(), [](const Entry& a, const Entry& b) {
+        return a.Start != b.Start ? a.Start < b.Start : a.Row < b.Row;
     });
 }
 

@@ -3,8 +3,10 @@
 #include <pravex/TraceCanvas.h>
 
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QToolTip>
 
 #include <array>
 #include <string_view>
@@ -48,13 +50,46 @@ int AnnotationRows::RowHeight() const
 
 int AnnotationRows::WantedHeight() const
 {
-    return static_cast<int>(m_index.RowCount()) * RowHeight();
+    return static_cast<int>(m_index.ShownRows().size()) * RowHeight();
 }
 
 QColor AnnotationRows::BoxColor(int colorIndex)
 {
     const auto n = static_cast<int>(kPalette.size());
     return QColor::fromRgb(kPalette[static_cast<std::size_t>(((colorIndex % n) + n) % n)]);
+}
+
+QString AnnotationRows::TipAt(int x, int y) const
+{
+    const int h = RowHeight();
+    if (y < 0 || h <= 0 || !Result())
+        return {};
+    const auto r = static_cast<std::size_t>(y / h);
+    if (r >= m_layout.size())
+        return {};
+    for (const AnnotationBox& box : m_layout[r].Boxes) {
+        if (x < box.Left || x > box.Right || box.Count != 1)
+            continue;
+        const Annotation& a = Result()->Annotations[box.Annotation];
+        if (!a.Texts.empty())
+            return QString::fromStdString(a.Texts.front());
+    }
+    return {};
+}
+
+bool AnnotationRows::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString tip = TipAt(help->pos().x(), help->pos().y());
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), tip, this);
+    }
+    return true;
 }
 
 void AnnotationRows::paintEvent(QPaintEvent* /*event*/)

@@ -54,7 +54,8 @@ const QString kPvxFilter = QStringLiteral("pravex files (*.pvx)");
 
 } // namespace
 
-TMainForm::TMainForm(Analyzer& analyzer, MainUnit& main, QtAnalyzerPrompts& prompts, WorkspaceDialogs* dialogs)
+TMainForm::TMainForm(Analyzer& analyzer, MainUnit& main, QtAnalyzerPrompts& prompts, WorkspaceDialogs* dialogs,
+                     DecodeRunner* decoder)
     : m_analyzer(analyzer), m_main(main), m_prompts(prompts), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("MainForm"));
@@ -68,6 +69,7 @@ TMainForm::TMainForm(Analyzer& analyzer, MainUnit& main, QtAnalyzerPrompts& prom
     setAcceptDrops(true);
 
     BuildMenu();
+    Decoding = new DecodeControls(m_analyzer, decoder, *this, About1);
     BuildControls();
     BuildKeys();
 
@@ -160,9 +162,6 @@ void TMainForm::BuildMenu()
     WholeCapture1->setShortcut(QKeySequence(Qt::Key_C));
     About1 = menuBar()->addAction(QStringLiteral("O aplikaci..."), this, [this] { About1Click(); });
     About1->setObjectName(QStringLiteral("About1"));
-    DecodedItems1 =
-        DecodeMenu()->addAction(QStringLiteral("Dekódované položky"), this, [this] { DecodedItems1Click(); });
-    DecodedItems1->setObjectName(QStringLiteral("DecodedItems1"));
     // Without the dialogs there is nothing these items could show.
     Options1->setEnabled(m_dialogs != nullptr);
     colors1->setEnabled(m_dialogs != nullptr);
@@ -206,6 +205,10 @@ void TMainForm::BuildControls()
         m_main.ShowSample(static_cast<std::int64_t>(std::min<std::uint64_t>(sample, kMaxBufferSize)) + 1);
         SyncFromCore();
     };
+    // Into the decoding menu, whoever made it.
+    DecodedItems1 =
+        DecodeMenu()->addAction(QStringLiteral("Dekódované položky"), this, [this] { DecodedItems1Click(); });
+    DecodedItems1->setObjectName(QStringLiteral("DecodedItems1"));
     DecodedItemsForm->onError = [this](const std::string& message) {
         m_prompts.SetParentWidget(DecodedItemsForm);
         m_prompts.ErrorMessage(message);
@@ -353,7 +356,14 @@ void TMainForm::BuildKeys()
     key(QKeySequence(Qt::Key_Left), LeftBt);
     key(QKeySequence(Qt::Key_Right), RightBt);
     key(QKeySequence(Qt::Key_Home), ResetBt);
-    key(QKeySequence(Qt::Key_Escape), StopBt);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] {
+        // Esc stops a capture, else the decoding.
+        if (StopBt->isEnabled())
+            StopBt->click();
+        else
+            Decoding->CancelDecoding1Click();
+    });
     auto call = [this](QKeySequence sequence, std::function<void()> handler) {
         auto* shortcut = new QShortcut(sequence, this);
         connect(shortcut, &QShortcut::activated, this, std::move(handler));
@@ -375,6 +385,8 @@ StartUpResult TMainForm::MainFormCreate(const StartUpOptions& options)
     m_prompts.SetParentWidget(this);
     if (result != StartUpResult::Run)
         return result;
+    if (!options.Arguments.empty())
+        Decoding->CaptureChanged();
     AnalyzerSettings& s = m_analyzer.Settings;
     // A huge or off-screen frame from the settings would leave the window unusable (and be saved again).
     // In 64 bits: the settings' numbers may be anything, and their sum must not overflow.
@@ -672,6 +684,7 @@ void TMainForm::GoBtClick()
 {
     if (!GoBt->isEnabled() || m_worker || !m_main.BeginCapture())
         return;
+    Decoding->CaptureStarting();
     SyncFromCore();
     m_stop = false;
     m_worker = QThread::create([this] { m_main.RunCapture(&m_stop); });
@@ -692,6 +705,7 @@ void TMainForm::CaptureFinished()
     delete m_worker;
     m_worker = nullptr;
     m_main.FinishCapture();
+    Decoding->CaptureChanged();
     ProgressBar1->hide();
     PaintBox1->Invalidate();
     SyncFromCore();
@@ -709,7 +723,9 @@ void TMainForm::OpenFile(const QString& path)
 {
     if (m_main.View.Capturing)
         return;
+    Decoding->CaptureStarting();
     m_main.OpenCapture(path.toStdString());
+    Decoding->CaptureChanged();
     PaintBox1->Invalidate();
     SyncFromCore();
 }
@@ -851,6 +867,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
     if (!m_closed) {
         m_closed = true;
         StopCaptureAndWait();
+        Decoding->CaptureStarting();
         AnalyzerSettings& s = m_analyzer.Settings;
         const QRect frame = frameGeometry();
         s.WindowLeft = frame.x();

@@ -47,7 +47,9 @@ int main(int argc, char** argv)
     pravex::MainUnitCloseEffects effects(
         main, port, [&window] { window->ResetBtClick(); }, repaint);
     pravex::PravexDialogs dialogs(analyzer, effects, repaint);
-    pravex::TMainForm form(analyzer, main, prompts, &dialogs);
+    // Its thread starts the decoder library and loads the decoders while the window comes up.
+    pravex::DecodeRunner decoder;
+    pravex::TMainForm form(analyzer, main, prompts, &dialogs, &decoder);
     window = &form;
 
     pravex::StartUpOptions options;

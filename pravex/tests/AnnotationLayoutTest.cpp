@@ -28,7 +28,7 @@ Annotation Item(std::uint64_t start, std::uint64_t end, std::vector<std::string>
 std::shared_ptr<const DecodeResult> Result(std::vector<Annotation> annotations)
 {
     auto r = std::make_shared<DecodeResult>();
-    r->Rows = {{"uart", "data", "uart: RX data"}, {"uart", "bits", "uart: RX bits"}};
+    r->Rows = {{"uart", "data", "uart: RX data"}, {"uart", "tx", "uart: TX data"}, {"uart", "bits", "uart: RX bits"}};
     r->Annotations = std::move(annotations);
     r->SampleRate = 1e6;
     r->Samples = 100000;
@@ -104,27 +104,31 @@ TEST(AnnotationLayout, ItemsWithinOneColumnMergeIntoOneBox)
         items.push_back(Item(s, s + 40, {"Data 0x41", "41"}, 1));
     items.push_back(Item(5000, 5040, {"Data 0x42", "42"}, 1)); // alone, after a gap
     items.push_back(Item(6000, 8000, {"Data 0x43", "43"}, 1)); // twenty columns: a text
+    // A frame starting among the merged ones reaches far past them: it is no part of their box, and the
+    // run after its start begins a box of its own.
+    items.push_back(Item(1000, 4000, {"Paket 1", "P"}, 2));
     const auto boxes = Row0(items, View(1.0, 100.0));
-    ASSERT_EQ(boxes.size(), 3u);
-    EXPECT_EQ(boxes[0].Left, 31);
-    EXPECT_EQ(boxes[0].Right, 51);
-    EXPECT_EQ(boxes[0].Count, 50u);
-    EXPECT_EQ(boxes[0].Text, "");
-    EXPECT_EQ(boxes[1], (AnnotationBox{81, 81, "", 1, 50, 1}));
-    EXPECT_EQ(boxes[2], (AnnotationBox{91, 110, "43", 1, 51, 1}));
+    ASSERT_EQ(boxes.size(), 5u);
+    EXPECT_EQ(boxes[0], (AnnotationBox{31, 41, "", 1, 0, 26}));
+    EXPECT_EQ(boxes[1], (AnnotationBox{41, 70, "P", 2, 52, 1}));
+    EXPECT_EQ(boxes[2], (AnnotationBox{41, 51, "", 1, 26, 24}));
+    EXPECT_EQ(boxes[3], (AnnotationBox{81, 81, "", 1, 50, 1}));
+    EXPECT_EQ(boxes[4], (AnnotationBox{91, 110, "43", 1, 51, 1}));
 }
 
-TEST(AnnotationLayout, RowsKeepTheirOrderAndLabels)
+TEST(AnnotationLayout, ShownRowsKeepTheirOrderAndLabels)
 {
     const AnnotationIndex index(Result({
         Item(10, 20, {"b"}, 5, "bits"),
         Item(0, 50, {"D"}, 0, "data"),
         Item(0, 50, {"stray"}, 9, "no-such-row"),
     }));
+    // The TX row holds nothing: it takes no room.
     const auto rows = LayoutAnnotationRows(index, View(1.0), Width);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].Label, "uart: RX data");
     EXPECT_EQ(rows[1].Label, "uart: RX bits");
+    EXPECT_EQ(rows[1].Row, 2u);
     ASSERT_EQ(rows[0].Boxes.size(), 1u);
     EXPECT_EQ(rows[0].Boxes[0].Text, "D");
     ASSERT_EQ(rows[1].Boxes.size(), 1u);

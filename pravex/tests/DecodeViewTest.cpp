@@ -112,6 +112,10 @@ private slots:
         QCOMPARE(at(image, 429, h + 4), 0xFFFFFFFFu);
         QCOMPARE(at(image, 433, h + 4), 0xFFFFFFFFu);
         QCOMPARE(rows.LastLayout().at(1).Boxes.at(0).Text, std::string());
+        // A tip gives the whole text of a box that shows less.
+        QCOMPARE(rows.TipAt(431, h + 2), QStringLiteral("1"));
+        QCOMPARE(rows.TipAt(280, 2), QStringLiteral("Data 0x41"));
+        QCOMPARE(rows.TipAt(200, 2), QString());
 
         // Zoomed in on samples 401..900: one sample a column, the box moves and widens.
         analyzer.State.ViewFirst = 401;
@@ -149,9 +153,9 @@ private slots:
         // The whole capture: the four bytes share a few columns, a merged box and no text.
         f.PaintBox1->EnsurePainted();
         auto dataRow = [&] {
-            for (std::size_t r = 0; r < result->Rows.size(); ++r)
-                if (result->Rows[r].Row == "rx-data")
-                    return f.DecodeRows->LastLayout().at(r).Boxes;
+            for (const AnnotationRowLayout& row : f.DecodeRows->LastLayout())
+                if (result->Rows.at(row.Row).Row == "rx-data")
+                    return row.Boxes;
             return std::vector<AnnotationBox>{};
         };
         QVERIFY(!dataRow().empty());

@@ -1,3 +1,4 @@
+#include "DecoderFixtures.h"
 #include <pravex/DecodersUnit.h>
 
 #include <gmock/gmock.h>
@@ -9,21 +10,9 @@ namespace {
 using ::testing::ElementsAre;
 using Settings = std::vector<std::pair<std::string, std::string>>;
 
-/// Three decoders as the library describes them, enough for the stacking rules.
 std::vector<DecoderInfo> Installed()
 {
-    DecoderInfo uart{"uart", "UART", "Universal Asynchronous Receiver/Transmitter", "", {}, {}, {}, {}, {}, {}, {}};
-    uart.OptionalChannels = {{"rx", "RX", ""}, {"tx", "TX", ""}};
-    uart.Options = {{"baudrate", "Baud rate", "115200", {}}, {"parity", "Parity", "none", {"none", "odd", "even"}}};
-    uart.Inputs = {"logic"};
-    uart.Outputs = {"uart"};
-    DecoderInfo i2c{"i2c", "I²C", "Inter-Integrated Circuit", "", {}, {}, {}, {}, {}, {}, {}};
-    i2c.Channels = {{"scl", "SCL", ""}, {"sda", "SDA", ""}};
-    i2c.Inputs = {"logic"};
-    i2c.Outputs = {"i2c"};
-    DecoderInfo eeprom{"eeprom24xx", "24xx EEPROM", "24xx I²C EEPROM", "", {}, {}, {}, {}, {}, {}, {}};
-    eeprom.Inputs = {"i2c"};
-    return {eeprom, i2c, uart};
+    return test::ThreeDecoders();
 }
 
 std::vector<LineChoice> DataLines()

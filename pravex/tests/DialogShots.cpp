@@ -1,16 +1,24 @@
 // Pictures of the dialogs for a person to look at: every settings tab, the colours dialog in both
-// input modes, the about box, the out-of-memory message and the main window with the overview strip,
-// saved as PNG files into $SHOT_DIR.
+// input modes, the about box, the out-of-memory message, the decoders dialog, the decoded rows and
+// items, and the main window with the overview strip, saved as PNG files into $SHOT_DIR.
+#include "UartCapture.h"
+
+#include <pravex/DecodeRunner.h>
 #include <pravex/MainUnit.h>
 #include <pravex/PravexDialogs.h>
 #include <pravex/PravexForms.h>
 #include <pravex/QtAnalyzerPrompts.h>
+#include <pravex/TDecodersForm.h>
 #include <pravex/TMainForm.h>
 #include <testing/ShotDir.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -102,6 +110,36 @@ private slots:
         Save(splash, "pravex-loading");
     }
 
+    // The decoders dialog with the installed decoders: a UART on a named line, then an I²C bus with an
+    // EEPROM on it, and a required channel left out.
+    void decodersDialog()
+    {
+        DecodeRunner runner;
+        std::string error;
+        auto installed = runner.Decoders(&error);
+        QVERIFY2(!installed.empty(), error.c_str());
+        Analyzer analyzer;
+        analyzer.Settings.Input = InputMode::DataLines;
+        analyzer.State.Graph.Lines[0].Name = "RxD";
+        analyzer.State.Graph.Lines[1].Name = "SCL";
+        analyzer.State.Graph.Lines[2].Name = "SDA";
+        TDecodersForm form;
+        form.SetCheck(
+            [&](const std::vector<DecoderRequest>& stack) { return runner.Check(stack, analyzer.State.Graph); });
+        form.Load(installed, CaptureLineChoices(analyzer), {{"uart", {{"rx", "d0"}, {"baudrate", "9600"}}}});
+        form.show();
+        Save(form, "pravex-decoders-uart");
+
+        form.Load(installed, CaptureLineChoices(analyzer), {{"i2c", {{"scl", "d1"}}}, {"eeprom24xx", {}}});
+        auto* filter = form.findChild<QLineEdit*>("FilterEdit");
+        QTest::keyClicks(filter, "eeprom");
+        form.findChild<QListWidget*>("StackList")->setCurrentRow(0);
+        QTest::mouseClick(form.findChild<QPushButton*>("OKBt"), Qt::LeftButton);
+        QVERIFY(form.isVisible());
+        QCoreApplication::processEvents(); // the new fields show from the event loop
+        Save(form, "pravex-decoders-i2c-eeprom");
+    }
+
     void outOfMemoryMessage()
     {
         Analyzer analyzer;
@@ -125,6 +163,60 @@ private slots:
         poll.start(10);
         QCOMPARE(main.AllocMemory(), AllocResult::EndProgram);
         QCOMPARE(text, QStringLiteral("Málo paměti pro alokaci bufferu!"));
+    }
+
+    // A serial line decoded by the installed decoders: the rows under the traces over the whole capture
+    // and zoomed in on a few bytes, and the table of the decoded items.
+    void decodedRowsAndItems()
+    {
+        Analyzer analyzer;
+        SteadyCounter counter;
+        PortUnit port(counter);
+        QtAnalyzerPrompts prompts;
+        MainUnit main(analyzer, port, prompts);
+        TMainForm form(analyzer, main, prompts, nullptr);
+        QTemporaryDir folder;
+        StartUpOptions options;
+        options.WinDir = folder.path().toStdString();
+        options.KnownRate = 1000000.0;
+        options.AdjustSettings = [](Analyzer& a) {
+            a.Settings.PortDevice = "sim";
+            a.Settings.BufferSize = 100000;
+            a.Settings.Input = InputMode::DataLines;
+            a.Settings.WindowWidth = 900;
+            a.Settings.WindowHeight = 620;
+        };
+        QCOMPARE(form.MainFormCreate(options), StartUpResult::Run);
+        analyzer.State.Graph.Lines[0].Name = "RX";
+        test::WriteUart(analyzer, "Ahoj, tady pravex. Dekodovani UART 115200 Bd.", 0, 1e6 / 115200.0, 20000, 3);
+        DecoderLibrary library;
+        QVERIFY2(!library.StartError(), library.StartError() ? library.StartError()->c_str() : "");
+        std::string error;
+        const auto result = test::DecodeCapture(library, analyzer, {"uart:rx=d0:baudrate=115200"}, &error);
+        QVERIFY2(result, error.c_str());
+        form.show();
+        form.ShowDecodeResult(result);
+        main.ResetBtClick();
+        form.PaintBox1->EnsurePainted();
+        Save(form, "pravex-decode-rows-whole");
+
+        form.DecodedItems1->trigger();
+        QTableView* table = form.DecodedItemsForm->Table;
+        QVERIFY(table->model()->rowCount() > 10);
+        // The sixth byte, at a zoom that shows the bytes' texts.
+        for (int i = 0; i < 6; ++i)
+            main.PlusBtClick();
+        int row = 0;
+        for (int seen = 0; row < table->model()->rowCount(); ++row)
+            if (table->model()->index(row, 1).data().toString() == QStringLiteral("uart: RX") && ++seen == 6)
+                break;
+        QVERIFY(row < table->model()->rowCount());
+        table->selectRow(row);
+        form.DecodedItemsForm->ItemPicked(row);
+        form.PaintBox1->EnsurePainted();
+        Save(form, "pravex-decode-rows-zoomed");
+        table->scrollTo(table->model()->index(row, 0));
+        Save(*form.DecodedItemsForm, "pravex-decoded-items");
     }
 
     // The window on the simulated port, zoomed in 8 times and moved right: the strip under the traces

@@ -5,7 +5,6 @@
 #include <pravex/DecodeResult.h>
 #include <pravex/DecoderLibrary.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,8 +42,8 @@ inline void WriteUart(Analyzer& analyzer, std::string_view text, int bit, double
     ++s.CaptureSerial;
 }
 
-/// Decodes the analyzer's capture with `stack` ("uart:rx=d0:baudrate=9600"); the rows in the order they
-/// first appear, labelled "decoder: row". Null with the message in *error when decoding fails.
+/// Decodes the analyzer's capture with `stack` ("uart:rx=d0:baudrate=9600") into the result a decoding
+/// run gives, with the stack's rows. Null with the message in *error when decoding fails.
 inline std::shared_ptr<const DecodeResult> DecodeCapture(DecoderLibrary& library, const Analyzer& analyzer,
                                                          const std::vector<std::string>& stack, std::string* error)
 {
@@ -56,12 +55,11 @@ inline std::shared_ptr<const DecodeResult> DecodeCapture(DecoderLibrary& library
     auto annotations = library.Run(request, CaptureSamples::Of(analyzer), analyzer.State.SampleRate, error);
     if (!annotations)
         return nullptr;
+    std::vector<DecoderInfo> infos;
+    for (const DecoderRequest& d : request.Stack)
+        infos.push_back(*library.Find(d.Decoder));
     auto result = std::make_shared<DecodeResult>();
-    for (const Annotation& a : *annotations) {
-        const AnnotationRowInfo row{a.Decoder, a.Row, a.Decoder + ": " + a.Row};
-        if (std::find(result->Rows.begin(), result->Rows.end(), row) == result->Rows.end())
-            result->Rows.push_back(row);
-    }
+    result->Rows = StackRows(infos);
     result->Annotations = std::move(*annotations);
     result->SampleRate = analyzer.State.SampleRate;
     result->Samples = static_cast<std::uint64_t>(analyzer.Settings.BufferSize);

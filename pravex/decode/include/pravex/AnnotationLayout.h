@@ -14,6 +14,9 @@
 
 namespace pravex {
 
+/// The row of each annotation (an index into DecodeResult::Rows), Rows.size() for one in no row.
+std::vector<std::uint32_t> AnnotationRowIndices(const DecodeResult& result);
+
 /// The annotations of a decoding result by row, each row sorted by start, built once per result so that
 /// a paint finds what is in view by binary search: its cost follows the columns and the visible items,
 /// not the total held.
@@ -32,11 +35,21 @@ public:
 
     const std::shared_ptr<const DecodeResult>& Result() const { return m_result; }
     std::size_t RowCount() const { return m_rows.size(); }
+    /// The rows that hold any annotation: the ones shown (a decoder's rows that stay empty take no room).
+    const std::vector<std::size_t>& ShownRows() const { return m_shownRows; }
     /// The row of an annotation (an index into DecodeResult::Rows), or RowCount() for one in no row.
     std::size_t RowOf(std::size_t annotation) const { return m_rowOf[annotation]; }
 
     /// The entries of a row that overlap the 0-based samples [from, to), in order of start.
     std::span<const Entry> Overlapping(std::size_t row, std::uint64_t from, std::uint64_t to) const;
+    /// The first entry of the row after `after` (an index into the row, as `Overlapping` counts from the
+    /// row's first entry) from which on some entry ends at or past `end`; those between end before it.
+    std::size_t FirstReaching(std::size_t row, std::size_t after, std::uint64_t end) const;
+    /// The index within its row of an entry of a span that Overlapping gave.
+    std::size_t IndexInRow(std::size_t row, const Entry& entry) const
+    {
+        return static_cast<std::size_t>(&entry - m_rows[row].Entries.data());
+    }
 
 private:
     struct Row
@@ -49,6 +62,7 @@ private:
     std::shared_ptr<const DecodeResult> m_result;
     std::vector<Row> m_rows;
     std::vector<std::size_t> m_rowOf;
+    std::vector<std::size_t> m_shownRows;
 };
 
 /// The plot's mapping of samples to columns in one paint (as SampleToX has it).
@@ -82,6 +96,8 @@ struct AnnotationBox
 
 struct AnnotationRowLayout
 {
+    /// Index into DecodeResult::Rows.
+    std::size_t Row = 0;
     std::string Label;
     std::vector<AnnotationBox> Boxes;
 };
@@ -89,9 +105,10 @@ struct AnnotationRowLayout
 /// Room left for the text inside a box, in pixels each side.
 inline constexpr int kAnnotationTextPadding = 3;
 
-/// The rows for the view: boxes in order of start. Annotations within one column that touch the box before
-/// them (itself that narrow) merge into it, so a zoomed-out dense row gives a box per run, not per item.
-/// `textWidth` measures a text in pixels.
+/// The shown rows for the view, in their order, each with its boxes in order of start. Annotations within one column
+/// that touch the box before them (itself that narrow) merge into it, and so do the ones that lie within its columns,
+/// so a zoomed-out dense row gives a box per run, not per item, and costs a binary search per box. `textWidth` measures
+/// a text in pixels.
 std::vector<AnnotationRowLayout> LayoutAnnotationRows(const AnnotationIndex& index, const AnnotationView& view,
                                                       const std::function<int(std::string_view)>& textWidth);
 

@@ -43,6 +43,7 @@ public:
 private:
     struct Entry
     {
+        std::uint64_t Start = 0; ///< kept here so that sorting reads no annotation
         std::uint32_t Annotation = 0;
         std::uint32_t Row = 0;
     };

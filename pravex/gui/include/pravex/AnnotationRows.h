@@ -27,7 +27,7 @@ public:
     const std::shared_ptr<const DecodeResult>& Result() const { return m_index.Result(); }
 
     int RowHeight() const;
-    /// Rows × RowHeight; 0 without a result that has rows.
+    /// The shown rows (those holding annotations) × RowHeight; 0 without a result that has such rows.
     int WantedHeight() const;
     /// The rows as the last Relayout() laid them out.
     const std::vector<AnnotationRowLayout>& LastLayout() const { return m_layout; }
@@ -35,8 +35,13 @@ public:
     /// The fill of a box of the given colour index (an annotation class).
     static QColor BoxColor(int colorIndex);
 
+    /// What a tip at (x, y) says: the whole longest text of a single annotation's box; empty elsewhere
+    /// and over a merged box.
+    QString TipAt(int x, int y) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     const Analyzer& m_analyzer;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <pravex/AnnotationRows.h>
+#include <pravex/DecodeControls.h>
 #include <pravex/MainUnit.h>
 #include <pravex/MeasureView.h>
 #include <pravex/OverviewBar.h>
@@ -35,8 +36,10 @@ namespace pravex {
 class TMainForm final : public QMainWindow, public ViewListener
 {
 public:
-    /// `dialogs` may be null: the settings, colours and about items are then disabled.
-    TMainForm(Analyzer& analyzer, MainUnit& main, QtAnalyzerPrompts& prompts, WorkspaceDialogs* dialogs);
+    /// `dialogs` may be null: the settings, colours and about items are then disabled; so may `decoder`,
+    /// and then nothing is decoded.
+    TMainForm(Analyzer& analyzer, MainUnit& main, QtAnalyzerPrompts& prompts, WorkspaceDialogs* dialogs,
+              DecodeRunner* decoder = nullptr);
     ~TMainForm() override;
 
     /// The creation of the window: the core's start-up, then the window's size and position from the settings.
@@ -138,6 +141,8 @@ public:
     /// The annotation rows under the plot, shown while a result with rows is.
     AnnotationRows* DecodeRows;
     TDecodedItemsForm* DecodedItemsForm;
+    /// The "Dekódování" menu, the decoding status and the decoders dialog.
+    DecodeControls* Decoding = nullptr;
 
     const PlotView& Plot() const { return m_main.View.Plot; }
 
