@@ -4,8 +4,8 @@
 // The capture: 10,000,000 samples at 1 MS/s (10 s) of a 115200-baud 8N1 line on d0, about 8.7
 // samples a bit, carrying text lines such as a device's log prints, one idle byte time between lines.
 //
-// Counters: annotations, annotations_per_s, ns_per_sample; the sigrok-cli case also gives
-// x_sigrok_cli, our time over sigrok-cli's (below 1: we are faster).
+// Counters: annotations, annotations_per_s, ns_per_sample, cpu_s; the sigrok-cli case also gives
+// x_sigrok_cli and x_sigrok_cli_cpu, our wall and CPU time over sigrok-cli's (below 1: we are faster).
 #include <pravex/DecoderLibrary.h>
 #include <pravex/Measure.h>
 #include <pravex/SigrokExport.h>
@@ -14,12 +14,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,12 +83,27 @@ double Seconds(Clock::time_point since)
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-std::optional<double> g_runSeconds; // the library case's time an iteration, for the ratio
-
-// Rates from our own clock: the sigrok-cli case spends its time in a child process, which the
-// benchmark's CPU time does not see.
-void Report(benchmark::State& state, std::size_t annotations, double seconds)
+/// User and system time of this process's threads (RUSAGE_SELF) or of its waited-for children.
+double CpuSeconds(int who)
 {
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The library case's wall and CPU time an iteration, for the ratios.
+std::optional<double> g_runSeconds;
+std::optional<double> g_runCpuSeconds;
+
+// Rates from our own clock: the sigrok-cli case spends its time in a child process, and the library
+// decodes in threads of its own, neither of which the benchmark's CPU time sees. cpu_s is the CPU
+// time the decoding took in all threads.
+void Report(benchmark::State& state, std::size_t annotations, double seconds, double cpuSeconds)
+{
+    state.counters["cpu_s"] = cpuSeconds;
     state.counters["annotations"] = static_cast<double>(annotations);
     state.counters["annotations_per_s"] = static_cast<double>(annotations) / seconds;
     state.counters["ns_per_sample"] = seconds * 1e9 / kSamples;
@@ -103,6 +120,7 @@ void BM_DecodeUart(benchmark::State& state)
     const CaptureSamples samples(data.data(), kSamples, 1);
     const DecodeRequest request = UartRequest();
     std::size_t annotations = 0;
+    const double cpuBefore = CpuSeconds(RUSAGE_SELF);
     const auto began = Clock::now();
     for (auto _ : state) {
         std::string error;
@@ -115,8 +133,10 @@ void BM_DecodeUart(benchmark::State& state)
         benchmark::DoNotOptimize(result->data());
     }
     const double seconds = Seconds(began) / static_cast<double>(state.iterations());
+    const double cpuSeconds = (CpuSeconds(RUSAGE_SELF) - cpuBefore) / static_cast<double>(state.iterations());
     g_runSeconds = seconds;
-    Report(state, annotations, seconds);
+    g_runCpuSeconds = cpuSeconds;
+    Report(state, annotations, seconds, cpuSeconds);
 }
 
 /// Exports the capture as a sigrok session into `dir`; the path, or nullopt with a reason in *error.
@@ -146,31 +166,30 @@ void BM_SigrokCliUart(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    const std::string command = "sigrok-cli -i '" + *path + "' -P " + kUart;
-    std::size_t annotations = 0;
+    // Its output goes to a file: sigrok-cli writes each annotation with a write call of its own,
+    // which through a pipe would time our reading as much as its decoding.
+    const std::string output = dir.File("annotations.txt");
+    const std::string command = "sigrok-cli -i '" + *path + "' -P " + kUart + " > '" + output + "'";
+    const double cpuBefore = CpuSeconds(RUSAGE_CHILDREN);
     const auto began = Clock::now();
     for (auto _ : state) {
-        // Reading its output as it comes keeps the pipe from stalling it; one line an annotation.
-        std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-        if (!pipe) {
-            state.SkipWithError("sigrok-cli cannot be started");
-            return;
-        }
-        annotations = 0;
-        char buffer[1 << 16];
-        std::size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0)
-            for (std::size_t i = 0; i < got; ++i)
-                annotations += buffer[i] == '\n';
-        if (pclose(pipe.release()) != 0) {
+        if (std::system(command.c_str()) != 0) {
             state.SkipWithError("sigrok-cli failed");
             return;
         }
     }
     const double seconds = Seconds(began) / static_cast<double>(state.iterations());
-    if (g_runSeconds)
+    const double cpuSeconds = (CpuSeconds(RUSAGE_CHILDREN) - cpuBefore) / static_cast<double>(state.iterations());
+    if (g_runSeconds && g_runCpuSeconds) {
         state.counters["x_sigrok_cli"] = *g_runSeconds / seconds;
-    Report(state, annotations, seconds);
+        state.counters["x_sigrok_cli_cpu"] = *g_runCpuSeconds / cpuSeconds;
+    }
+    // One line an annotation.
+    std::size_t annotations = 0;
+    std::ifstream lines(output, std::ios::binary);
+    for (std::string line; std::getline(lines, line);)
+        ++annotations;
+    Report(state, annotations, seconds, cpuSeconds);
 }
 
 } // namespace

@@ -160,35 +160,71 @@ GVariant* OptionValue(const srd_decoder_option* opt, const std::string& text)
     return g_variant_new_string(text.c_str());
 }
 
+/// What the annotation callback needs of one decoder, worked out at its first annotation: its id and
+/// the row of each of its classes (the first row that lists the class, else the class's own id).
+struct DecoderRows
+{
+    const srd_decoder* Decoder = nullptr;
+    std::string Id;
+    std::vector<std::string> RowOfClass;
+};
+
+DecoderRows MakeRows(const srd_decoder* dec)
+{
+    DecoderRows rows{dec, Text(dec->id), {}};
+    for (const GSList* l = dec->annotations; l; l = l->next) {
+        const auto* names = static_cast<char**>(l->data);
+        rows.RowOfClass.push_back(names ? Text(names[0]) : std::string());
+    }
+    // Rows listed later do not take a class from an earlier one.
+    std::vector<bool> inRow(rows.RowOfClass.size(), false);
+    for (const GSList* l = dec->annotation_rows; l; l = l->next) {
+        const auto* row = static_cast<const srd_decoder_annotation_row*>(l->data);
+        for (const GSList* c = row->ann_classes; c; c = c->next) {
+            const auto cls = static_cast<std::size_t>(GPOINTER_TO_INT(c->data));
+            if (cls < inRow.size() && !inRow[cls]) {
+                rows.RowOfClass[cls] = Text(row->id);
+                inRow[cls] = true;
+            }
+        }
+    }
+    return rows;
+}
+
 struct Collector
 {
     std::vector<Annotation> Items;
+    std::vector<DecoderRows> Decoders; // a stack holds a few
+
+    const DecoderRows& RowsOf(const srd_decoder* dec)
+    {
+        for (const DecoderRows& rows : Decoders)
+            if (rows.Decoder == dec)
+                return rows;
+        return Decoders.emplace_back(MakeRows(dec));
+    }
 };
 
+// Called from the decoder's thread for every annotation, so it does no more than copy: the decoder's
+// id and the class's row come from the collector's table, and the texts get one allocation.
 void OnAnnotation(srd_proto_data* pdata, void* data)
 {
     auto* collector = static_cast<Collector*>(data);
     const auto* ann = static_cast<const srd_proto_data_annotation*>(pdata->data);
-    const srd_decoder* dec = pdata->pdo->di->decoder;
-    Annotation item;
+    const DecoderRows& rows = collector->RowsOf(pdata->pdo->di->decoder);
+    Annotation& item = collector->Items.emplace_back();
     item.Start = pdata->start_sample;
     item.End = pdata->end_sample;
-    item.Decoder = Text(dec->id);
+    item.Decoder = rows.Id;
     item.Class = ann->ann_class;
-    for (const GSList* l = dec->annotation_rows; l && item.Row.empty(); l = l->next) {
-        const auto* row = static_cast<const srd_decoder_annotation_row*>(l->data);
-        for (const GSList* c = row->ann_classes; c; c = c->next)
-            if (GPOINTER_TO_INT(c->data) == ann->ann_class)
-                item.Row = Text(row->id);
-    }
-    if (item.Row.empty()) {
-        if (const auto* names =
-                static_cast<char**>(g_slist_nth_data(dec->annotations, static_cast<guint>(ann->ann_class))))
-            item.Row = Text(names[0]);
-    }
+    if (ann->ann_class >= 0 && static_cast<std::size_t>(ann->ann_class) < rows.RowOfClass.size())
+        item.Row = rows.RowOfClass[static_cast<std::size_t>(ann->ann_class)];
+    std::size_t count = 0;
+    for (char** t = ann->ann_text; t && *t; ++t)
+        ++count;
+    item.Texts.reserve(count);
     for (char** t = ann->ann_text; t && *t; ++t)
         item.Texts.emplace_back(*t);
-    collector->Items.push_back(std::move(item));
 }
 
 std::string Ids(const std::vector<DecoderChannel>& channels)
@@ -374,7 +410,15 @@ std::optional<std::vector<Annotation>> DecoderLibrary::Run(const DecodeRequest& 
                                        static_cast<std::uint64_t>(count), 1);
         if (r != SRD_OK)
             return libraryFailure("Dekodér selhal", r);
-        if (progress && !progress(static_cast<double>(first + count) / static_cast<double>(samples.Size())))
+        // The decoders wait for the next block now, so the list is ours to grow: to what the rest of
+        // the capture will likely need, rather than by doubling and moving every annotation again.
+        // Growing by half at least keeps a rising estimate from moving them over and over.
+        auto& items = collector.Items;
+        const double done = static_cast<double>(first + count) / static_cast<double>(samples.Size());
+        const auto expected = static_cast<std::size_t>(static_cast<double>(items.size()) / done);
+        if (expected > items.capacity())
+            items.reserve(std::max(expected + expected / 8, items.capacity() * 3 / 2));
+        if (progress && !progress(done))
             return fail("Dekódování bylo přerušeno.");
     }
     m_log.clear();

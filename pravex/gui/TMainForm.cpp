@@ -71,6 +71,7 @@ TMainForm::TMainForm(Analyzer& analyzer, MainUnit& main, QtAnalyzerPrompts& prom
     BuildMenu();
     Decoding = new DecodeControls(m_analyzer, decoder, *this, About1);
     BuildControls();
+    Decoding->Unit.onResult = [this](const std::shared_ptr<const DecodeResult>& result) { ShowDecodeResult(result); };
     BuildKeys();
 
     m_prompts.SetParentWidget(this);
@@ -168,16 +169,6 @@ void TMainForm::BuildMenu()
     About1->setEnabled(m_dialogs != nullptr);
 }
 
-QMenu* TMainForm::DecodeMenu()
-{
-    if (auto* menu = menuBar()->findChild<QMenu*>(QStringLiteral("Dekodovani")))
-        return menu;
-    auto* menu = new QMenu(QStringLiteral("Dekódování"), menuBar());
-    menu->setObjectName(QStringLiteral("Dekodovani"));
-    menuBar()->insertMenu(About1, menu);
-    return menu;
-}
-
 void TMainForm::BuildControls()
 {
     m_client = new QWidget(this);
@@ -205,9 +196,8 @@ void TMainForm::BuildControls()
         m_main.ShowSample(static_cast<std::int64_t>(std::min<std::uint64_t>(sample, kMaxBufferSize)) + 1);
         SyncFromCore();
     };
-    // Into the decoding menu, whoever made it.
     DecodedItems1 =
-        DecodeMenu()->addAction(QStringLiteral("Dekódované položky"), this, [this] { DecodedItems1Click(); });
+        Decoding->Menu->addAction(QStringLiteral("Dekódované položky"), this, [this] { DecodedItems1Click(); });
     DecodedItems1->setObjectName(QStringLiteral("DecodedItems1"));
     DecodedItemsForm->onError = [this](const std::string& message) {
         m_prompts.SetParentWidget(DecodedItemsForm);

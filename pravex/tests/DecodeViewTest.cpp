@@ -1,7 +1,8 @@
 // The decoded annotation rows under the plot and the table of decoded items, on the offscreen platform.
-#include "UartCapture.h"
+#include "DecodedCapture.h"
 
 #include <pravex/AnnotationRows.h>
+#include <pravex/DecodeRunner.h>
 #include <pravex/MainUnit.h>
 #include <pravex/QtAnalyzerPrompts.h>
 #include <pravex/TDecodedItemsForm.h>
@@ -35,6 +36,8 @@ class DecodeViewTest : public QObject
 {
     Q_OBJECT
 
+    /// Outlives every window: the windows decode on it.
+    std::unique_ptr<DecodeRunner> m_runner = std::make_unique<DecodeRunner>();
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<Analyzer> m_analyzer;
     std::unique_ptr<SteadyCounter> m_counter;
@@ -43,8 +46,9 @@ class DecodeViewTest : public QObject
     std::unique_ptr<MainUnit> m_main;
     std::unique_ptr<TMainForm> m_form;
 
-    /// The window on the simulated port, 100,000 samples at 1 MHz, shown at 800 x 600.
-    TMainForm& Start()
+    /// The window on the simulated port, 100,000 samples at 1 MHz, shown at 800 x 600, decoding with
+    /// `decoders`.
+    TMainForm& Start(std::vector<DecoderRequest> decoders = {})
     {
         m_folder = std::make_unique<QTemporaryDir>();
         m_analyzer = std::make_unique<Analyzer>();
@@ -52,11 +56,12 @@ class DecodeViewTest : public QObject
         m_port = std::make_unique<PortUnit>(*m_counter);
         m_prompts = std::make_unique<QtAnalyzerPrompts>();
         m_main = std::make_unique<MainUnit>(*m_analyzer, *m_port, *m_prompts);
-        m_form = std::make_unique<TMainForm>(*m_analyzer, *m_main, *m_prompts, nullptr);
+        m_form = std::make_unique<TMainForm>(*m_analyzer, *m_main, *m_prompts, nullptr, m_runner.get());
         StartUpOptions options;
         options.WinDir = m_folder->path().toStdString();
         options.KnownRate = 1000000.0;
-        options.AdjustSettings = [](Analyzer& a) {
+        options.AdjustSettings = [decoders](Analyzer& a) {
+            a.Settings.Decoders = decoders;
             a.Settings.PortDevice = "sim";
             a.Settings.BufferSize = 100000;
             a.Settings.Input = InputMode::DataLines;
@@ -130,20 +135,18 @@ private slots:
 
     void theWindowShowsRowsOnlyWithAResultAndTheyFollowNavigation()
     {
-        TMainForm& f = Start();
+        TMainForm& f = Start({{"uart", {{"rx", "d0"}, {"baudrate", "100000"}}}});
         const QRect plot = f.PaintBox1->geometry();
         QVERIFY(!f.DecodeRows->isVisible());
 
-        // "Ahoj" at 10 samples a bit from sample 50,000, decoded by the installed decoders.
+        // "Ahoj" at 10 samples a bit from sample 50,000, as a new capture: the window's decoding run
+        // hands its result to the rows and the table.
         test::WriteUart(*m_analyzer, "Ahoj", 0, 10.0, 50000, 2);
-        DecoderLibrary library;
-        QVERIFY2(!library.StartError(), library.StartError() ? library.StartError()->c_str() : "");
-        std::string error;
-        const auto result = test::DecodeCapture(library, *m_analyzer, {"uart:rx=d0:baudrate=100000"}, &error);
-        QVERIFY2(result, error.c_str());
-
-        f.ShowDecodeResult(result);
-        QVERIFY(f.DecodeRows->isVisible());
+        f.Decoding->CaptureChanged();
+        QTRY_VERIFY_WITH_TIMEOUT(f.DecodeRows->isVisible(), 20000);
+        const auto result = f.DecodeRows->Result();
+        QVERIFY(result);
+        QCOMPARE(f.DecodedItemsForm->Table->model()->rowCount() > 0, true);
         const int rowsHeight = f.DecodeRows->WantedHeight();
         QVERIFY(rowsHeight > 0);
         QCOMPARE(f.PaintBox1->geometry(), plot.adjusted(0, 0, 0, -rowsHeight));
@@ -198,6 +201,15 @@ private slots:
         const std::int32_t before = m_analyzer->State.ViewFirst;
         QTest::keyClick(table, Qt::Key_Return);
         QVERIFY(m_analyzer->State.ViewFirst > before);
+
+        // With the overview strip the rows stay between the traces and the strip.
+        f.ShowOverview1->trigger();
+        QVERIFY(f.Overview1->isVisible());
+        QCOMPARE(f.DecodeRows->geometry().top(), f.PaintBox1->geometry().bottom() + 1);
+        QCOMPARE(f.DecodeRows->height(), rowsHeight);
+        QVERIFY(f.DecodeRows->geometry().bottom() < f.Overview1->geometry().top());
+        f.ShowOverview1->trigger();
+        QCOMPARE(f.DecodeRows->geometry().top(), f.PaintBox1->geometry().bottom() + 1);
 
         // No result: the layout is as it was before any.
         f.ShowDecodeResult(nullptr);

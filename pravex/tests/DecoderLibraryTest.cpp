@@ -214,6 +214,50 @@ TEST_F(DecoderLibraryTest, StackRowsHoldEveryAnnotationInTheDecodersOrder)
     }
 }
 
+TEST_F(DecoderLibraryTest, LongCaptureKeepsEveryByteAcrossBlocks)
+{
+    // A quiet start, then a busy line: the list of annotations has to grow well past what the
+    // first blocks suggest, over many blocks handed to the library.
+    Signal s(0xFF);
+    s.Hold(150'000);
+    std::string sent;
+    for (int i = 0; i < 400; ++i) {
+        const auto byte = static_cast<std::uint8_t>(0x20 + (i * 7) % 0x5F);
+        sent += static_cast<char>(byte);
+        s.Set(0, false);
+        s.Hold(100);
+        for (int bit = 0; bit < 8; ++bit) {
+            s.Set(0, (byte >> bit) & 1);
+            s.Hold(100);
+        }
+        s.Set(0, true);
+        s.Hold(200);
+    }
+    s.Hold(1000);
+
+    DecodeRequest request;
+    request.Stack.push_back(*ParseDecoderRequest("uart:rx=d0:baudrate=10000:format=ascii", nullptr));
+    request.Line = [](const std::string& name) { return LineBit(TGraph{}, name); };
+    std::vector<double> shares;
+    std::string error;
+    const auto items = s_library->Run(request, s.Samples(), 1e6, &error, [&shares](double share) {
+        shares.push_back(share);
+        return true;
+    });
+    ASSERT_TRUE(items) << error;
+    EXPECT_TRUE(std::all_of(items->begin(), items->end(), [](const Annotation& a) {
+        return a.Decoder == "uart" && !a.Texts.empty() && a.Start <= a.End;
+    }));
+    std::string received;
+    for (const auto& text : Texts(*items, "uart", "rx-data"))
+        if (text.size() == 1)
+            received += text;
+    EXPECT_EQ(received, sent);
+    ASSERT_GT(shares.size(), 5u);
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_DOUBLE_EQ(shares.back(), 1.0);
+}
+
 TEST_F(DecoderLibraryTest, BadStacksSayWhatIsWrong)
 {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {

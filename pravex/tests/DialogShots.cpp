@@ -1,7 +1,7 @@
 // Pictures of the dialogs for a person to look at: every settings tab, the colours dialog in both
-// input modes, the about box, the out-of-memory message, the decoders dialog, the decoded rows and
-// items, and the main window with the overview strip, saved as PNG files into $SHOT_DIR.
-#include "UartCapture.h"
+// input modes, the about box, the out-of-memory message, the decoders dialog, the decoded rows
+// and items and the main window with the overview strip, saved as PNG files into $SHOT_DIR.
+#include "DecodedCapture.h"
 
 #include <pravex/DecodeRunner.h>
 #include <pravex/MainUnit.h>
@@ -217,6 +217,23 @@ private slots:
         Save(form, "pravex-decode-rows-zoomed");
         table->scrollTo(table->model()->index(row, 0));
         Save(*form.DecodedItemsForm, "pravex-decoded-items");
+        form.DecodedItemsForm->hide();
+
+        // An I²C write to an EEPROM at 0x50 (address 0x0010, then "Ahoj"), SCL on d1 and SDA on d0,
+        // 100 kHz, with the EEPROM decoder stacked on the I²C one.
+        analyzer.State.Graph.Lines[0].Name = "SDA";
+        analyzer.State.Graph.Lines[1].Name = "SCL";
+        test::WriteI2c(analyzer, 1, 0, 0x50, std::string("\x00\x10", 2) + "Ahoj", 5, 2000);
+        const auto i2c =
+            test::DecodeCapture(library, analyzer, {"i2c:scl=d1:sda=d0", "eeprom24xx:chip=generic"}, &error);
+        QVERIFY2(i2c, error.c_str());
+        form.ShowDecodeResult(i2c);
+        main.ResetBtClick();
+        for (int i = 0; i < 7; ++i)
+            main.PlusBtClick();
+        main.ShowSample(2350);
+        form.PaintBox1->EnsurePainted();
+        Save(form, "pravex-decode-rows-i2c");
     }
 
     // The window on the simulated port, zoomed in 8 times and moved right: the strip under the traces

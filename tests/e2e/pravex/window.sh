@@ -251,7 +251,8 @@ wait_for relabelled 5 || fail "the bands are still named d7..d0 after the status
 wait_drawn "$wid"
 shot "$wid" pravex-menu-status-lines
 
-# "Barvy a názvy..." (below "Obecné..."), closed with Storno; the about box (right of "Dekódování").
+# "Barvy a názvy..." (below "Obecné..."), closed with Storno; the about box (right of "Zobrazení" and
+# "Dekódování").
 menu_item Down
 colors=$(dialog '^Barvy & názvy grafů$')
 shot "$colors" pravex-menu-colors

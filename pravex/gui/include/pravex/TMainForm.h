@@ -159,8 +159,6 @@ private:
     void BuildControls();
     void BuildMenu();
     void BuildKeys();
-    /// The "Dekódování" menu, made when nothing made it before.
-    QMenu* DecodeMenu();
     /// Gives the window the outer size and place of the settings once its frame is known.
     void ApplyWantedFrame();
     /// Runs a view handler of the unit and shows its result.

@@ -1,10 +1,13 @@
 #pragma once
 
-// A serial line written into an analyzer's capture and decoded with the installed decoders: the
-// result a decoding run of the window would give, for the window's tests and pictures.
+// Bus traffic written into an analyzer's capture (a serial line, an I²C write) and decoded with the
+// installed decoders: the result a decoding run of the window would give, for the window's tests and
+// pictures.
 #include <pravex/DecodeResult.h>
 #include <pravex/DecoderLibrary.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,6 +42,52 @@ inline void WriteUart(Analyzer& analyzer, std::string_view text, int bit, double
         }
         t += gapBits * samplesPerBit;
     }
+    ++s.CaptureSerial;
+}
+
+/// Writes an I²C write of `bytes` to 7-bit address `address` (every byte acknowledged) on lines `scl` and
+/// `sda` from logical sample `from`, `half` samples a half clock; both lines idle high elsewhere.
+inline void WriteI2c(Analyzer& analyzer, int scl, int sda, std::uint8_t address, std::string_view bytes, int half,
+                     std::int64_t from)
+{
+    AnalyzerState& s = analyzer.State;
+    const std::int64_t size = analyzer.Settings.BufferSize;
+    s.RingStart = 1;
+    const auto mask = static_cast<std::uint8_t>((1u << scl) | (1u << sda));
+    std::int64_t k = 0;
+    bool c = true;
+    bool d = true;
+    auto hold = [&](std::int64_t n) {
+        for (std::int64_t end = std::min(k + n, size); k < end; ++k) {
+            std::uint8_t& v = s.SampleBuffer[static_cast<std::size_t>(k)];
+            v = static_cast<std::uint8_t>((v & ~mask) | (c ? 1u << scl : 0u) | (d ? 1u << sda : 0u));
+        }
+    };
+    hold(from);
+    d = false; // start: SDA falls while SCL is high
+    hold(half);
+    auto bit = [&](bool high) {
+        c = false;
+        hold(half / 2);
+        d = high;
+        hold(half - half / 2);
+        c = true;
+        hold(half);
+    };
+    std::string frame(1, static_cast<char>(address << 1));
+    frame += bytes;
+    for (const unsigned char byte : frame) {
+        for (int b = 7; b >= 0; --b)
+            bit(((byte >> b) & 1) != 0);
+        bit(false); // ACK
+    }
+    c = false;
+    d = false;
+    hold(half);
+    c = true; // stop: SDA rises while SCL is high
+    hold(half);
+    d = true;
+    hold(size);
     ++s.CaptureSerial;
 }
 
