@@ -77,6 +77,8 @@ StartUpResult MainUnit::StartUp(const StartUpOptions& options)
     const std::int32_t keep = settings.BufferSize;
     if (options.KnownRate) {
         state.SampleRate = *options.KnownRate;
+        if (options.RecordKnownRate)
+            m_recordedRate = options.KnownRate;
     } else {
         settings.BufferSize = options.CalibrationSamples;
         if (AllocMemory() == AllocResult::EndProgram)
@@ -340,7 +342,8 @@ CaptureOutcome MainUnit::FinishCapture()
     if (outcome != CaptureOutcome::Dropped) {
         state.SampleBuffer.swap(job->Target.State.SampleBuffer);
         state.RingStart = job->Target.State.RingStart;
-        state.SampleRate = job->Target.State.SampleRate;
+        state.SampleRate = m_recordedRate && outcome != CaptureOutcome::NothingSampled ? *m_recordedRate
+                                                                                       : job->Target.State.SampleRate;
         if (outcome != CaptureOutcome::NothingSampled)
             state.CaptureLines = job->Target.Settings.Input;
         ++state.CaptureSerial;

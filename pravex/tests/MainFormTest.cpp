@@ -508,8 +508,8 @@ private slots:
         QTest::keyClick(&f, Qt::Key_P);
         QVERIFY(f.ShowOverview1->isChecked());
         QVERIFY(f.Overview1->isVisible());
-        QCOMPARE(f.PaintBox1->geometry(), QRect(0, 8, 535, 238));
-        QCOMPARE(f.Overview1->geometry(), QRect(31, 249, 504, 18));
+        QCOMPARE(f.PaintBox1->geometry(), QRect(0, 8, 535, 234));
+        QCOMPARE(f.Overview1->geometry(), QRect(31, 245, 504, 18));
         QCOMPARE(m_analyzer->State.PlotRight, 534); // the trace columns stay
 
         // Zoom 2 (a view of 50,000), then a press at the strip's column 300 (samples 59,524..59,722): the
@@ -831,7 +831,7 @@ private slots:
         QVERIFY(f.ShowAllChanges1->isChecked());
         QVERIFY(f.ShowOverview1->isChecked());
         QVERIFY(f.Overview1->isVisible());
-        QCOMPARE(f.PaintBox1->height(), 238);
+        QCOMPARE(f.PaintBox1->height(), 234);
         QVERIFY(f.Measure1->isChecked());
         QVERIFY(f.MeasurePanel->isVisible());
 

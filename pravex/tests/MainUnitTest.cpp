@@ -100,6 +100,24 @@ protected:
     MainUnit main;
 };
 
+TEST_F(MainUnitTest, AGivenRateIsRecordedWithTheCaptureWhenAskedFor)
+{
+    // A run of 100,000 samples measures 1,000 us on the fake counter: 100 MS/s, as a script played back
+    // at the machine's speed does; the rate given on the command line is the capture's.
+    Ini("sampling", "buffer size", "100000");
+    for (const bool record : {false, true}) {
+        StartUpOptions options;
+        options.WinDir = dir.path();
+        options.KnownRate = 1000000.0;
+        options.RecordKnownRate = record;
+        ASSERT_EQ(main.StartUp(options), StartUpResult::Run);
+        EXPECT_EQ(analyzer.State.SampleRate, 1000000.0);
+        ASSERT_EQ(main.GoBtClick(), CaptureOutcome::FreeRunning);
+        EXPECT_EQ(analyzer.State.SampleRate, record ? 1000000.0 : 1e8) << record;
+        EXPECT_EQ(main.View.StatusPanels[2], record ? "fvz = 1000kHz" : "fvz = 100000kHz");
+    }
+}
+
 TEST_F(MainUnitTest, ClaimIsRetriedUntilTheUserGivesUp)
 {
     analyzer.Settings.PortBase = kLpt2Base;
