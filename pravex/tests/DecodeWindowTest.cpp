@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -74,6 +75,15 @@ private slots:
         QVERIFY(status->text().startsWith(QStringLiteral("Dekódováno: ")));
         QVERIFY(!m_form->findChild<QProgressBar*>("DecodeProgress")->isVisible());
         QVERIFY(m_form->DecodeRows->isVisible());
+        // The status has a line of its own between the buttons and the status bar, whose panels keep
+        // their widths.
+        QVERIFY(status->isVisible());
+        const QRect go(m_form->GoBt->mapTo(m_form.get(), QPoint(0, 0)), m_form->GoBt->size());
+        QVERIFY(status->geometry().top() > go.bottom());
+        QVERIFY(status->geometry().bottom() < m_form->statusBar()->geometry().top());
+        for (std::size_t i = 1; i < m_form->StatusPanels.size(); ++i)
+            QVERIFY(m_form->StatusPanels[i]->x() >= m_form->StatusPanels[i - 1]->geometry().right());
+        QVERIFY(m_form->StatusPanels.back()->geometry().right() < m_form->statusBar()->width());
         QStringList texts;
         for (const Annotation& a : m_form->Decoding->Unit.View.Result->Annotations)
             if (a.Row == "rx-data" && a.Texts.front().size() == 1)

@@ -4,6 +4,7 @@
 #include <pravex/TDecodersForm.h>
 
 #include <QObject>
+#include <QRect>
 
 class QAction;
 class QLabel;
@@ -35,6 +36,8 @@ public:
     void CaptureChanged();
     /// Shows the unit's view.
     void Mirror();
+    /// Lays the status text and its progress bar out on `line` (window coordinates), the bar at its right.
+    void Place(const QRect& line);
 
     DecodeUnit Unit;
     QMenu* Menu = nullptr;
