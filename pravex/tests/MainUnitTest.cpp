@@ -188,6 +188,8 @@ TEST_F(MainUnitTest, ChangeTimeFormatsDurationAndRate)
     } cases[] = {
         {1000000, 750000.0, "Doba vzorkování: cca 1.3s", "fvz = 750kHz"},
         {100000, 5000.0, "Doba vzorkování: cca 20.0s", "fvz =  5kHz"},
+        {10000000, 1000.0, "Doba vzorkování: cca 10000s", "fvz =  1kHz"},
+        {999900, 1000.0, "Doba vzorkování: cca 999.9s", "fvz =  1kHz"},
         {1000000, 1.5e7, "Doba vzorkování: cca 0.1s", "fvz = 15000kHz"},
         // A fast capture shows two significant digits instead of "0.0", in the read-outs' units so that the
         // text fits its panel.
