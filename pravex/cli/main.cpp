@@ -176,6 +176,9 @@ int Capture(const cli::Arguments& args)
     if (ini)
         options.SettingsFile = *ini;
     options.KnownRate = rate;
+    // The rate given is the capture's: what a run on a scripted port measures is only how fast this
+    // machine plays the script back.
+    options.RecordKnownRate = true;
     std::int32_t requestedSize = 0;
     options.AdjustSettings = [&](Analyzer& a) {
         auto& s = a.Settings;

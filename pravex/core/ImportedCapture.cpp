@@ -144,6 +144,7 @@ bool TakeImportedCapture(Analyzer& analyzer, const ImportedCapture& capture)
     for (std::size_t n = 0; n < 8; ++n)
         state.Graph.Lines[n].Name = n < capture.Names.size() ? capture.Names[n] : std::string();
     ++state.CaptureSerial;
+    state.ImportedSerial = state.CaptureSerial;
     return true;
 }
 

@@ -77,6 +77,8 @@ StartUpResult MainUnit::StartUp(const StartUpOptions& options)
     const std::int32_t keep = settings.BufferSize;
     if (options.KnownRate) {
         state.SampleRate = *options.KnownRate;
+        if (options.RecordKnownRate)
+            m_recordedRate = options.KnownRate;
     } else {
         settings.BufferSize = options.CalibrationSamples;
         if (AllocMemory() == AllocResult::EndProgram)
@@ -185,7 +187,8 @@ void MainUnit::changeTime()
     const double duration = static_cast<double>(m_analyzer.Settings.BufferSize) / rate;
     // One decimal reads "0.0" for a fast capture, and the decimals two significant digits need there
     // ("0.00058s") do not fit the panel at the smallest window: below 0.05 s the read-outs' units go.
-    std::string text = FieldOfTwo(duration, 1) + "s";
+    // From 1000 s up the decimal is noise and would push the text past the panel.
+    std::string text = FieldOfTwo(duration, duration >= 999.95 ? 0 : 1) + "s";
     if (duration > 0.0 && duration < 0.05 && std::isfinite(duration)) {
         double value = duration * 1e3;
         const char* unit = "ms";
@@ -340,7 +343,8 @@ CaptureOutcome MainUnit::FinishCapture()
     if (outcome != CaptureOutcome::Dropped) {
         state.SampleBuffer.swap(job->Target.State.SampleBuffer);
         state.RingStart = job->Target.State.RingStart;
-        state.SampleRate = job->Target.State.SampleRate;
+        state.SampleRate = m_recordedRate && outcome != CaptureOutcome::NothingSampled ? *m_recordedRate
+                                                                                       : job->Target.State.SampleRate;
         if (outcome != CaptureOutcome::NothingSampled)
             state.CaptureLines = job->Target.Settings.Input;
         ++state.CaptureSerial;

@@ -39,7 +39,7 @@ SampleSpan PanelSpan(const Analyzer& analyzer, const PlotView& view)
 std::vector<MeasureRow> MeasureRows(const Analyzer& analyzer, const SampleSpan& span)
 {
     const double rate = analyzer.State.SampleRate;
-    const InputMode input = analyzer.Settings.Input;
+    const InputMode input = ShownLines(analyzer);
     const auto figures = MeasureRange(CaptureSamples::Of(analyzer), span.First, span.End);
     std::vector<MeasureRow> rows;
     for (int bit = 7; bit >= LowestShownLine(input); --bit) {
@@ -65,7 +65,7 @@ std::vector<MeasureRow> MeasureRows(const Analyzer& analyzer, const SampleSpan& 
 std::optional<int> LineAtRow(const Analyzer& analyzer, const PlotView& view, int y)
 {
     const TGraph& graph = analyzer.State.Graph;
-    for (int n = 7; n >= LowestShownLine(analyzer.Settings.Input); --n) {
+    for (int n = 7; n >= LowestShownLine(ShownLines(analyzer)); --n) {
         const int top = graph.Lines[static_cast<std::size_t>(n)].Top;
         if (y >= top && y <= top + 2 * view.LineGap + view.LineHeight)
             return n;
@@ -82,7 +82,7 @@ std::optional<std::string> HoverText(const Analyzer& analyzer, const PlotView& v
     const std::int64_t k = XToSample(analyzer.State, x) - 1;
     if (k < 0 || k >= samples.Size())
         return std::nullopt;
-    return ReportedName(analyzer.State.Graph, analyzer.Settings.Input, *line) + ": " +
+    return ReportedName(analyzer.State.Graph, ShownLines(analyzer), *line) + ": " +
            PulseText(PulseAt(samples, *line, k), analyzer.State.SampleRate);
 }
 

@@ -23,10 +23,10 @@ FormLayout WithOverview(FormLayout layout)
 {
     // At the bottom of what the plot and the annotation rows under it share; both move up for it.
     const int bottom = layout.AnnotationRows.Top + layout.AnnotationRows.Height;
-    const int taken = kOverviewHeight + kOverviewGap;
+    const int taken = kOverviewGap + kOverviewHeight + kOverviewMargin;
     layout.PaintBox1.Height -= taken;
     layout.AnnotationRows.Top -= taken;
-    layout.Overview = {31, bottom - kOverviewHeight, layout.PlotRight - 30, kOverviewHeight};
+    layout.Overview = {31, bottom - kOverviewMargin - kOverviewHeight, layout.PlotRight - 30, kOverviewHeight};
     return layout;
 }
 

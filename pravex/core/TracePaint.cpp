@@ -126,6 +126,14 @@ int LowestShownLine(InputMode input)
     return input == InputMode::DataLines ? 0 : 3;
 }
 
+InputMode ShownLines(const Analyzer& analyzer)
+{
+    const AnalyzerState& state = analyzer.State;
+    if (state.ImportedSerial != 0 && state.ImportedSerial == state.CaptureSerial && state.CaptureLines)
+        return *state.CaptureLines;
+    return analyzer.Settings.Input;
+}
+
 void PaintBox1Paint(Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, int paintBoxHeight)
 {
     AnalyzerState& state = analyzer.State;
@@ -145,7 +153,8 @@ void PaintBox1Paint(Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, int
         canvas.Rectangle(30, top, state.PlotRight + 1, Round(top + 2.0 * view.LineGap + view.LineHeight + 2) - 1);
     }
 
-    const int lowest = LowestShownLine(settings.Input);
+    const InputMode input = ShownLines(analyzer);
+    const int lowest = LowestShownLine(input);
     auto textRow = [&](int n) {
         return Round(graph.Lines[static_cast<std::size_t>(n)].HighY + 0.5 * view.LineHeight - 8);
     };
@@ -153,7 +162,7 @@ void PaintBox1Paint(Analyzer& analyzer, PlotView& view, TraceCanvas& canvas, int
     canvas.SetFontColor(ToRgb(clBlack));
     canvas.SetBrush(ToRgb(clBtnFace));
     for (int n = 7; n >= lowest; --n)
-        canvas.TextOut(LabelColumn(settings.Input, n), textRow(n), LineLabel(settings.Input, n));
+        canvas.TextOut(LabelColumn(input, n), textRow(n), LineLabel(input, n));
 
     const double columns = static_cast<double>(state.PlotRight) - 30.0;
     const double inView = static_cast<double>(state.ViewLast) - state.ViewFirst + 1.0;
@@ -317,7 +326,7 @@ std::optional<int> ChannelAt(const Analyzer& analyzer, const PlotView& view, int
 {
     const TGraph& graph = analyzer.State.Graph;
     const int height = 2 * view.LineGap + view.LineHeight + 2;
-    for (int n = 7; n >= LowestShownLine(analyzer.Settings.Input); --n) {
+    for (int n = 7; n >= LowestShownLine(ShownLines(analyzer)); --n) {
         const int top = graph.Lines[static_cast<std::size_t>(n)].Top;
         if (y >= top && y < top + height)
             return n;

@@ -2,6 +2,7 @@
 #include <pravex/Measure.h>
 
 #include <future>
+#include <set>
 
 namespace pravex {
 
@@ -172,7 +173,12 @@ void DecodeRunner::Run(DecoderLibrary& library, std::uint64_t id, const DecodeJo
         if (auto info = library.Find(spec.Decoder))
             stack.push_back(std::move(*info));
     auto result = std::make_shared<DecodeResult>();
+    // Rows that nothing was decoded into (a line left unmapped, warnings that never came) are not shown.
+    std::set<std::pair<std::string, std::string>> used;
+    for (const Annotation& a : *annotations)
+        used.emplace(a.Decoder, a.Row);
     result->Rows = StackRows(stack);
+    std::erase_if(result->Rows, [&used](const AnnotationRowInfo& r) { return !used.contains({r.Decoder, r.Row}); });
     result->Annotations = std::move(*annotations);
     result->SampleRate = job.SampleRate;
     result->Samples = bytes.size();

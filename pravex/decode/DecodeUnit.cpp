@@ -39,7 +39,8 @@ void DecodeUnit::CaptureChanged()
 
 void DecodeUnit::CaptureStarting()
 {
-    if (!m_runner)
+    // What was decoded stays shown, with its status, until the new capture is decoded.
+    if (!m_runner || !View.Running)
         return;
     m_runner->Cancel();
     m_job = 0;

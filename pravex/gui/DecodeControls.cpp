@@ -7,7 +7,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
-#include <QStatusBar>
+
+#include <algorithm>
 
 namespace pravex {
 
@@ -22,17 +23,20 @@ DecodeControls::DecodeControls(Analyzer& analyzer, DecodeRunner* runner, QMainWi
     Decoders1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     CancelDecoding1 = Menu->addAction(QStringLiteral("Přerušit dekódování"), this, [this] { CancelDecoding1Click(); });
     CancelDecoding1->setObjectName(QStringLiteral("CancelDecoding1"));
+    // Apart from what shows a result, added after this (a menu hides a separator at its end).
+    Menu->addSeparator();
     Decoders1->setEnabled(runner != nullptr);
 
-    Status = new QLabel(window.statusBar());
+    // The status bar's three panels take its whole width, so the decoding status has a line of its
+    // own: the window places it (Place) where the capture's progress bar shows during a capture.
+    Status = new QLabel(&window);
     Status->setObjectName(QStringLiteral("DecodeStatus"));
-    Progress = new QProgressBar(window.statusBar());
+    Status->hide();
+    Progress = new QProgressBar(&window);
     Progress->setObjectName(QStringLiteral("DecodeProgress"));
     Progress->setRange(0, 100);
-    Progress->setMaximumWidth(100);
     Progress->setTextVisible(false);
-    window.statusBar()->addPermanentWidget(Status);
-    window.statusBar()->addPermanentWidget(Progress);
+    Progress->hide();
 
     if (runner) {
         Form = new TDecodersForm(&window);
@@ -117,11 +121,19 @@ void DecodeControls::Mirror()
 {
     const DecodeView& v = Unit.View;
     Status->setText(QString::fromStdString(v.Status));
-    Status->setToolTip(QString::fromStdString(v.Detail));
+    // A narrow window cuts the text short: the tip holds all of it (a failure: the whole message).
+    Status->setToolTip(QString::fromStdString(v.Detail.empty() ? v.Status : v.Detail));
     Status->setVisible(!v.Status.empty());
     Progress->setValue(v.Progress);
     Progress->setVisible(v.Running);
     CancelDecoding1->setEnabled(v.Running);
+}
+
+void DecodeControls::Place(const QRect& line)
+{
+    const int bar = std::min(100, line.width() / 3);
+    Progress->setGeometry(line.right() - bar + 1, line.top(), bar, line.height());
+    Status->setGeometry(line.left(), line.top(), line.width() - bar - 8, line.height());
 }
 
 } // namespace pravex

@@ -40,7 +40,7 @@ void OverviewBar::paintEvent(QPaintEvent* /*event*/)
     painter.fillRect(rect(), QColor::fromRgb(ToRgb(state.Graph.Background)));
 
     // A column's bar grows with the number of shown lines that change in it.
-    const std::uint8_t shown = m_analyzer.Settings.Input == InputMode::DataLines ? 0xFF : 0xF8;
+    const std::uint8_t shown = ShownLines(m_analyzer) == InputMode::DataLines ? 0xFF : 0xF8;
     const int lines = std::popcount(shown);
     painter.setPen(QColor(112, 112, 112));
     const auto& activity = Activity();

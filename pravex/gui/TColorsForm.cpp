@@ -2,6 +2,7 @@
 
 #include <pravex/IniFileUnit.h>
 #include <pravex/TraceCanvas.h>
+#include <pravex/TracePaint.h>
 
 #include <QColorDialog>
 #include <QGuiApplication>
@@ -178,7 +179,7 @@ ColorsFormValues TColorsForm::Values() const
 
 void TColorsForm::FormShow()
 {
-    const ColorsLayout layout = LayoutColorsForm(m_analyzer.Settings.Input);
+    const ColorsLayout layout = LayoutColorsForm(ShownLines(m_analyzer));
     for (int row = 0; row < 8; ++row) {
         const auto r = static_cast<std::size_t>(row);
         const bool visible = row < layout.VisibleRows;

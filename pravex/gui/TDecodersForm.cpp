@@ -250,7 +250,10 @@ void TDecodersForm::UpdateButtons()
 
 void TDecodersForm::ShowProblem(const std::string& text)
 {
-    m_problem->setText(Q(text));
+    // A decoder's failure brings its traceback: the first two lines say what it is, the tip has it all.
+    const QStringList lines = Q(text).split(QLatin1Char('\n'));
+    m_problem->setText(lines.mid(0, 2).join(QLatin1Char('\n')));
+    m_problem->setToolTip(lines.size() > 2 ? Q(text) : QString());
     m_problem->setVisible(!text.empty());
 }
 

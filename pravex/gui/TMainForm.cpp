@@ -502,6 +502,10 @@ void TMainForm::resizeform()
     // The progress bar lies in the client area below the menu, like the other controls.
     const int menu = m_client->y();
     ProgressBar1->setGeometry(ToQRect(l.ProgressBar1).translated(0, menu));
+    // Decoding never runs beside a capture, so its status may share the capture progress bar's line.
+    const QRect go = ToQRect(l.GoBt).translated(0, menu);
+    Decoding->Place(
+        QRect(l.times.Left, l.ProgressBar1.Top + menu, go.right() - l.times.Left + 1, l.ProgressBar1.Height));
     for (std::size_t i = 0; i < 3; ++i)
         StatusPanels[i]->setFixedWidth(std::max(0, l.StatusPanelWidths[i] - 6));
     Bevel1->lower();

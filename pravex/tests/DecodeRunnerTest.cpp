@@ -107,6 +107,9 @@ TEST_F(DecodeRunnerTest, DecodesOnItsOwnThreadAndDeliversRowsAndAnnotations)
     EXPECT_EQ(result.Samples, UartLine({0x48, 0x69}, 100).size());
     EXPECT_EQ(result.SampleRate, 1e6);
     EXPECT_THAT(result.Rows, ::testing::Contains(AnnotationRowInfo{"uart", "rx-data", "uart: RX"}));
+    // Only rows with items: nothing came on the transmit line, which is not mapped.
+    for (const AnnotationRowInfo& row : result.Rows)
+        EXPECT_EQ(row.Row.rfind("tx", 0), std::string::npos) << row.Row;
     std::vector<std::string> data;
     for (const Annotation& a : result.Annotations)
         if (a.Row == "rx-data" && a.Texts.front().size() == 2)
@@ -130,6 +133,10 @@ TEST_F(DecodeRunnerTest, FailuresComeBackAsMessages)
     EXPECT_THAT(s_runner->Check({*ParseDecoderRequest("i2c:scl=d1", nullptr)}, TGraph{}).value_or(""),
                 HasSubstr("chybí povinný kanál sda"));
     EXPECT_EQ(s_runner->Check({*ParseDecoderRequest("uart:rx=d0", nullptr)}, TGraph{}), std::nullopt);
+    // A decoder that raises an error says which and why.
+    const auto raised = s_runner->Check({*ParseDecoderRequest("uart:rx=d0:baudrate=0", nullptr)}, TGraph{});
+    EXPECT_THAT(raised.value_or(""), HasSubstr("Dekódování nelze spustit"));
+    EXPECT_THAT(raised.value_or(""), HasSubstr("ZeroDivisionError"));
     TGraph named;
     named.Lines[4].Name = "RxD";
     EXPECT_EQ(s_runner->Check({*ParseDecoderRequest("uart:rx=RxD", nullptr)}, named), std::nullopt);

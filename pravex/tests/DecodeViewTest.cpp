@@ -1,10 +1,9 @@
 // The decoded annotation rows under the plot and the table of decoded items, on the offscreen platform.
 #include "DecodedCapture.h"
+#include "SimulatedWindow.h"
 
 #include <pravex/AnnotationRows.h>
 #include <pravex/DecodeRunner.h>
-#include <pravex/MainUnit.h>
-#include <pravex/QtAnalyzerPrompts.h>
 #include <pravex/TDecodedItemsForm.h>
 #include <pravex/TMainForm.h>
 
@@ -38,51 +37,31 @@ class DecodeViewTest : public QObject
 
     /// Outlives every window: the windows decode on it.
     std::unique_ptr<DecodeRunner> m_runner = std::make_unique<DecodeRunner>();
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<Analyzer> m_analyzer;
-    std::unique_ptr<SteadyCounter> m_counter;
-    std::unique_ptr<PortUnit> m_port;
-    std::unique_ptr<QtAnalyzerPrompts> m_prompts;
-    std::unique_ptr<MainUnit> m_main;
-    std::unique_ptr<TMainForm> m_form;
+    std::unique_ptr<SimulatedWindow> m_window;
 
     /// The window on the simulated port, 100,000 samples at 1 MHz, shown at 800 x 600, decoding with
     /// `decoders`.
     TMainForm& Start(std::vector<DecoderRequest> decoders = {})
     {
-        m_folder = std::make_unique<QTemporaryDir>();
-        m_analyzer = std::make_unique<Analyzer>();
-        m_counter = std::make_unique<SteadyCounter>();
-        m_port = std::make_unique<PortUnit>(*m_counter);
-        m_prompts = std::make_unique<QtAnalyzerPrompts>();
-        m_main = std::make_unique<MainUnit>(*m_analyzer, *m_port, *m_prompts);
-        m_form = std::make_unique<TMainForm>(*m_analyzer, *m_main, *m_prompts, nullptr, m_runner.get());
-        StartUpOptions options;
-        options.WinDir = m_folder->path().toStdString();
-        options.KnownRate = 1000000.0;
-        options.AdjustSettings = [decoders](Analyzer& a) {
+        m_window = std::make_unique<SimulatedWindow>(m_runner.get());
+        const auto settings = [decoders](Analyzer& a) {
             a.Settings.Decoders = decoders;
-            a.Settings.PortDevice = "sim";
             a.Settings.BufferSize = 100000;
             a.Settings.Input = InputMode::DataLines;
             a.Settings.WindowWidth = 800;
             a.Settings.WindowHeight = 600;
         };
-        if (m_form->MainFormCreate(options) != StartUpResult::Run)
+        if (m_window->Start(settings) != StartUpResult::Run)
             qFatal("start-up refused");
-        m_form->show();
-        if (!QTest::qWaitForWindowExposed(m_form.get()))
+        m_window->form.show();
+        if (!QTest::qWaitForWindowExposed(&m_window->form))
             qFatal("the window was not shown");
-        m_form->PaintBox1->EnsurePainted();
-        return *m_form;
+        m_window->form.PaintBox1->EnsurePainted();
+        return m_window->form;
     }
 
 private slots:
-    void cleanup()
-    {
-        m_form.reset();
-        m_main.reset();
-    }
+    void cleanup() { m_window.reset(); }
 
     void boxesLandOnTheColumnsOfTheirSamplesAndFollowTheView()
     {
@@ -141,7 +120,7 @@ private slots:
 
         // "Ahoj" at 10 samples a bit from sample 50,000, as a new capture: the window's decoding run
         // hands its result to the rows and the table.
-        test::WriteUart(*m_analyzer, "Ahoj", 0, 10.0, 50000, 2);
+        test::WriteUart(m_window->analyzer, "Ahoj", 0, 10.0, 50000, 2);
         f.Decoding->CaptureChanged();
         QTRY_VERIFY_WITH_TIMEOUT(f.DecodeRows->isVisible(), 20000);
         const auto result = f.DecodeRows->Result();
@@ -180,17 +159,17 @@ private slots:
         QVERIFY(firstData >= 0 && secondData > firstData);
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
                           table->visualRect(table->model()->index(firstData, 2)).center());
-        QCOMPARE(m_analyzer->State.ViewFirst > 1, true);
+        QCOMPARE(m_window->analyzer.State.ViewFirst > 1, true);
         // Zoomed in far enough for the bytes' texts.
         for (int i = 0; i < 9; ++i)
             f.PlusBtClick();
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
                           table->visualRect(table->model()->index(firstData, 2)).center());
         f.PaintBox1->EnsurePainted();
-        const std::int32_t cursor = m_main->View.Plot.Cursors.Cursor1Sample;
-        QVERIFY(m_main->View.Plot.Cursors.Cursor1Shown);
-        QVERIFY(cursor >= m_analyzer->State.ViewFirst && cursor <= m_analyzer->State.ViewLast);
-        QVERIFY(std::abs((m_analyzer->State.ViewFirst + m_analyzer->State.ViewLast) / 2 - cursor) <= 1);
+        const std::int32_t cursor = m_window->main.View.Plot.Cursors.Cursor1Sample;
+        QVERIFY(m_window->main.View.Plot.Cursors.Cursor1Shown);
+        QVERIFY(cursor >= m_window->analyzer.State.ViewFirst && cursor <= m_window->analyzer.State.ViewLast);
+        QVERIFY(std::abs((m_window->analyzer.State.ViewFirst + m_window->analyzer.State.ViewLast) / 2 - cursor) <= 1);
         QStringList texts;
         for (const AnnotationBox& b : dataRow())
             texts << QString::fromStdString(b.Text);
@@ -198,9 +177,9 @@ private slots:
 
         // Enter on the next byte jumps there too.
         table->setCurrentIndex(table->model()->index(secondData, 0));
-        const std::int32_t before = m_analyzer->State.ViewFirst;
+        const std::int32_t before = m_window->analyzer.State.ViewFirst;
         QTest::keyClick(table, Qt::Key_Return);
-        QVERIFY(m_analyzer->State.ViewFirst > before);
+        QVERIFY(m_window->analyzer.State.ViewFirst > before);
 
         // With the overview strip the rows stay between the traces and the strip.
         f.ShowOverview1->trigger();

@@ -2,6 +2,7 @@
 // input modes, the about box, the out-of-memory message, the decoders dialog, the decoded rows
 // and items and the main window with the overview strip, saved as PNG files into $SHOT_DIR.
 #include "DecodedCapture.h"
+#include "SimulatedWindow.h"
 
 #include <pravex/DecodeRunner.h>
 #include <pravex/MainUnit.h>
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -169,24 +169,17 @@ private slots:
     // and zoomed in on a few bytes, and the table of the decoded items.
     void decodedRowsAndItems()
     {
-        Analyzer analyzer;
-        SteadyCounter counter;
-        PortUnit port(counter);
-        QtAnalyzerPrompts prompts;
-        MainUnit main(analyzer, port, prompts);
-        TMainForm form(analyzer, main, prompts, nullptr);
-        QTemporaryDir folder;
-        StartUpOptions options;
-        options.WinDir = folder.path().toStdString();
-        options.KnownRate = 1000000.0;
-        options.AdjustSettings = [](Analyzer& a) {
-            a.Settings.PortDevice = "sim";
+        SimulatedWindow window;
+        const auto settings = [](Analyzer& a) {
             a.Settings.BufferSize = 100000;
             a.Settings.Input = InputMode::DataLines;
             a.Settings.WindowWidth = 900;
             a.Settings.WindowHeight = 620;
         };
-        QCOMPARE(form.MainFormCreate(options), StartUpResult::Run);
+        QCOMPARE(window.Start(settings), StartUpResult::Run);
+        Analyzer& analyzer = window.analyzer;
+        MainUnit& main = window.main;
+        TMainForm& form = window.form;
         analyzer.State.Graph.Lines[0].Name = "RX";
         test::WriteUart(analyzer, "Ahoj, tady pravex. Dekodovani UART 115200 Bd.", 0, 1e6 / 115200.0, 20000, 3);
         DecoderLibrary library;
@@ -240,24 +233,16 @@ private slots:
     // shows where that view lies in the capture, over the lines' activity.
     void mainWindowWithOverview()
     {
-        QTemporaryDir folder;
-        Analyzer analyzer;
-        SteadyCounter counter;
-        PortUnit port(counter);
-        QtAnalyzerPrompts prompts;
-        MainUnit main(analyzer, port, prompts);
-        TMainForm form(analyzer, main, prompts, nullptr);
-        StartUpOptions options;
-        options.WinDir = folder.path().toStdString();
-        options.KnownRate = 1000000.0;
-        options.AdjustSettings = [](Analyzer& a) {
-            a.Settings.PortDevice = "sim";
+        SimulatedWindow window;
+        const auto settings = [](Analyzer& a) {
             a.Settings.Input = InputMode::DataLines;
             a.Settings.BufferSize = 1000000;
             a.Settings.WindowWidth = 800;
             a.Settings.WindowHeight = 560;
         };
-        QCOMPARE(form.MainFormCreate(options), StartUpResult::Run);
+        QCOMPARE(window.Start(settings), StartUpResult::Run);
+        MainUnit& main = window.main;
+        TMainForm& form = window.form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(main.GoBtClick(), CaptureOutcome::FreeRunning);

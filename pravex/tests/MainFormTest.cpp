@@ -1,3 +1,5 @@
+#include "SimulatedWindow.h"
+
 #include <pravex/MainUnit.h>
 #include <pravex/PravexForms.h>
 #include <pravex/QtAnalyzerPrompts.h>
@@ -125,50 +127,32 @@ class MainFormTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<Analyzer> m_analyzer;
-    std::unique_ptr<SteadyCounter> m_counter;
-    std::unique_ptr<PortUnit> m_port;
-    std::unique_ptr<QtAnalyzerPrompts> m_prompts;
-    std::unique_ptr<MainUnit> m_main;
-    std::unique_ptr<TMainForm> m_form;
+    std::unique_ptr<SimulatedWindow> m_window;
 
     /// A window on the simulated port at a known rate, with a 100,000-sample buffer, shown at 560 x 419.
     TMainForm& Start(std::function<void(Analyzer&)> adjust = {}, std::vector<std::string> arguments = {},
                      WorkspaceDialogs* dialogs = nullptr, MainUnit::BufferAllocator allocator = ResizeSampleBuffer)
     {
-        m_form.reset();
-        m_main.reset();
-        m_folder = std::make_unique<QTemporaryDir>();
-        m_analyzer = std::make_unique<Analyzer>();
-        m_counter = std::make_unique<SteadyCounter>();
-        m_port = std::make_unique<PortUnit>(*m_counter);
-        m_prompts = std::make_unique<QtAnalyzerPrompts>();
-        m_main = std::make_unique<MainUnit>(*m_analyzer, *m_port, *m_prompts, std::move(allocator));
-        m_form = std::make_unique<TMainForm>(*m_analyzer, *m_main, *m_prompts, dialogs);
-        StartUpOptions options;
-        options.WinDir = m_folder->path().toStdString();
-        options.KnownRate = 1000000.0;
-        options.Arguments = std::move(arguments);
-        options.AdjustSettings = [adjust](Analyzer& a) {
-            a.Settings.PortDevice = "sim";
+        m_window.reset(); // one window at a time: the old one goes before the new one is made
+        m_window = std::make_unique<SimulatedWindow>(nullptr, dialogs, std::move(allocator));
+        const auto settings = [adjust](Analyzer& a) {
             a.Settings.BufferSize = 100000;
             if (adjust)
                 adjust(a);
         };
-        if (m_form->MainFormCreate(options) != StartUpResult::Run)
+        if (m_window->Start(settings, std::move(arguments)) != StartUpResult::Run)
             qFatal("start-up refused");
-        m_form->show();
-        m_form->activateWindow();
-        if (!QTest::qWaitForWindowActive(m_form.get()))
+        m_window->form.show();
+        m_window->form.activateWindow();
+        if (!QTest::qWaitForWindowActive(&m_window->form))
             qFatal("the window did not become active");
-        m_form->PaintBox1->EnsurePainted();
-        return *m_form;
+        m_window->form.PaintBox1->EnsurePainted();
+        return m_window->form;
     }
 
     /// A port that reads zeros, waiting for a rising edge that never comes.
     std::function<void(Analyzer&)> NeverTriggered = [this](Analyzer& a) {
-        const QString zeros = m_folder->filePath(QStringLiteral("zeros.bin"));
+        const QString zeros = m_window->folder.filePath(QStringLiteral("zeros.bin"));
         std::ofstream(zeros.toStdString()) << std::string(64, '\0');
         a.Settings.PortDevice = "script:" + zeros.toStdString();
         a.Settings.TriggerEnabled = true;
@@ -182,18 +166,18 @@ class MainFormTest : public QObject
     TMainForm& StartWaitingForever()
     {
         TMainForm& f = Start(NeverTriggered);
-        m_analyzer->State.SampleRate = 1e12;
+        m_window->analyzer.State.SampleRate = 1e12;
         return f;
     }
 
-    QString Panel(int i) const { return m_form->StatusPanels[static_cast<std::size_t>(i)]->text(); }
+    QString Panel(int i) const { return m_window->form.StatusPanels[static_cast<std::size_t>(i)]->text(); }
 
     QPoint PlotPoint(int x) const { return QPoint(x, 100); }
 
     /// Resizes the window to an outer size (frame included), as the settings and the layout count it.
     void ResizeOuter(int width, int height)
     {
-        m_form->resize(QSize(width, height) - (m_form->frameGeometry().size() - m_form->size()));
+        m_window->form.resize(QSize(width, height) - (m_window->form.frameGeometry().size() - m_window->form.size()));
     }
 
 private slots:
@@ -206,7 +190,7 @@ private slots:
         bool seen = false;
         AnswerDialog(QStringLiteral("ErrorBox"), QString(), [&](QWidget*) {
             seen = true;
-            created = m_form->testAttribute(Qt::WA_WState_Created);
+            created = m_window->form.testAttribute(Qt::WA_WState_Created);
         });
         // Moved while created but hidden, the position would be taken for the inner area's.
         TMainForm& f = Start(
@@ -244,7 +228,7 @@ private slots:
         QVERIFY2(area.contains(f.frameGeometry()), "the frame is not on the screen");
         QCOMPARE(f.frameGeometry().size(), area.size());
         f.close();
-        const AnalyzerSettings& s = m_analyzer->Settings;
+        const AnalyzerSettings& s = m_window->analyzer.Settings;
         QCOMPARE(QRect(s.WindowLeft, s.WindowTop, s.WindowWidth, s.WindowHeight), f.frameGeometry());
     }
 
@@ -293,9 +277,9 @@ private slots:
         } cases[] = {{1000000, 1.7134e9}, {10000000, 2.5e9}, {1000000, 2.01e7}, {15, 1e6}, {1, 1.7e9}, {100000, 1e5}};
         QLabel* panel = f.StatusPanels[1];
         for (const auto& c : cases) {
-            m_analyzer->Settings.BufferSize = c.Size;
-            m_analyzer->State.SampleRate = c.Rate;
-            m_main->changeTime();
+            m_window->analyzer.Settings.BufferSize = c.Size;
+            m_window->analyzer.State.SampleRate = c.Rate;
+            m_window->main.changeTime();
             f.SyncFromCore();
             const int needed = QFontMetrics(panel->font()).horizontalAdvance(panel->text());
             QVERIFY2(needed <= panel->contentsRect().width(),
@@ -310,10 +294,10 @@ private slots:
         QCOMPARE(f.PaintBox1->geometry(), QRect(0, 8, 775, 440));
         QCOMPARE(f.GoBt->geometry(), QRect(800 - 144 - 30, 467, 144, 55));
         QCOMPARE(f.ResetBt->geometry().topLeft(), QPoint(264 + 10, 498));
-        QCOMPARE(m_analyzer->State.PlotRight, 774);
+        QCOMPARE(m_window->analyzer.State.PlotRight, 774);
         ResizeOuter(300, 200);
         QCOMPARE(f.frameGeometry().size(), QSize(560, 419));
-        QCOMPARE(m_analyzer->State.PlotRight, 534);
+        QCOMPARE(m_window->analyzer.State.PlotRight, 534);
     }
 
     void tracesAreDrawnPixelForPixel()
@@ -321,8 +305,8 @@ private slots:
         // Data lines, the start-up buffer of 255s: every trace on its 1 row.
         TMainForm& f = Start([](Analyzer& a) { a.Settings.Input = InputMode::DataLines; });
         const QImage& image = f.PaintBox1->Image();
-        const TGraph& g = m_analyzer->State.Graph;
-        const int plotRight = m_analyzer->State.PlotRight;
+        const TGraph& g = m_window->analyzer.State.Graph;
+        const int plotRight = m_window->analyzer.State.PlotRight;
         auto at = [&](int x, int y) { return image.pixel(x, y) & 0xFFFFFFu; };
         for (int n : {7, 0}) {
             const TChannel& line = g.Lines[static_cast<std::size_t>(n)];
@@ -345,7 +329,7 @@ private slots:
         QVERIFY(f.ShowAllChanges1->isCheckable());
         QVERIFY(!f.ShowAllChanges1->isChecked()); // the picking rule alone by default
         // All low but one sample of d0, in the middle of a column's span.
-        auto& state = m_analyzer->State;
+        auto& state = m_window->analyzer.State;
         std::fill(state.SampleBuffer.begin(), state.SampleBuffer.end(), 0);
         const int x = 200;
         const std::int32_t glitch = XToSample(state, x) + 20;
@@ -361,7 +345,7 @@ private slots:
         QCOMPARE(marked, 0);
 
         f.ShowAllChanges1->trigger();
-        QVERIFY(m_analyzer->Settings.ShowAllChanges);
+        QVERIFY(m_window->analyzer.Settings.ShowAllChanges);
         f.PaintBox1->EnsurePainted();
         std::vector<int> columns;
         for (int column = 31; column <= state.PlotRight; ++column) {
@@ -378,7 +362,7 @@ private slots:
         // d0 is a 10 kHz clock at 1 MS/s, high at samples 60..99 of every 100 (0-based); the view holds
         // samples 1..400, several columns a sample, so the cursors' read-outs are exact.
         TMainForm& f = Start([](Analyzer& a) { a.Settings.Input = InputMode::DataLines; });
-        auto& state = m_analyzer->State;
+        auto& state = m_window->analyzer.State;
         for (std::size_t k = 0; k < 100000; ++k)
             state.SampleBuffer[k] = k % 100 >= 60 ? 0x01 : 0x00;
         state.RingStart = 1;
@@ -434,22 +418,22 @@ private slots:
         TMainForm& f = Start();
         f.PlusBt->click();
         QCOMPARE(Panel(0), QStringLiteral("Zoom = 2"));
-        QCOMPARE(m_analyzer->State.ViewFirst, 25001);
+        QCOMPARE(m_window->analyzer.State.ViewFirst, 25001);
         QVERIFY(f.MinusBt->isEnabled());
         QTest::keyClick(&f, Qt::Key_Minus);
         QCOMPARE(Panel(0), QStringLiteral("Zoom = 1"));
         QVERIFY(!f.MinusBt->isEnabled());
         QTest::keyClick(&f, Qt::Key_Plus);
-        QCOMPARE(m_analyzer->State.ViewLast, 75000);
+        QCOMPARE(m_window->analyzer.State.ViewLast, 75000);
 
         QTest::keyClick(&f, Qt::Key_Left); // 10 % of 50,000
-        QCOMPARE(m_analyzer->State.ViewFirst, 20001);
+        QCOMPARE(m_window->analyzer.State.ViewFirst, 20001);
         QTest::keyClick(&f, Qt::Key_Right);
         QTest::keyClick(&f, Qt::Key_Right);
-        QCOMPARE(m_analyzer->State.ViewFirst, 30001);
+        QCOMPARE(m_window->analyzer.State.ViewFirst, 30001);
         QTest::keyClick(&f, Qt::Key_Home);
-        QCOMPARE(m_analyzer->State.ViewFirst, 1);
-        QCOMPARE(m_analyzer->State.ViewLast, 100000);
+        QCOMPARE(m_window->analyzer.State.ViewFirst, 1);
+        QCOMPARE(m_window->analyzer.State.ViewLast, 100000);
 
         auto wheel = [&](int delta) {
             QWheelEvent event(QPointF(200, 100), f.PaintBox1->mapToGlobal(QPointF(200, 100)), QPoint(),
@@ -471,32 +455,32 @@ private slots:
         QApplication::sendEvent(f.PaintBox1, &ctrlWheel);
         // About sample 50,001 under column 283, which stays there.
         QCOMPARE(Panel(0), QStringLiteral("Zoom = 2"));
-        QCOMPARE(m_analyzer->State.ViewFirst, 25001);
-        QCOMPARE(XToSample(m_analyzer->State, 283), 50001);
+        QCOMPARE(m_window->analyzer.State.ViewFirst, 25001);
+        QCOMPARE(XToSample(m_window->analyzer.State, 283), 50001);
 
         // Middle drag 50 columns to the right: the traces follow, earlier samples come in.
         QTest::mousePress(f.PaintBox1, Qt::MiddleButton, {}, PlotPoint(283));
         QTest::mouseMove(f.PaintBox1, PlotPoint(333));
         QTest::mouseRelease(f.PaintBox1, Qt::MiddleButton, {}, PlotPoint(333));
-        QCOMPARE(m_analyzer->State.ViewFirst, 25001 - 4960);
+        QCOMPARE(m_window->analyzer.State.ViewFirst, 25001 - 4960);
         QVERIFY(!f.Plot().Cursors.Cursor1Shown);
 
         QTest::keyClick(&f, Qt::Key_End);
-        QCOMPARE(m_analyzer->State.ViewLast, 100000);
+        QCOMPARE(m_window->analyzer.State.ViewLast, 100000);
         QTest::keyClick(&f, Qt::Key_PageUp);
-        QCOMPARE(m_analyzer->State.ViewFirst, 1);
+        QCOMPARE(m_window->analyzer.State.ViewFirst, 1);
 
         // Ctrl + left drag over columns 131..331 of the view 1..50,000.
         QTest::mousePress(f.PaintBox1, Qt::LeftButton, Qt::ControlModifier, PlotPoint(131));
         QTest::mouseMove(f.PaintBox1, PlotPoint(331));
         QTest::mouseRelease(f.PaintBox1, Qt::LeftButton, Qt::ControlModifier, PlotPoint(331));
-        QCOMPARE(m_analyzer->State.ViewFirst, 9922);
-        QCOMPARE(m_analyzer->State.ViewLast, 29763);
+        QCOMPARE(m_window->analyzer.State.ViewFirst, 9922);
+        QCOMPARE(m_window->analyzer.State.ViewLast, 29763);
         QVERIFY(!f.Plot().Cursors.Cursor1Shown);
 
         f.WholeCapture1->trigger();
         QCOMPARE(Panel(0), QStringLiteral("Zoom = 1"));
-        QCOMPARE(m_analyzer->State.ViewLast, 100000);
+        QCOMPARE(m_window->analyzer.State.ViewLast, 100000);
     }
 
     void theOverviewStripShowsAndMovesTheView()
@@ -508,21 +492,21 @@ private slots:
         QTest::keyClick(&f, Qt::Key_P);
         QVERIFY(f.ShowOverview1->isChecked());
         QVERIFY(f.Overview1->isVisible());
-        QCOMPARE(f.PaintBox1->geometry(), QRect(0, 8, 535, 238));
-        QCOMPARE(f.Overview1->geometry(), QRect(31, 249, 504, 18));
-        QCOMPARE(m_analyzer->State.PlotRight, 534); // the trace columns stay
+        QCOMPARE(f.PaintBox1->geometry(), QRect(0, 8, 535, 234));
+        QCOMPARE(f.Overview1->geometry(), QRect(31, 245, 504, 18));
+        QCOMPARE(m_window->analyzer.State.PlotRight, 534); // the trace columns stay
 
         // Zoom 2 (a view of 50,000), then a press at the strip's column 300 (samples 59,524..59,722): the
         // view is centred on 59,623.
         f.PlusBt->click();
         QTest::mousePress(f.Overview1, Qt::LeftButton, {}, QPoint(300, 9));
-        QCOMPARE(m_analyzer->State.ViewFirst, 59623 - 25000);
+        QCOMPARE(m_window->analyzer.State.ViewFirst, 59623 - 25000);
         // A drag to the left end, then past the right one: the view stops at either end of the capture.
         QTest::mouseMove(f.Overview1, QPoint(100, 9));
-        QCOMPARE(m_analyzer->State.ViewFirst, 1);
+        QCOMPARE(m_window->analyzer.State.ViewFirst, 1);
         QTest::mouseMove(f.Overview1, QPoint(520, 9));
         QTest::mouseRelease(f.Overview1, Qt::LeftButton, {}, QPoint(520, 9));
-        QCOMPARE(m_analyzer->State.ViewLast, 100000);
+        QCOMPARE(m_window->analyzer.State.ViewLast, 100000);
         QCOMPARE(Panel(0), QStringLiteral("Zoom = 2"));
 
         // The strip shows the view: the highlight's left edge at the view's first column (50,001 of 100,000).
@@ -550,14 +534,14 @@ private slots:
 
         f.ZoomSelBt->click();
         QCOMPARE(Panel(0), QStringLiteral("Zoom = 2.52"));
-        QCOMPARE(m_analyzer->State.ViewFirst, 19842);
+        QCOMPARE(m_window->analyzer.State.ViewFirst, 19842);
         QVERIFY(f.MinusBt->isEnabled());
         // The measurement survives the zoom: the cursors stand on their samples, now the view's two ends.
         f.PaintBox1->EnsurePainted();
         QCOMPARE(f.DeltaTime->text(), QStringLiteral("39.683 ms"));
         QVERIFY(f.ZoomSelBt->isEnabled());
         QCOMPARE(f.Plot().Cursors.Cursor1Drawn, std::optional<std::int32_t>(31));
-        QCOMPARE(f.Plot().Cursors.Cursor2Drawn, std::optional<std::int32_t>(m_analyzer->State.PlotRight));
+        QCOMPARE(f.Plot().Cursors.Cursor2Drawn, std::optional<std::int32_t>(m_window->analyzer.State.PlotRight));
 
         // Cursors on one column: 0 us in red, no frequency.
         QTest::mouseClick(f.PaintBox1, Qt::LeftButton, {}, PlotPoint(200));
@@ -571,7 +555,7 @@ private slots:
     {
         TMainForm& f = Start([](Analyzer& a) { a.State.CursorColor = 0x00FF00; });
         const QImage before = f.PaintBox1->Image().copy();
-        const int row = m_analyzer->State.Graph.Lines[5].Top + 2; // band background
+        const int row = m_window->analyzer.State.Graph.Lines[5].Top + 2; // band background
         QTest::mousePress(f.PaintBox1, Qt::LeftButton, {}, PlotPoint(150));
         QCOMPARE(f.PaintBox1->Image().pixel(150, row) & 0xFFFFFFu, 0x00FF00u);
         QTest::mouseMove(f.PaintBox1, PlotPoint(250));
@@ -602,7 +586,7 @@ private slots:
         f.PlusBt->click();
         QList<int> positions;
         bool barShown = false;
-        ListenerSpy spy(*m_main, f);
+        ListenerSpy spy(m_window->main, f);
         spy.onProgress = [&] {
             positions << f.ProgressBar1->value();
             barShown = barShown || f.ProgressBar1->isVisible();
@@ -615,9 +599,9 @@ private slots:
         QVERIFY(f.ProgressBar1->isHidden());
         QCOMPARE(Panel(0), QStringLiteral("Zoom = 1"));
         QVERIFY(f.GoBt->isEnabled());
-        QCOMPARE(m_analyzer->State.ViewLast, 100000);
+        QCOMPARE(m_window->analyzer.State.ViewLast, 100000);
         QVERIFY(f.MinusBt->isEnabled()); // a capture leaves the zoom buttons alone
-        QVERIFY(m_analyzer->State.SampleRate != 1000000.0);
+        QVERIFY(m_window->analyzer.State.SampleRate != 1000000.0);
     }
 
     void aTriggerThatNeverComesShowsTheWaitAndTheTimeOutNotice()
@@ -633,7 +617,7 @@ private slots:
             a.Settings.TimeOut = 1;
         });
         QStringList shown;
-        ListenerSpy spy(*m_main, f);
+        ListenerSpy spy(m_window->main, f);
         spy.onRefresh = [&] {
             shown << Panel(0);
             QVERIFY(!f.GoBt->isEnabled());
@@ -676,14 +660,14 @@ private slots:
         timer.start();
         f.close();
         QVERIFY(timer.elapsed() < 1000);
-        QVERIFY(!m_main->Capturing());
+        QVERIFY(!m_window->main.Capturing());
     }
 
     void aFailedAllocationOpensTheSettingsAndTheMenusReachTheDialogs()
     {
         RecordingDialogs dialogs;
         dialogs.onGeneral = [&] {
-            m_analyzer->Settings.BufferSize = 200000;
+            m_window->analyzer.Settings.BufferSize = 200000;
             return true;
         };
         QString message;
@@ -701,8 +685,8 @@ private slots:
         QCOMPARE(message, QStringLiteral("Málo paměti pro alokaci bufferu!"));
         QCOMPARE(dialogs.afterFailedAllocation, 1);
         QCOMPARE(dialogs.general, 0);
-        QCOMPARE(m_analyzer->Settings.BufferSize, 200000);
-        QCOMPARE(m_analyzer->State.ViewLast, 200000);
+        QCOMPARE(m_window->analyzer.Settings.BufferSize, 200000);
+        QCOMPARE(m_window->analyzer.State.ViewLast, 200000);
 
         f.Options1->trigger();
         f.colors1->trigger();
@@ -740,8 +724,8 @@ private slots:
     void filesAskBeforeOverwritingAndBeforeTakingColours()
     {
         TMainForm& f = Start();
-        const QString path = m_folder->filePath(QStringLiteral("c.pvx"));
-        QVERIFY(m_main->SaveCapture(path.toStdString()));
+        const QString path = m_window->folder.filePath(QStringLiteral("c.pvx"));
+        QVERIFY(m_window->main.SaveCapture(path.toStdString()));
         const auto size = QFileInfo(path).size();
 
         f.PlusBt->click();
@@ -750,8 +734,8 @@ private slots:
             QCOMPARE(LinesOf(dialog).constLast(), QStringLiteral("Mám načíst barvy z tohoto souboru?"));
         });
         f.OpenFile(DataFile("triggered.pvx"));
-        QCOMPARE(m_analyzer->State.Graph.Lines[7].Name, std::string("DATA7"));
-        QCOMPARE(m_analyzer->Settings.BufferSize, 16);
+        QCOMPARE(m_window->analyzer.State.Graph.Lines[7].Name, std::string("DATA7"));
+        QCOMPARE(m_window->analyzer.Settings.BufferSize, 16);
         QCOMPARE(Panel(0), QStringLiteral("Zoom = 1"));
         QVERIFY(!f.MinusBt->isEnabled() && f.PlusBt->isEnabled());
 
@@ -759,17 +743,17 @@ private slots:
             QCOMPARE(LinesOf(dialog),
                      QStringList({path, QStringLiteral("Soubor již existuje!"), QStringLiteral("Přepsat soubor?")}));
         });
-        QVERIFY(!m_main->Saveas1Click(path.toStdString()));
+        QVERIFY(!m_window->main.Saveas1Click(path.toStdString()));
         QCOMPARE(QFileInfo(path).size(), size);
         AnswerDialog(QStringLiteral("InfoForm"), QStringLiteral("YesBt"));
-        QVERIFY(m_main->Saveas1Click(path.toStdString()));
+        QVERIFY(m_window->main.Saveas1Click(path.toStdString()));
         QVERIFY(QFileInfo(path).size() != size);
     }
 
     void damagedAndForeignFilesAreReported()
     {
         TMainForm& f = Start();
-        const QString damaged = m_folder->filePath(QStringLiteral("short.pvx"));
+        const QString damaged = m_window->folder.filePath(QStringLiteral("short.pvx"));
         std::ofstream(damaged.toStdString()) << std::string(204, 'x');
         QString text;
         AnswerDialog(QStringLiteral("ErrorBox"), QString(),
@@ -777,40 +761,40 @@ private slots:
         f.OpenFile(damaged);
         QCOMPARE(text, QStringLiteral("Soubor \"%1\" je poškozen!").arg(damaged));
 
-        const QString foreign = m_folder->filePath(QStringLiteral("foreign.pvx"));
+        const QString foreign = m_window->folder.filePath(QStringLiteral("foreign.pvx"));
         std::ofstream(foreign.toStdString()) << std::string(205, 'x');
         AnswerDialog(QStringLiteral("MessageBox"), QString(),
                      [&](QWidget* box) { text = static_cast<QMessageBox*>(box)->text(); });
         f.OpenFile(foreign);
         QCOMPARE(text, QStringLiteral("Soubor \"%1\" není souborem programu Pravex!!!").arg(foreign));
-        QCOMPARE(m_analyzer->Settings.BufferSize, 100000);
+        QCOMPARE(m_window->analyzer.Settings.BufferSize, 100000);
     }
 
     void aCaptureNamedAtStartOrDroppedOpensWithoutAQuestion()
     {
         TMainForm& f = Start({}, {DataFile("triggered.pvx").toStdString()});
-        QCOMPARE(m_analyzer->Settings.BufferSize, 16);
-        QCOMPARE(m_analyzer->State.Graph.Lines[0].Name, std::string("CLK"));
+        QCOMPARE(m_window->analyzer.Settings.BufferSize, 16);
+        QCOMPARE(m_window->analyzer.State.Graph.Lines[0].Name, std::string("CLK"));
         QVERIFY(!f.MinusBt->isEnabled());
 
-        m_analyzer->State.Graph.Lines[0].Name = "other";
+        m_window->analyzer.State.Graph.Lines[0].Name = "other";
         QMimeData other;
-        other.setUrls({QUrl::fromLocalFile(m_folder->filePath(QStringLiteral("notes.txt")))});
+        other.setUrls({QUrl::fromLocalFile(m_window->folder.filePath(QStringLiteral("notes.txt")))});
         QVERIFY(!f.OpenDropped(&other));
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(DataFile("triggered.pvx"))});
         QVERIFY(f.OpenDropped(&mime));
-        QCOMPARE(m_analyzer->State.Graph.Lines[0].Name, std::string("CLK")); // started with a file: no question
+        QCOMPARE(m_window->analyzer.State.Graph.Lines[0].Name, std::string("CLK")); // started with a file: no question
     }
 
     void closingWritesTheSettingsButNotTheColours()
     {
         TMainForm& f = Start([](Analyzer& a) { a.Settings.DrawMultiply = 7; });
-        m_analyzer->State.Graph.Background = 0x123456;
+        m_window->analyzer.State.Graph.Background = 0x123456;
         ResizeOuter(700, 500);
         f.Exit1->trigger();
         QVERIFY(!f.isVisible());
-        const QString ini = m_folder->filePath(QStringLiteral("pravex.ini"));
+        const QString ini = m_window->folder.filePath(QStringLiteral("pravex.ini"));
         QFile file(ini);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(file.readAll());
@@ -831,7 +815,7 @@ private slots:
         QVERIFY(f.ShowAllChanges1->isChecked());
         QVERIFY(f.ShowOverview1->isChecked());
         QVERIFY(f.Overview1->isVisible());
-        QCOMPARE(f.PaintBox1->height(), 238);
+        QCOMPARE(f.PaintBox1->height(), 234);
         QVERIFY(f.Measure1->isChecked());
         QVERIFY(f.MeasurePanel->isVisible());
 
@@ -839,7 +823,7 @@ private slots:
         f.MeasurePanel->close();
         f.ShowAllChanges1->trigger();
         f.Exit1->trigger();
-        QFile file(m_folder->filePath(QStringLiteral("pravex.ini")));
+        QFile file(m_window->folder.filePath(QStringLiteral("pravex.ini")));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(file.readAll());
         QVERIFY(text.contains(QStringLiteral("all changes=0")));

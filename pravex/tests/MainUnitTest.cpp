@@ -100,6 +100,24 @@ protected:
     MainUnit main;
 };
 
+TEST_F(MainUnitTest, AGivenRateIsRecordedWithTheCaptureWhenAskedFor)
+{
+    // A run of 100,000 samples measures 1,000 us on the fake counter: 100 MS/s, as a script played back
+    // at the machine's speed does; the rate given on the command line is the capture's.
+    Ini("sampling", "buffer size", "100000");
+    for (const bool record : {false, true}) {
+        StartUpOptions options;
+        options.WinDir = dir.path();
+        options.KnownRate = 1000000.0;
+        options.RecordKnownRate = record;
+        ASSERT_EQ(main.StartUp(options), StartUpResult::Run);
+        EXPECT_EQ(analyzer.State.SampleRate, 1000000.0);
+        ASSERT_EQ(main.GoBtClick(), CaptureOutcome::FreeRunning);
+        EXPECT_EQ(analyzer.State.SampleRate, record ? 1000000.0 : 1e8) << record;
+        EXPECT_EQ(main.View.StatusPanels[2], record ? "fvz = 1000kHz" : "fvz = 100000kHz");
+    }
+}
+
 TEST_F(MainUnitTest, ClaimIsRetriedUntilTheUserGivesUp)
 {
     analyzer.Settings.PortBase = kLpt2Base;
@@ -170,6 +188,8 @@ TEST_F(MainUnitTest, ChangeTimeFormatsDurationAndRate)
     } cases[] = {
         {1000000, 750000.0, "Doba vzorkování: cca 1.3s", "fvz = 750kHz"},
         {100000, 5000.0, "Doba vzorkování: cca 20.0s", "fvz =  5kHz"},
+        {10000000, 1000.0, "Doba vzorkování: cca 10000s", "fvz =  1kHz"},
+        {999900, 1000.0, "Doba vzorkování: cca 999.9s", "fvz =  1kHz"},
         {1000000, 1.5e7, "Doba vzorkování: cca 0.1s", "fvz = 15000kHz"},
         // A fast capture shows two significant digits instead of "0.0", in the read-outs' units so that the
         // text fits its panel.

@@ -16,9 +16,12 @@ TEST(OverviewStrip, TakesItsRowsFromThePlotAndMovesNothingElse)
 {
     const FormLayout plain = FormGeometry(300, 200);
     FormLayout strip = WithOverview(plain);
-    EXPECT_EQ(strip.PaintBox1, (Rect{0, 8, 535, 238}));
-    EXPECT_EQ(strip.Overview, (Rect{31, 249, 504, 18})); // the trace columns 31..534, under the plot
+    EXPECT_EQ(strip.PaintBox1, (Rect{0, 8, 535, 234}));
+    // The trace columns 31..534, under the plot and above xlabel (rows 264..).
+    EXPECT_EQ(strip.Overview, (Rect{31, 245, 504, 18}));
+    EXPECT_LT(strip.Overview.Top + strip.Overview.Height, strip.xlabel.Top);
     EXPECT_EQ(strip.PlotRight, plain.PlotRight);
+    const Rect overview = strip.Overview;
     strip.PaintBox1 = plain.PaintBox1;
     strip.Overview = plain.Overview;
     EXPECT_EQ(strip.GoBt, plain.GoBt);
@@ -33,16 +36,16 @@ TEST(OverviewStrip, TakesItsRowsFromThePlotAndMovesNothingElse)
     EXPECT_EQ(resizeform(a, view, canvas, 300, 200).PaintBox1, plain.PaintBox1);
     EXPECT_EQ(resizeform(a, view, canvas, 300, 200).Overview, Rect{});
     a.Settings.ShowOverview = true;
-    EXPECT_EQ(resizeform(a, view, canvas, 300, 200).Overview, (Rect{31, 249, 504, 18}));
+    EXPECT_EQ(resizeform(a, view, canvas, 300, 200).Overview, overview);
     EXPECT_EQ(a.State.PlotRight, 534);
 
     // With annotation rows under the traces, the strip goes under them and they move up with the plot.
     FormDesign rows;
     rows.AnnotationRowsHeight = 40;
     const FormLayout both = resizeform(a, view, canvas, 300, 200, rows);
-    EXPECT_EQ(both.PaintBox1, (Rect{0, 8, 535, 198}));
-    EXPECT_EQ(both.AnnotationRows, (Rect{0, 206, 535, 40}));
-    EXPECT_EQ(both.Overview, (Rect{31, 249, 504, 18}));
+    EXPECT_EQ(both.PaintBox1, (Rect{0, 8, 535, 194}));
+    EXPECT_EQ(both.AnnotationRows, (Rect{0, 202, 535, 40}));
+    EXPECT_EQ(both.Overview, overview);
 }
 
 TEST(OverviewStrip, ShowsTheViewAsColumnsOfTheWholeCapture)

@@ -1,3 +1,4 @@
+#include <pravex/ImportedCapture.h>
 #include <pravex/TimeAxis.h>
 #include <pravex/TracePaint.h>
 
@@ -230,6 +231,31 @@ TEST(PaintBox1Paint, StatusLinesDrawEightFramesButOnlyBands7To3)
         EXPECT_TRUE(t.find(" n2") == std::string::npos && t.find(" n0") == std::string::npos) << t;
     for (int n = 0; n < 8; ++n)
         EXPECT_EQ(TracePoints(canvas.calls(), a, n).empty(), n < 3) << n;
+}
+
+TEST(PaintBox1Paint, AnImportedCaptureShowsItsDataLinesWhateverTheSettingsSample)
+{
+    Analyzer a = MakeAnalyzer(100000, 0, InputMode::StatusLines);
+    ImportedCapture imported;
+    imported.Samples.assign(1000, 0x01);
+    imported.SampleRate = 1e6;
+    imported.Names = {"CLK"};
+    ASSERT_TRUE(TakeImportedCapture(a, imported));
+    PlotView view;
+    const auto labels = [&] {
+        RecordingTraceCanvas canvas;
+        PaintBox1Paint(a, view, canvas, kPaintBoxHeight);
+        const auto texts = canvas.Only("text ");
+        return std::vector<std::string>(texts.begin(), texts.begin() + 2);
+    };
+    EXPECT_EQ(ShownLines(a), InputMode::DataLines);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"text 10 5 d7", "text 10 33 d6"}));
+    EXPECT_EQ(ChannelAt(a, view, 196 + 2), std::optional<int>(0)); // d0's band takes the mouse too
+
+    // The next capture samples what the settings say, and is shown so.
+    ++a.State.CaptureSerial;
+    EXPECT_EQ(ShownLines(a), InputMode::StatusLines);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"text 1 5 Busy", "text 1 33 ACK"}));
 }
 
 TEST(PaintBox1Paint, NamesAreWrittenInTheLineColourThenBlackAgain)

@@ -13,6 +13,9 @@ expect_contains "$out" "samples: 16"
 info=$("$CLI" info --json "$WORK/rise.pvx") || fail "info failed"
 expect_contains "$info" '"samples": 16'
 expect_contains "$info" '"ring_start": 2'
+# The rate given is the capture's, not how fast this machine played the script back.
+expect_contains "$out" "sample rate: 1000 Hz"
+expect_contains "$info" '"sample_rate": 1000,'
 
 # No edge within the time-out: 1 s at the 1000 S/s given is 1000 samples.
 printf '\x00' > "$WORK/flat.bin"

@@ -65,6 +65,9 @@ struct StartUpOptions
     std::int32_t CalibrationSamples = kMinBufferSize;
     /// A rate measured before: the calibration is skipped and this becomes SampleRate.
     std::optional<double> KnownRate;
+    /// With KnownRate: every capture is recorded at that rate instead of the one its run measured. A
+    /// scripted port plays its bytes as fast as the machine reads them and has no time of its own.
+    bool RecordKnownRate = false;
     /// A port backend for this run only: used instead of the settings' one, which is saved unchanged.
     std::optional<std::string> PortDevice;
     /// Applied after the settings are loaded (command-line overrides).
@@ -170,6 +173,8 @@ private:
     PortUnit& m_port;
     AnalyzerPrompts& m_prompts;
     BufferAllocator m_allocator;
+    /// The rate captures are recorded at whatever their runs measure (StartUpOptions::RecordKnownRate).
+    std::optional<double> m_recordedRate;
     /// The settings' port backend while a command-line one is in use.
     std::optional<std::string> m_savedPortDevice;
     ViewListener m_silent;

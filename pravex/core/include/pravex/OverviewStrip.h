@@ -9,9 +9,11 @@
 
 namespace pravex {
 
-/// Rows of the overview strip and of the gap between it and the plot above.
+/// Rows of the overview strip, of the gap between it and the plot above, and of the margin below it that
+/// stays clear for the axis unit's label (xlabel), which reaches up into the plot's last rows.
 inline constexpr int kOverviewHeight = 18;
 inline constexpr int kOverviewGap = 3;
+inline constexpr int kOverviewMargin = 4;
 
 /// The layout with the overview strip under the plot (and under the annotation rows, when shown): the plot
 /// gives the strip its lower part, and the strip spans the trace columns (31..PlotRight), so nothing else

@@ -21,6 +21,7 @@ struct AnnotationRowInfo
 /// What decoding one capture gave: the rows to show and every annotation of the stack.
 struct DecodeResult
 {
+    /// The stack's rows (StackRows) that hold annotations.
     std::vector<AnnotationRowInfo> Rows;
     std::vector<Annotation> Annotations; ///< in the order the decoders gave them
     double SampleRate = 0.0;

@@ -4,6 +4,7 @@
 #include <pravex/TDecodersForm.h>
 
 #include <QObject>
+#include <QRect>
 
 class QAction;
 class QLabel;
@@ -19,8 +20,9 @@ namespace pravex {
 class DecodeControls final : public QObject
 {
 public:
-    /// Adds the menu (before `before`, or last when null) and the status-bar widgets to `window`. The
-    /// analyzer and the runner must outlive this.
+    /// Adds the menu "Dekódování" (before `before`, or last when null) and the status-bar widgets to
+    /// `window`; what shows a result goes into Menu after its items. The analyzer and the runner must
+    /// outlive this.
     DecodeControls(Analyzer& analyzer, DecodeRunner* runner, QMainWindow& window, QAction* before = nullptr);
     ~DecodeControls() override;
 
@@ -34,6 +36,8 @@ public:
     void CaptureChanged();
     /// Shows the unit's view.
     void Mirror();
+    /// Lays the status text and its progress bar out on `line` (window coordinates), the bar at its right.
+    void Place(const QRect& line);
 
     DecodeUnit Unit;
     QMenu* Menu = nullptr;
