@@ -67,8 +67,10 @@ rx_boxes() {
     import -window "$wid" -crop 560x300+0+0 +repage -depth 8 txt:- 2>/dev/null | grep -c '#F5B041' || true
 }
 rows_shown() { [ "$(rx_boxes)" -ge 200 ]; }
-# decoding: the progress bar at the right end of the status bar is shown (its empty part is white).
-decoding() { [ "$(pixel_of "$wid" 550 398)" = "#FFFFFF" ]; }
+# decoding: the progress bar below the buttons is shown (its empty part is the only white there).
+decoding() {
+    [ "$(import -window "$wid" -crop 560x60+0+360 +repage -depth 8 txt:- 2>/dev/null | grep -c '#FFFFFF')" -ge 100 ]
+}
 
 uart_capture "$text" 9600 "$WORK/uart.pvx"
 open_window "$WORK/uart.pvx"
