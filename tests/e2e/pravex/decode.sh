@@ -2,7 +2,7 @@
 # pravex under Xvfb decodes a known UART text: "Dekodéry..." through the menu (uart found by the
 # filter, RX on d0, 9600 Bd), the rows under the traces, "Dekódované položky" saved as CSV through
 # the file dialog, the setup kept in pravex.ini and decoded again at the next start without the
-# dialog; and a window closed during the decoding of 10,000,000 samples ends at once.
+# dialog; Esc cancels the decoding of 10,000,000 samples, and a window closed during it ends at once.
 source "$SOURCE_DIR/tests/e2e/lib.sh"
 
 export XDG_CONFIG_HOME="$WORK/config"
@@ -67,10 +67,15 @@ rx_boxes() {
     import -window "$wid" -crop 560x300+0+0 +repage -depth 8 txt:- 2>/dev/null | grep -c '#F5B041' || true
 }
 rows_shown() { [ "$(rx_boxes)" -ge 200 ]; }
-# decoding: the progress bar below the buttons is shown (its empty part is the only white there).
-decoding() {
-    [ "$(import -window "$wid" -crop 560x60+0+360 +repage -depth 8 txt:- 2>/dev/null | grep -c '#FFFFFF')" -ge 100 ]
+# bar_white: the white pixels below the buttons: only the empty part of the progress bar, shown while
+# a decoding runs, is white there.
+bar_white() {
+    local picture
+    picture=$(import -window "$wid" -crop 560x60+0+360 +repage -depth 8 txt:- 2>/dev/null) || return 1
+    grep -c '#FFFFFF' <<<"$picture" || true
 }
+decoding() { [ "$(bar_white)" -ge 100 ]; }
+not_decoding() { [ "$(bar_white)" -lt 100 ]; }
 
 uart_capture "$text" 9600 "$WORK/uart.pvx"
 open_window "$WORK/uart.pvx"
@@ -143,6 +148,14 @@ await_exit "$app_pid" 5
 # 10,000,000 samples at 115200 Bd take seconds to decode: "Konec" during it ends the program at once.
 uart_capture "Dlouhý záznam, přerušené dekódování. " 115200 "$WORK/long.pvx" 10000000
 sed -i 's/^decoder0=.*/decoder0=uart:rx=d0:baudrate=115200/' "$ini"
+open_window "$WORK/long.pvx"
+wait_until 10 decoding || fail "the decoding of the long capture is not shown running"
+# Esc cancels it: the bar goes and no rows come.
+keys "$wid" Escape
+wait_until 2 not_decoding || fail "Esc did not cancel the decoding"
+[ "$(rx_boxes)" = 0 ] || fail "rows are drawn after the decoding was cancelled"
+quit
+await_exit "$app_pid" 5
 open_window "$WORK/long.pvx"
 wait_until 10 decoding || fail "the decoding of the long capture is not shown running"
 shot "$wid" pravex-decode-running
