@@ -109,8 +109,8 @@ shot "$wid" pravex-decode-uart-rows
 # "Dekódované položky" (the last item of the menu), "Uložit jako CSV..." at its bottom right.
 decoding_menu Up Return
 items=$(wait_window '^Dekódované položky$' 10)
-# Without a window manager it opens over the menu bar: put it beside the main window.
-xdotool windowmove --sync "$items" 570 0
+# Without a window manager it opens over the menu bar: move it right, clear of the menus.
+xdotool windowmove --sync "$items" 500 0
 wait_drawn "$items"
 shot "$items" pravex-decode-uart-items
 xdotool windowfocus --sync "$items"
