@@ -17,9 +17,6 @@ n=$(stat -c %s "$WORK/uart.bin")
 : > "$WORK/p.ini"
 "$CLI" capture --port "script:$WORK/uart.bin" --ini "$WORK/p.ini" --samples "$n" --lines data --rate 1000000 \
     -o "$WORK/uart.pvx" > /dev/null || fail "capture failed"
-# The header's rate made exactly 1 MHz (hundredths of a hertz, no exact rate in the spare bytes).
-printf '\x00\xE1\xF5\x05' | dd of="$WORK/uart.pvx" bs=1 seek=10 conv=notrunc status=none
-printf '%69s' '' | dd of="$WORK/uart.pvx" bs=1 seek=130 conv=notrunc status=none
 "$CLI" export "$WORK/uart.pvx" -o "$WORK/uart.sr" || fail "export failed"
 "$CLI" export "$WORK/uart.pvx" -o "$WORK/uart.vcd" || fail "export failed"
 sigrok-cli -i "$WORK/uart.sr" -P uart:rx=d0:baudrate=9600 -A uart=rx-data | sed 's/^uart-1: //' > "$WORK/want.txt"

@@ -28,9 +28,6 @@ sys.stdout.buffer.write(out)' "$1" "$2" >"$WORK/script.bin"
     "$BIN/pravex-cli" capture --port "script:$WORK/script.bin" --ini "$ini" --lines data \
         --samples "${4:-$(stat -c %s "$WORK/script.bin")}" --rate 1000000 -o "$3" >/dev/null ||
         fail "the fixture capture failed"
-    # The header's rate made exactly 1 MHz (hundredths of a hertz), the spare bytes cleared.
-    printf '\x00\xE1\xF5\x05' | dd of="$3" bs=1 seek=10 conv=notrunc status=none
-    printf '%69s' '' | dd of="$3" bs=1 seek=130 conv=notrunc status=none
 }
 
 keys() {
