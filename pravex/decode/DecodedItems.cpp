@@ -6,6 +6,8 @@
 #include <pravex/Measure.h>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -108,7 +110,13 @@ std::string ItemTimeText(double seconds, double sampleRate)
     int decimals = 3;
     if (sampleRate > 0.0 && std::isfinite(sampleRate))
         decimals = std::clamp(static_cast<int>(std::ceil(std::log10(sampleRate / scale))), 3, 12);
-    return FormatReal(seconds * scale, decimals) + unit;
+    // Every time in the column with the same decimals, so that they line up ("3.040" under "2.102").
+    std::array<char, 400> text{};
+    const auto written =
+        std::to_chars(text.data(), text.data() + text.size(), seconds * scale, std::chars_format::fixed, decimals);
+    if (written.ec != std::errc{})
+        return FormatReal(seconds * scale, decimals) + unit;
+    return std::string(text.data(), written.ptr) + unit;
 }
 
 std::string CsvField(std::string_view text, char separator)

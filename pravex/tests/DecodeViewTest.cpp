@@ -202,7 +202,7 @@ private slots:
         TDecodedItemsForm form;
         form.SetResult(HandResult());
         QCOMPARE(form.Table->model()->rowCount(), 2);
-        QCOMPARE(form.Table->model()->index(0, 0).data().toString(), QStringLiteral("400 us"));
+        QCOMPARE(form.Table->model()->index(0, 0).data().toString(), QStringLiteral("400.000 us"));
         std::string message;
         form.onError = [&](const std::string& m) { message = m; };
         QTemporaryDir dir;

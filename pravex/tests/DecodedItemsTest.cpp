@@ -55,8 +55,9 @@ TEST(DecodedItems, TimesTellNeighbouringSamplesApart)
 {
     EXPECT_EQ(ItemTimeText(1.000001, 1e6), "1.000001 s");
     EXPECT_EQ(ItemTimeText(0.0123456, 1e7), "12.3456 ms");
-    EXPECT_EQ(ItemTimeText(0.0005, 1e9), "500 us");
-    EXPECT_EQ(ItemTimeText(2.5, 10.0), "2.5 s");
+    EXPECT_EQ(ItemTimeText(0.0005, 1e9), "500.000 us");
+    EXPECT_EQ(ItemTimeText(2.5, 10.0), "2.500 s");
+    EXPECT_EQ(ItemTimeText(0.00304, 1e6), "3.040 ms");
 }
 
 TEST(DecodedItems, CsvQuotesWhatNeedsItForACzechSpreadsheet)
