@@ -205,6 +205,7 @@ void TDecodersForm::FillEntry()
         const std::string id = channel.Id;
         connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, index, id] {
             m_unit->SetChannel(index, id, combo->currentData().toString().toStdString());
+            RecheckProblem();
         });
         auto* label = new QLabel(Q(channel.Name + (required ? " *" : "") + ":"));
         label->setToolTip(required ? QStringLiteral("Povinný kanál") : QStringLiteral("Nepovinný kanál"));
@@ -255,6 +256,14 @@ void TDecodersForm::ShowProblem(const std::string& text)
     m_problem->setText(lines.mid(0, 2).join(QLatin1Char('\n')));
     m_problem->setToolTip(lines.size() > 2 ? Q(text) : QString());
     m_problem->setVisible(!text.empty());
+}
+
+void TDecodersForm::RecheckProblem()
+{
+    // A message shown at "O.K." goes once what it named is mended; the library's own check runs again
+    // at the next "O.K.".
+    if (m_problem->isVisible())
+        ShowProblem(m_unit->Problem().value_or(std::string()));
 }
 
 void TDecodersForm::keyPressEvent(QKeyEvent* event)

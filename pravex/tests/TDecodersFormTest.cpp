@@ -132,6 +132,7 @@ private slots:
         QVERIFY(m_checked.empty()); // the dialog's own rules first
 
         ChooseLine("channel_sda", "Busy");
+        QVERIFY(!Child<QLabel>("ProblemLabel")->isVisible()); // mended: the message goes
         m_libraryAnswer = "Dekodér i2c selhal.";
         QTest::mouseClick(Child<QPushButton>("OKBt"), Qt::LeftButton);
         QVERIFY(m_form->isVisible());

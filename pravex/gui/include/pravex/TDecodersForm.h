@@ -54,6 +54,8 @@ private:
     void FillEntry();
     void UpdateButtons();
     void ShowProblem(const std::string& text);
+    /// Clears (or updates) a shown message after a change, by the dialog's own rules.
+    void RecheckProblem();
 
     std::unique_ptr<DecodersUnit> m_unit;
     StackCheck m_check;
