@@ -91,7 +91,8 @@ void DrawTimeAxis(const TimeAxisMarks& axis, std::int32_t base, std::int32_t plo
     canvas.SetBrush(ToRgb(clBlack));
     canvas.Rectangle(30, base + 5, plotRight + 1, base + 7);
     // A label that would run into the one before it is left out (its mark stays): at high zoom the
-    // labels grow longer than the marks lie apart.
+    // labels grow longer than the marks lie apart. So is one the plot's right edge would cut ("10"
+    // shown as "1").
     int labelsEnd = std::numeric_limits<int>::min();
     for (const AxisMark& mark : axis.Marks) {
         canvas.MoveTo(mark.X, base + 7);
@@ -99,7 +100,7 @@ void DrawTimeAxis(const TimeAxisMarks& axis, std::int32_t base, std::int32_t plo
         canvas.SetBrush(ToRgb(clSilver));
         const int width = canvas.TextWidth(mark.Label);
         const int left = RoundToInt32(mark.X - 0.5 * width);
-        if (left > labelsEnd) {
+        if (left > labelsEnd && left + width <= plotRight + 1) {
             canvas.TextOut(left, base + 17, mark.Label);
             labelsEnd = left + width + kLabelGap;
         }

@@ -73,13 +73,14 @@ TEST(TimeAxisPaint, MarksAndLabelsInSecondsOrMilliseconds)
     } cases[] = {
         {1000000, 1, 1000000, 100000, 3, {"0", "3", "6", "9"}, "-> čas [s]"},
         {100000, 1, 50000, 1000000, 3, {"0", "20", "40"}, "-> čas [ms]"},
-        // Starting after sample 1: the first mark may lie up to 0.05 step before the view's start.
+        // Starting after sample 1: the first mark may lie up to 0.05 step before the view's start. The
+        // label of the last mark ("1100" at column 577) would be cut by the plot's edge and is left out.
         {200000,
          10490,
          110489,
          100000,
          10,
-         {"100", "200", "300", "400", "500", "600", "700", "800", "900", "1000", "1100"},
+         {"100", "200", "300", "400", "500", "600", "700", "800", "900", "1000"},
          "-> čas [ms]"},
     };
     for (const auto& c : cases) {
