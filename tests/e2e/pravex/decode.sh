@@ -3,11 +3,7 @@
 # filter, RX on d0, 9600 Bd), the rows under the traces, "Dekódované položky" saved as CSV through
 # the file dialog, the setup kept in pravex.ini and decoded again at the next start without the
 # dialog; Esc cancels the decoding of 10,000,000 samples, and a window closed during it ends at once.
-source "$SOURCE_DIR/tests/e2e/lib.sh"
-
-export XDG_CONFIG_HOME="$WORK/config"
-ini="$XDG_CONFIG_HOME/pravex/pravex.ini"
-mkdir -p "$(dirname "$ini")"
+source "$SOURCE_DIR/tests/e2e/pravex/pravex.sh"
 printf '[port]\ndevice=sim\ninput=data links\n' >"$ini"
 text='Ahoj, pravex!'
 
@@ -30,18 +26,6 @@ sys.stdout.buffer.write(out)' "$1" "$2" >"$WORK/script.bin"
         fail "the fixture capture failed"
 }
 
-keys() {
-    xdotool windowfocus --sync "$1"
-    shift
-    xdotool key "$@"
-}
-open_window() {
-    start_app pravex "$BIN/pravex" "$@"
-    app_pid=$APP_PID
-    wid=$(wait_window '^Pravex v2.0beta$' 20)
-    wait_until 5 window_gone '^loading$' || fail "the splash is still on the screen"
-    wait_drawn "$wid"
-}
 # menu_item TITLE-X KEYS...: opens the menu whose title lies at column TITLE-X of the menu bar and
 # picks an item with KEYS.
 menu_item() {

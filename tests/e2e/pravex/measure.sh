@@ -3,30 +3,9 @@
 # pulse the picking rule misses shows), "Soubor" > "Exportovat..." writing the same VCD as
 # pravex-cli export, a cursor placed with Shift on the nearest edge, and the "Měření" panel with the
 # read-out of the pulse under the mouse.
-source "$SOURCE_DIR/tests/e2e/lib.sh"
-
-export XDG_CONFIG_HOME="$WORK/config"
-ini="$XDG_CONFIG_HOME/pravex/pravex.ini"
-mkdir -p "$(dirname "$ini")"
+source "$SOURCE_DIR/tests/e2e/pravex/pravex.sh"
 printf '[port]\ndevice=sim\ninput=data links\n' >"$ini"
 
-keys() {
-    xdotool windowfocus --sync "$1"
-    shift
-    xdotool key "$@"
-}
-# open_window ARGS: starts pravex, waits for its drawn main window and finds the plot in it.
-open_window() {
-    start_app pravex "$BIN/pravex" "$@"
-    app_pid=$APP_PID
-    wid=$(wait_window '^Pravex v2.0beta$' 20)
-    wait_until 5 window_gone '^loading$' || fail "the splash is still on the screen"
-    wait_drawn "$wid"
-    local y
-    y=$(import -window "$wid" -crop 1x61+100+0 +repage -depth 8 txt:- 2>/dev/null | grep -m 1 '#000000' | cut -d, -f2 | cut -d: -f1 || true)
-    [ -n "$y" ] || fail "no band frame found"
-    mb=$((y - 8))
-}
 # blue_columns ROW: the trace columns of plot row ROW that are blue.
 blue_columns() {
     import -window "$wid" -crop "504x1+31+$(($1 + mb + 8))" +repage -depth 8 txt:- 2>/dev/null |

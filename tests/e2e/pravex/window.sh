@@ -4,11 +4,7 @@
 # again through the file dialogs (with the overwrite question); "Konec" writes the settings. On the
 # way every message of the window is put on the screen and saved as a picture, and the settings,
 # colours and about dialogs are opened through the menu.
-source "$SOURCE_DIR/tests/e2e/lib.sh"
-
-export XDG_CONFIG_HOME="$WORK/config"
-ini="$XDG_CONFIG_HOME/pravex/pravex.ini"
-mkdir -p "$(dirname "$ini")"
+source "$SOURCE_DIR/tests/e2e/pravex/pravex.sh"
 
 # write_ini INPUT DELAY: the simulated port, data or status lines, a delay count.
 write_ini() {
@@ -24,25 +20,6 @@ open_app() {
     await_main
     t1=$(date +%s%N)
     echo "start-up to the main window: $(((t1 - t0) / 1000000)) ms"
-}
-# await_main: waits for the main window of the running pravex and finds the plot in it.
-await_main() {
-    wid=$(wait_window '^Pravex v2.0beta$' 20)
-    wait_until 5 window_gone '^loading$' || fail "the splash is still on the screen"
-    wait_drawn "$wid"
-    # The plot starts at client row 8; the client begins below the menu bar. Find the top frame of
-    # the d7 band in column 100.
-    local y
-    y=$(import -window "$wid" -crop 1x61+100+0 +repage -depth 8 txt:- 2>/dev/null | grep -m 1 '#000000' | cut -d, -f2 | cut -d: -f1 || true)
-    [ -n "$y" ] || fail "no band frame found"
-    mb=$((y - 8))
-}
-# keys WID KEY...: keys to a window (given the focus first: there is no window manager).
-keys() {
-    local w=$1
-    shift
-    xdotool windowfocus --sync "$w"
-    xdotool key "$@"
 }
 type_into() {
     xdotool windowfocus --sync "$1"
