@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034 # $mb and $app_pid are for the scripts that source this
 # What pravex's end-to-end runs share, sourced by each: a private pravex.ini ($ini, written by the
 # run), keys to a window, and waiting for the main window to be drawn.
 source "$SOURCE_DIR/tests/e2e/lib.sh"
