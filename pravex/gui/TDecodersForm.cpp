@@ -68,6 +68,8 @@ TDecodersForm::TDecodersForm(QWidget* parent) : QDialog(parent)
     // Some decoders have a score of options: they scroll.
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
+    // Long option names and value lists wrap and shorten rather than hide the fields behind a scroll.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* fields = new QWidget;
     m_options = new QFormLayout(fields);
@@ -222,6 +224,8 @@ void TDecodersForm::FillEntry()
         QWidget* field = nullptr;
         if (!option.Values.empty()) {
             auto* combo = new QComboBox;
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            combo->setMinimumContentsLength(12);
             for (const std::string& value : option.Values)
                 combo->addItem(Q(value));
             combo->setCurrentIndex(std::max(combo->findText(Q(m_unit->Option(index, id))), 0));
@@ -236,7 +240,9 @@ void TDecodersForm::FillEntry()
         }
         field->setObjectName(Q("option_" + id));
         field->setToolTip(Q(option.Description));
-        m_options->addRow(new QLabel(Q(option.Description + ":")), field);
+        auto* label = new QLabel(Q(option.Description + ":"));
+        label->setWordWrap(true);
+        m_options->addRow(label, field);
     }
     if (m_options->rowCount() == 0)
         m_options->addRow(new QLabel(QStringLiteral("Dekodér nemá žádné volby.")));
