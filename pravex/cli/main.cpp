@@ -605,7 +605,7 @@ cli::Parser MakeParser()
     parser.AddCommand("decode", "decode protocols with the installed decoders")
         .Repeated("-P", "DECODER[:KEY=VALUE]...",
                   "a decoder with its channels (CHANNEL=LINE) and options; "
-                  "more -P stack on the one before")
+                  "more -P stack on the one before (one reading the lines decodes beside it)")
         .Flag("--list", "list the installed decoders")
         .Flag("--json", "as JSON")
         .Option("--channels", "A,B,...", kChannelsHelp)

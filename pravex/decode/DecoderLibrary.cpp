@@ -237,6 +237,11 @@ std::string Ids(const std::vector<DecoderChannel>& channels)
 
 } // namespace
 
+bool ReadsLines(const DecoderInfo& info)
+{
+    return std::find(info.Inputs.begin(), info.Inputs.end(), "logic") != info.Inputs.end();
+}
+
 DecoderLibrary::DecoderLibrary()
 {
     srd_log_callback_set(&DecoderLog::Sink, this);
@@ -319,10 +324,14 @@ std::optional<std::vector<Annotation>> DecoderLibrary::Run(const DecodeRequest& 
     std::unique_ptr<srd_session, SessionDestroyer> session(raw);
 
     srd_decoder_inst* below = nullptr;
-    for (const DecoderRequest& spec : request.Stack) {
+    for (auto spec_it = request.Stack.begin(); spec_it != request.Stack.end(); ++spec_it) {
+        const DecoderRequest& spec = *spec_it;
         const auto info = Find(spec.Decoder);
         if (!info)
             return fail("Dekodér \"" + spec.Decoder + "\" není nainstalován.");
+        if (std::any_of(request.Stack.begin(), spec_it,
+                        [&spec](const DecoderRequest& earlier) { return earlier.Decoder == spec.Decoder; }))
+            return fail("Dekodér " + spec.Decoder + " je zadán dvakrát: každý dekodér může být jen jednou.");
         const srd_decoder* dec = srd_decoder_get_by_id(spec.Decoder.c_str());
         Table options = NewTable();
         Table channels = NewTable();
@@ -380,7 +389,11 @@ std::optional<std::vector<Annotation>> DecoderLibrary::Run(const DecodeRequest& 
             if (const int r = srd_inst_channel_set_all(inst, channels.get()); r != SRD_OK)
                 return libraryFailure("Kanály dekodéru " + spec.Decoder + " nelze přiřadit", r);
         }
-        if (below) {
+        // One that reads the lines is a stack of its own beside the others (the session gives every
+        // bottom decoder the samples); any other goes on top of the decoder before it.
+        if (!ReadsLines(*info)) {
+            if (!below)
+                return fail("Dekodér " + spec.Decoder + " nečte logické linky: patří nad jiný dekodér.");
             if (const int r = srd_inst_stack(session.get(), below, inst); r != SRD_OK)
                 return libraryFailure("Dekodér " + spec.Decoder + " nelze postavit na předchozí", r);
         }

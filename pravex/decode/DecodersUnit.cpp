@@ -40,7 +40,7 @@ bool CanStack(const DecoderInfo* top, const DecoderInfo& candidate)
         return std::find(candidate.Inputs.begin(), candidate.Inputs.end(), kind) != candidate.Inputs.end();
     };
     if (!top)
-        return takes("logic");
+        return ReadsLines(candidate);
     return std::any_of(top->Outputs.begin(), top->Outputs.end(), takes);
 }
 
@@ -76,10 +76,16 @@ bool DecodersUnit::CanAdd(const std::string& id) const
     const DecoderInfo* candidate = Find(id);
     if (!candidate || static_cast<std::int32_t>(m_stack.size()) >= kMaxStackedDecoders)
         return false;
-    // A stack whose top is not installed takes nothing more: what it gives is unknown.
-    if (!m_stack.empty() && !Info(m_stack.size() - 1))
+    // Each decoder once: an annotation names only its decoder, so two of a kind would share rows.
+    if (std::any_of(m_stack.begin(), m_stack.end(), [&id](const DecoderRequest& r) { return r.Decoder == id; }))
         return false;
-    return CanStack(m_stack.empty() ? nullptr : Info(m_stack.size() - 1), *candidate);
+    // One that reads the lines begins a stack of its own beside the others.
+    if (ReadsLines(*candidate))
+        return true;
+    // A stack whose top is not installed takes nothing more: what it gives is unknown.
+    if (m_stack.empty() || !Info(m_stack.size() - 1))
+        return false;
+    return CanStack(Info(m_stack.size() - 1), *candidate);
 }
 
 bool DecodersUnit::Add(const std::string& id)
@@ -179,9 +185,15 @@ std::optional<std::string> DecodersUnit::Problem() const
             if (Channel(i, channel.Id).empty())
                 return "Dekodéru " + info->Id + " chybí povinný kanál " + channel.Id + " (" + channel.Name +
                        "): vyberte mu linku.";
-        if (!CanStack(i == 0 ? nullptr : Info(i - 1), *info))
-            return i == 0 ? "Dekodér " + info->Id + " nečte logické linky: patří nad jiný dekodér."
-                          : "Dekodér " + info->Id + " nelze postavit na dekodér " + m_stack[i - 1].Decoder + ".";
+        for (std::size_t j = 0; j < i; ++j)
+            if (m_stack[j].Decoder == info->Id)
+                return "Dekodér " + info->Id + " je v seznamu dvakrát: každý dekodér může být jen jednou.";
+        if (ReadsLines(*info))
+            continue;
+        if (i == 0)
+            return "Dekodér " + info->Id + " nečte logické linky: patří nad jiný dekodér.";
+        if (!CanStack(Info(i - 1), *info))
+            return "Dekodér " + info->Id + " nelze postavit na dekodér " + m_stack[i - 1].Decoder + ".";
     }
     return std::nullopt;
 }

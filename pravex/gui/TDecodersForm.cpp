@@ -176,8 +176,11 @@ void TDecodersForm::FillStack(int select)
         const auto& stack = m_unit->Stack();
         for (std::size_t i = 0; i < stack.size(); ++i) {
             const DecoderInfo* info = m_unit->Info(i);
-            m_stack->addItem(QStringLiteral("%1. %2").arg(i + 1).arg(
-                Q(info ? stack[i].Decoder + " – " + info->Name : stack[i].Decoder + " (není nainstalován)")));
+            std::string text = info ? stack[i].Decoder + " – " + info->Name : stack[i].Decoder + " (není nainstalován)";
+            // Entries that read the lines begin stacks; the others show what they read from.
+            if (info && i > 0 && !ReadsLines(*info))
+                text += " (nad " + stack[i - 1].Decoder + ")";
+            m_stack->addItem(QStringLiteral("%1. %2").arg(i + 1).arg(Q(text)));
         }
     }
     m_stack->setCurrentRow(select);

@@ -38,10 +38,10 @@ TEST(DecodedItems, ListsShownItemsByStartThenRowInTheReadOutsUnits)
         const char* Text;
         std::uint64_t Start;
     } expected[] = {
-        {"104 us", "uart: RX data", "Data 0x41", 104},
-        {"104 us", "uart: Warnings", "Frame error; \"stop\" bit", 104},
-        {"2.6 ms", "uart: RX data", "Data 0x42", 2600},
-        {"1.5 s", "uart: RX data", " A ", 1500000},
+        {"104.000 us", "uart: RX data", "Data 0x41", 104},
+        {"104.000 us", "uart: Warnings", "Frame error; \"stop\" bit", 104},
+        {"2.600 ms", "uart: RX data", "Data 0x42", 2600},
+        {"1.500000 s", "uart: RX data", " A ", 1500000},
     };
     for (std::size_t i = 0; i < items.Count(); ++i) {
         EXPECT_EQ(items.TimeText(i), expected[i].Time) << i;

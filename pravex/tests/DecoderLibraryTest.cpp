@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -184,6 +186,15 @@ TEST_F(DecoderLibraryTest, I2cWriteAndAStackedEeprom)
     for (const auto& a : stacked)
         eeprom = eeprom || a.Decoder == "eeprom24xx";
     EXPECT_TRUE(eeprom);
+
+    // A decoder that reads the lines after the stack begins one of its own beside it: both decode, and
+    // the I²C items are the same as alone.
+    const auto beside = Decode({"i2c:scl=d1:sda=d5", "eeprom24xx:chip=generic", "uart:rx=d5:baudrate=100000"}, s);
+    EXPECT_EQ(Texts(beside, "i2c", "addr-data"), Texts(items, "i2c", "addr-data"));
+    std::set<std::string> decoders;
+    for (const auto& a : beside)
+        decoders.insert(a.Decoder);
+    EXPECT_THAT(decoders, ElementsAre("eeprom24xx", "i2c", "uart"));
 }
 
 TEST_F(DecoderLibraryTest, StackRowsHoldEveryAnnotationInTheDecodersOrder)
@@ -268,6 +279,8 @@ TEST_F(DecoderLibraryTest, BadStacksSayWhatIsWrong)
         {{"uart:rx=d0:parity=sometimes"}, "může být: none, odd, even"},
         {{"uart:rx=d0:baudrate=fast"}, "chce číslo"},
         {{"uart:rx=d0:speed=9600"}, "nemá kanál ani volbu \"speed\""},
+        {{"eeprom24xx"}, "eeprom24xx nečte logické linky"},
+        {{"uart:rx=d0", "uart:rx=d1"}, "uart je zadán dvakrát"},
     };
     for (const auto& [stack, expected] : cases)
         EXPECT_THAT(Failure(stack), HasSubstr(expected)) << stack.front();

@@ -47,18 +47,29 @@ TEST(DecodersUnit, StackingFollowsWhatEachDecoderTakesAndGives)
     EXPECT_FALSE(unit.Add("eeprom24xx"));
     EXPECT_TRUE(unit.Stack().empty());
     EXPECT_TRUE(unit.Add("i2c"));
-    EXPECT_FALSE(unit.CanAdd("uart"));
+    EXPECT_FALSE(unit.CanAdd("i2c")); // each decoder once
     EXPECT_FALSE(unit.CanAdd("nosuch"));
     EXPECT_TRUE(unit.Add("eeprom24xx"));
     EXPECT_FALSE(unit.CanAdd("eeprom24xx")); // it gives nothing to stack on
     ASSERT_EQ(unit.Stack().size(), 2u);
+    // A decoder reading the lines begins a stack of its own, after which the EEPROM may not follow.
+    EXPECT_TRUE(unit.Add("uart"));
+    unit.SetChannel(2, "rx", "d0");
+    ASSERT_EQ(unit.Stack().size(), 3u);
+    unit.SetChannel(0, "scl", "d1");
+    EXPECT_EQ(unit.Problem(), std::nullopt);
+    unit.Remove(2);
 
     // Taking the bottom away leaves a stack that cannot run, and the check says so.
-    unit.SetChannel(0, "scl", "d1");
     EXPECT_EQ(unit.Problem(), std::nullopt);
     unit.Remove(0);
     EXPECT_THAT(unit.Problem().value_or(""), ::testing::HasSubstr("eeprom24xx nečte logické linky"));
 
+    // Stacks from the settings that cannot run.
+    const DecodersUnit twice(Installed(), DataLines(), {{"uart", {{"rx", "d0"}}}, {"uart", {{"rx", "d1"}}}});
+    EXPECT_EQ(twice.Problem(), "Dekodér uart je v seznamu dvakrát: každý dekodér může být jen jednou.");
+    const DecodersUnit misplaced(Installed(), DataLines(), {{"uart", {{"rx", "d0"}}}, {"eeprom24xx", {}}});
+    EXPECT_EQ(misplaced.Problem(), "Dekodér eeprom24xx nelze postavit na dekodér uart.");
     // A stack from the settings whose decoder is gone.
     const DecodersUnit gone(Installed(), DataLines(), {{"oldone", {}}});
     EXPECT_EQ(gone.Problem(), "Dekodér \"oldone\" není nainstalován.");

@@ -89,13 +89,15 @@ private slots:
         QCOMPARE(Child<QComboBox>("channel_scl")->currentText(), QStringLiteral("—"));
         QCOMPARE(Child<QComboBox>("channel_scl")->itemText(6), QStringLiteral("d5 (SDA)"));
 
-        // On I²C, the EEPROM fits and UART does not. Enter in the filter adds the decoder picked.
-        Pick("uart");
+        // Each decoder once; UART would begin a stack of its own. Enter in the filter adds the decoder picked.
+        Pick("i2c");
         QVERIFY(!Child<QPushButton>("AddBt")->isEnabled());
+        Pick("uart");
+        QVERIFY(Child<QPushButton>("AddBt")->isEnabled());
         QTest::keyClicks(Child<QLineEdit>("FilterEdit"), "eeprom");
         QTest::keyClick(Child<QLineEdit>("FilterEdit"), Qt::Key_Return);
         QVERIFY(m_form->isVisible());
-        QCOMPARE(Items("StackList"), (QStringList{"1. i2c – I²C", "2. eeprom24xx – 24xx EEPROM"}));
+        QCOMPARE(Items("StackList"), (QStringList{"1. i2c – I²C", "2. eeprom24xx – 24xx EEPROM (nad i2c)"}));
         QCOMPARE(Child<QComboBox>("option_chip")->currentText(), QStringLiteral("generic"));
 
         // "Odebrat" on the top leaves the bottom one picked.
@@ -116,7 +118,7 @@ private slots:
         QVERIFY(m_form->isVisible());
         Child<QComboBox>("option_parity")->setCurrentText("even");
         ChooseLine("channel_rx", "d0");
-        Pick("i2c");
+        Pick("uart");
         QVERIFY(!Child<QPushButton>("AddBt")->isEnabled());
 
         m_form->Load(test::ThreeDecoders(), CaptureLineChoices(Analyzer{}), {});

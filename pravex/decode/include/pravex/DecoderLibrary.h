@@ -56,6 +56,10 @@ struct DecoderInfo
     std::vector<DecoderAnnotationRow> AnnotationRows; // in the decoder's own order
 };
 
+/// Whether the decoder reads the capture's lines ("logic" among its inputs). Such a decoder begins a
+/// stack of its own; any other stacks on the decoder before it.
+bool ReadsLines(const DecoderInfo& info);
+
 /// One decoded item.
 struct Annotation
 {
@@ -67,7 +71,9 @@ struct Annotation
     std::vector<std::string> Texts; // longest first
 };
 
-/// Decoders of the stack in order, each taking its channels and options from its DecoderRequest.
+/// Decoders in order, each taking its channels and options from its DecoderRequest: one that reads the
+/// lines begins a stack, one that does not goes on top of the decoder before it. Each decoder at most
+/// once, as an annotation names only its decoder.
 struct DecodeRequest
 {
     std::vector<DecoderRequest> Stack;

@@ -37,9 +37,10 @@ public:
 
     /// Installed decoders whose id, name or long name holds `filter` (any case), in id order.
     std::vector<const DecoderInfo*> Filtered(std::string_view filter) const;
-    /// Whether the decoder may be added on top of the stack now.
+    /// Whether the decoder may be added now: one that reads the lines as a stack of its own, any other
+    /// on top of the last entry; each decoder once.
     bool CanAdd(const std::string& id) const;
-    /// "Přidat": the decoder on top of the stack, its channels mapped to lines of the same name; false
+    /// "Přidat": the decoder after the last entry, its channels mapped to lines of the same name; false
     /// (nothing done) when it may not go there.
     bool Add(const std::string& id);
     /// "Odebrat".
