@@ -63,6 +63,8 @@ public:
 private:
     bool Fail(int error);
     bool Flush();
+    /// The written file takes the target's name.
+    bool CloseAndRename();
     bool WriteOut(std::string_view bytes);
 
     std::filesystem::path m_target;

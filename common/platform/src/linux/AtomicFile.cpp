@@ -157,13 +157,8 @@ bool AtomicFile::Commit()
         return false;
     if (::fsync(m_fd) != 0)
         return Fail(errno);
-    // close() may report a delayed write error (NFS): the file is not sound then.
-    if (::close(std::exchange(m_fd, -1)) != 0)
-        return Fail(errno);
-    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0)
-        return Fail(errno);
-    m_temporary.clear();
-    m_committed = true;
+    if (!CloseAndRename())
+        return false;
     // The rename itself reaches the disk with the folder; a failure here cannot be undone.
     const std::filesystem::path folder = m_target.has_parent_path() ? m_target.parent_path() : ".";
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -193,6 +188,12 @@ bool AtomicFile::CommitStaged()
     if (::sync_file_range(m_fd, 0, 0,
                           SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0)
         return Fail(errno);
+    return CloseAndRename();
+}
+
+bool AtomicFile::CloseAndRename()
+{
+    // close() may report a delayed write error (NFS): the file is not sound then.
     if (::close(std::exchange(m_fd, -1)) != 0)
         return Fail(errno);
     if (::rename(m_temporary.c_str(), m_target.c_str()) != 0)
