@@ -1,3 +1,4 @@
+#include "RingCapture.h"
 #include <pravex/ImportedCapture.h>
 #include <pravex/SigrokExport.h>
 #include <pravex/SigrokImport.h>
@@ -33,14 +34,10 @@ std::string Zip(const std::vector<std::pair<std::string, std::string>>& members)
     return dir.Read("a.zip");
 }
 
+/// The ring capture with every line named, one name in Czech.
 Analyzer RingCapture()
 {
-    Analyzer analyzer;
-    analyzer.Settings.BufferSize = 5;
-    // Slots in ring order; logical order is 0x21 0x48 0x03 0xF3 0x80.
-    analyzer.State.SampleBuffer = {0x03, 0xF3, 0x80, 0x21, 0x48, 0, 0};
-    analyzer.State.RingStart = 4;
-    analyzer.State.SampleRate = 961360.25;
+    Analyzer analyzer = test::RingCapture();
     for (std::size_t n = 0; n < 8; ++n)
         analyzer.State.Graph.Lines[n].Name = "L" + std::to_string(n);
     analyzer.State.Graph.Lines[1].Name = "Čas";

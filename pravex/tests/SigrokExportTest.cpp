@@ -1,3 +1,4 @@
+#include "RingCapture.h"
 #include <pravex/SigrokExport.h>
 #include <testing/FileSizeLimit.h>
 #include <testing/TempDir.h>
@@ -37,16 +38,7 @@ std::vector<std::pair<std::string, std::string>> Members(const std::filesystem::
     return members;
 }
 
-Analyzer RingCapture()
-{
-    Analyzer analyzer;
-    analyzer.Settings.BufferSize = 5;
-    // Slots in ring order; logical sample 1 is slot 4 (RingStart 4): logical 0x21 0x48 0x03 0xF3 0x80.
-    analyzer.State.SampleBuffer = {0x03, 0xF3, 0x80, 0x21, 0x48, 0, 0};
-    analyzer.State.RingStart = 4;
-    analyzer.State.SampleRate = 961360.25;
-    return analyzer;
-}
+using test::RingCapture;
 
 TEST(SigrokSampleRate, RoundedToWholeHertzAtLeastOne)
 {
