@@ -42,9 +42,7 @@ void DecodeUnit::CaptureStarting()
     // What was decoded stays shown, with its status, until the new capture is decoded.
     if (!m_runner || !View.Running)
         return;
-    m_runner->Cancel();
-    m_job = 0;
-    View.Running = false;
+    StopJob();
     View.Status.clear();
     View.Detail.clear();
 }
@@ -53,10 +51,15 @@ void DecodeUnit::CancelClick()
 {
     if (!m_runner || !View.Running)
         return;
+    StopJob();
+    View.Status = "Dekódování přerušeno.";
+}
+
+void DecodeUnit::StopJob()
+{
     m_runner->Cancel();
     m_job = 0;
     View.Running = false;
-    View.Status = "Dekódování přerušeno.";
 }
 
 void DecodeUnit::SetupChanged(std::vector<DecoderRequest> stack)

@@ -121,14 +121,19 @@ std::vector<std::pair<std::string, std::string>>::iterator DecodersUnit::Setting
     return std::find_if(settings.begin(), settings.end(), [&key](const auto& s) { return s.first == key; });
 }
 
-std::string DecodersUnit::Channel(std::size_t index, const std::string& channel) const
+std::optional<std::string> DecodersUnit::Value(std::size_t index, const std::string& key) const
 {
     if (index >= m_stack.size())
-        return {};
-    for (const auto& [key, value] : m_stack[index].Settings)
-        if (key == channel)
+        return std::nullopt;
+    for (const auto& [k, value] : m_stack[index].Settings)
+        if (k == key)
             return value;
-    return {};
+    return std::nullopt;
+}
+
+std::string DecodersUnit::Channel(std::size_t index, const std::string& channel) const
+{
+    return Value(index, channel).value_or(std::string());
 }
 
 void DecodersUnit::SetChannel(std::size_t index, const std::string& channel, const std::string& line)
@@ -148,11 +153,8 @@ void DecodersUnit::SetChannel(std::size_t index, const std::string& channel, con
 
 std::string DecodersUnit::Option(std::size_t index, const std::string& option) const
 {
-    if (index >= m_stack.size())
-        return {};
-    for (const auto& [key, value] : m_stack[index].Settings)
-        if (key == option)
-            return value;
+    if (auto value = Value(index, option))
+        return *value;
     if (const DecoderInfo* info = Info(index))
         for (const DecoderOption& o : info->Options)
             if (o.Id == option)

@@ -54,6 +54,8 @@ public:
 
 private:
     void SetResult(std::shared_ptr<const DecodeResult> result);
+    /// Cancels the running job; its late reports are then ignored.
+    void StopJob();
 
     Analyzer& m_analyzer;
     DecodeRunner* m_runner;

@@ -67,6 +67,8 @@ public:
 private:
     const DecoderInfo* Find(const std::string& id) const;
     std::vector<std::pair<std::string, std::string>>::iterator Setting(std::size_t index, const std::string& key);
+    /// The value set for a channel or option of an entry; nullopt when none is.
+    std::optional<std::string> Value(std::size_t index, const std::string& key) const;
 
     std::vector<DecoderInfo> m_installed;
     std::vector<LineChoice> m_lines;
