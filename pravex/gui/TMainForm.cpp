@@ -141,7 +141,6 @@ void TMainForm::BuildMenu()
     ShowAllChanges1 = view->addAction(QStringLiteral("Zobrazit všechny změny"));
     ShowAllChanges1->setObjectName(QStringLiteral("ShowAllChanges1"));
     ShowAllChanges1->setCheckable(true);
-    ShowAllChanges1->setChecked(m_analyzer.Settings.ShowAllChanges);
     connect(ShowAllChanges1, &QAction::toggled, this, [this](bool on) { ShowAllChanges1Click(on); });
     Measure1 = view->addAction(QStringLiteral("Měření"));
     Measure1->setObjectName(QStringLiteral("Measure1"));
@@ -152,7 +151,6 @@ void TMainForm::BuildMenu()
     ShowOverview1->setObjectName(QStringLiteral("ShowOverview1"));
     ShowOverview1->setCheckable(true);
     ShowOverview1->setShortcut(QKeySequence(Qt::Key_P));
-    ShowOverview1->setChecked(m_analyzer.Settings.ShowOverview);
     connect(ShowOverview1, &QAction::toggled, this, [this](bool on) { ShowOverview1Click(on); });
     view->addSeparator();
     ZoomToCursors1 = view->addAction(QStringLiteral("Zvětšit mezi kurzory"), this, [this] { ZoomToCursorsClick(); });
@@ -177,7 +175,6 @@ void TMainForm::BuildControls()
 
     PaintBox1 = new TracePlot(m_analyzer, m_main.View.Plot, m_client);
     Overview1 = new OverviewBar(m_analyzer, m_main.View.Plot, m_client);
-    Overview1->setVisible(m_analyzer.Settings.ShowOverview);
     Overview1->onMoveTo = [this](int x) {
         m_main.OverviewClick(x, Overview1->width());
         AfterViewChange();
@@ -403,12 +400,11 @@ StartUpResult TMainForm::MainFormCreate(const StartUpOptions& options)
     resize(m_wantedFrame.size());
     move(m_wantedFrame.topLeft());
     // The display choices as the settings keep them; the "Měření" panel opens beside the window once it is shown.
-    const bool measure = s.ShowMeasure;
     ShowAllChanges1->setChecked(s.ShowAllChanges);
     ShowOverview1->setChecked(s.ShowOverview);
     {
         const QSignalBlocker quiet(Measure1);
-        Measure1->setChecked(measure);
+        Measure1->setChecked(s.ShowMeasure);
     }
     resizeform();
     SyncFromCore();
