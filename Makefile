@@ -66,13 +66,13 @@ build-asan: $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 # The packages of debian/ (dpkg-buildpackage) built from a copy of this tree in $(RELEASE_BUILD)/src,
-# with the .deb and .ddeb files left in $(RELEASE_BUILD). `make test` has run the tests, so the
+# with the .deb files (the -dbgsym packages too) left in $(RELEASE_BUILD). `make test` has run the tests, so the
 # package build skips them unless DEB_BUILD_OPTIONS says otherwise.
 package: deps-package
 	DEB_BUILD_OPTIONS="$${DEB_BUILD_OPTIONS-nocheck}" packaging/build-debs $(RELEASE_BUILD) $(JOBS)
 
 check-package: deps package
-	tests/install/check-packages.sh $(RELEASE_BUILD)/*.deb $(RELEASE_BUILD)/*.ddeb
+	tests/install/check-packages.sh $(RELEASE_BUILD)/*.deb
 
 # Two package builds, in folders of different names and depths and in different time zones,
 # without ccache: every file must come out byte for byte the same.

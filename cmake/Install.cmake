@@ -140,5 +140,10 @@ add_custom_target(packaged_docs ALL DEPENDS ${generated_outputs})
 add_cli_test(install_tree
     COMMAND bash ${INSTALL_CHECKS_DIR}/check-install.sh ${PROJECT_VERSION} $<BOOL:${INSTALL_DOCS}> ${installed_executables})
 
-# The targets a package needs, so that `make package` builds no tests or benchmarks.
+# `make run` says how to get a display to whoever runs it, and builds what it runs and no more.
+if(CMAKE_GENERATOR STREQUAL "Ninja")
+    add_cli_test(make_run COMMAND bash ${INSTALL_CHECKS_DIR}/check-make-run.sh ${installed_programs})
+endif()
+
+# The targets a package needs, so that a package build with nocheck builds no tests or benchmarks.
 add_custom_target(installables DEPENDS ${installed_executables} packaged_docs)

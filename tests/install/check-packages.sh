@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# check-packages.sh PACKAGE.deb|PACKAGE.ddeb...: what a Debian packager looks at first. lintian
+# check-packages.sh PACKAGE.deb...: what a Debian packager looks at first. lintian
 # (pedantic) reports no error and no warning; every package is compressed with xz and lists its
 # files in md5sums relative to the root, each of them there. A program package: hardening-check
 # passes for every program it holds (stack protector, fortified functions, PIE, RELRO and immediate
@@ -8,7 +8,7 @@
 # 0644 with compressed debug sections, and its doc folder links to its program package's. Every
 # finding is listed, then the count of packages that passed and failed.
 set -uo pipefail
-[ $# -gt 0 ] || { echo "usage: check-packages.sh PACKAGE.deb|PACKAGE.ddeb..." >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: check-packages.sh PACKAGE.deb..." >&2; exit 2; }
 for tool in lintian hardening-check dpkg-deb readelf; do
     command -v "$tool" >/dev/null || { echo "check-packages: $tool is missing (scripts/install-deps)" >&2; exit 2; }
 done
@@ -50,7 +50,7 @@ for deb in "$@"; do
             file=${debug#"$root"}
             [ "$(stat -c %a "$debug")" = 644 ] || findings+=("$file is mode $(stat -c %a "$debug"), not 644")
             # Compressed sections carry the flag C.
-            readelf -S -W "$debug" | grep -E '\.debug_info ' | grep -qE ' [A-Z]*C[A-Z]* ' ||
+            readelf -S -W "$debug" 2>/dev/null | grep -E '\.debug_info ' | grep -qE ' [A-Z]*C[A-Z]* ' ||
                 findings+=("$file: debug sections not compressed")
         done
     else
