@@ -30,17 +30,18 @@ while IFS='|' read -r uid commands wanted unwanted; do
     expect_contains "$said" "$wanted"
     [ -z "$unwanted" ] || expect_not_contains "$said" "$unwanted"
 done <<TABLE
-0||  $install && $again|sudo
-1000|sudo|  sudo $install && $again|su -c
-1000||  su -c '$install'|sudo
-1000|xvfb-run xauth|  $again|apt-get
+0||$install && $again|sudo
+1000|sudo|sudo $install && $again|su -c
+1000||su -c '$install'|sudo apt-get
+1000|xvfb-run xauth|$again|apt-get
 TABLE
 [ ! -e "$WORK/never-built" ] || fail "make run configured a build without a display"
 
-# What each run_<program> builds: the executables among its inputs are the program and its CLI.
+# What each run_<program> builds: the executables its commands link are the program and its CLI.
 for program in "$@"; do
     wanted=$(for exe in "$program" "$program-cli"; do
         ! ninja -C "$BUILD_DIR" -t query "bin/$exe" >/dev/null 2>&1 || echo "bin/$exe"; done | sort | tr '\n' ' ')
-    built=$(ninja -C "$BUILD_DIR" -t inputs "run_$program" | grep '^bin/' | sort | tr '\n' ' ')
+    built=$(ninja -C "$BUILD_DIR" -t commands "run_$program" | grep -oE ' -o bin/[^ ]+' | sed 's/^ -o //' |
+        sort -u | tr '\n' ' ')
     expect_eq "executables built by run_$program" "$built" "$wanted"
 done
