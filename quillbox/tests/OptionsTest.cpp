@@ -93,5 +93,16 @@ TEST(OptionsTest, FileRoundTripAndUnreadableFile)
     EXPECT_EQ(ReadOptions(folder), kEmptyFile);
 }
 
+TEST(OptionsTest, AreReadThroughTheUsersOwnLink)
+{
+    testsupport::TempDir dir("quillbox");
+    testsupport::TempDir dotfiles("dotfiles");
+    const Options options{false, 0x4, 2, true, 3, 7};
+    testsupport::WriteFile(dotfiles / "Quillbox.ini", FormatOptions(options));
+    std::filesystem::create_symlink(dotfiles / "Quillbox.ini", dir / kOptionsFileName);
+    DiskFolder folder(dir.path());
+    EXPECT_EQ(ReadOptions(folder), options);
+}
+
 } // namespace
 } // namespace quillbox
