@@ -91,6 +91,11 @@ TEST(OptionsTest, FileRoundTripAndUnreadableFile)
     std::filesystem::remove(dir / kOptionsFileName);
     std::filesystem::create_directory(dir / kOptionsFileName);
     EXPECT_EQ(ReadOptions(folder), kEmptyFile);
+    // Nor is a damaged file of 100 GB read into memory.
+    std::filesystem::remove(dir / kOptionsFileName);
+    ASSERT_TRUE(WriteOptions(folder, options));
+    std::filesystem::resize_file(dir / kOptionsFileName, 100ULL << 30);
+    EXPECT_EQ(ReadOptions(folder), kEmptyFile);
 }
 
 TEST(OptionsTest, AreReadThroughTheUsersOwnLink)
