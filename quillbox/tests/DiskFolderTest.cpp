@@ -106,6 +106,8 @@ struct ReadCase
     std::function<void(const testsupport::TempDir& dir, const std::filesystem::path& name)> make;
     FileRead::Status status;
     std::string bytes;
+
+    friend void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.what; }
 };
 
 class DiskFolderReadCase : public ::testing::TestWithParam<ReadCase>

@@ -245,6 +245,8 @@ struct UnloadedCase
     std::function<void(const ::testsupport::TempDir& dir)> plant;
     /// Said at the start about the file.
     const char* toldAtStart;
+
+    friend void PrintTo(const UnloadedCase& c, std::ostream* out) { *out << c.what; }
 };
 
 class UnloadedFileCase : public SlotStoreTest, public ::testing::WithParamInterface<UnloadedCase>
