@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <map>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -160,23 +161,28 @@ std::vector<int> DiskFolder::WriteMany(std::span<const std::pair<std::string, st
         staged.push_back(std::move(file));
     }
     std::size_t committed = 0;
+    // Each folder a file was renamed in: a clip linked to a file elsewhere is replaced there.
+    std::map<std::filesystem::path, std::vector<std::size_t>> folders;
     for (; committed < staged.size(); ++committed) {
         if (!staged[committed]->CommitStaged()) {
             errors[committed] = staged[committed]->Error() != 0 ? staged[committed]->Error() : EIO;
             break;
         }
         errors[committed] = 0;
+        std::error_code ignored;
+        const std::filesystem::path real = std::filesystem::weakly_canonical(staged[committed]->Target(), ignored);
+        folders[real.has_parent_path() ? real.parent_path() : m_folder].push_back(committed);
     }
     // The files after a failed rename are dropped unrenamed with their AtomicFile.
     staged.clear();
-    if (committed > 0) {
-        const int dir = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const auto& [folder, written] : folders) {
+        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         const int error = dir < 0 ? errno : ::fsync(dir) != 0 ? errno : 0;
         if (dir >= 0)
             ::close(dir);
         // In place but perhaps not lasting: said as a failure, so that they are written again.
         if (error != 0) {
-            for (std::size_t i = 0; i < committed; ++i)
+            for (const std::size_t i : written)
                 errors[i] = error;
         }
     }
