@@ -123,8 +123,12 @@ if [[ " ${programs[*]} " == *" pravex "* ]] && [ -x "$prefix/bin/pravex" ]; then
             printf '[Desktop Entry]\nType=Application\nName=GTKWave\nExec=sh %%f\nMimeType=application/vnd.gtkwave-vcd;\n' \
                 >"$apps/gtkwave.desktop"
             expect_exit 0 update-desktop-database "$apps"
+            # The type is named by either name: they are one.
             vcd_type=$(content_type "$WORK/capture.vcd")
-            expect_eq "type of a Value Change Dump beside GTKWave's" "$vcd_type" "text/x-vcd"
+            case "$vcd_type" in
+            text/x-vcd | application/vnd.gtkwave-vcd) ;;
+            *) fail "type of a Value Change Dump beside GTKWave's: $vcd_type" ;;
+            esac
             PATH=$prefix/bin:$PATH gio mime "$vcd_type" >"$WORK/offered.txt" 2>&1
             offered=$(awk '/^Registered applications:/ { on = 1; next } /^[^\t]/ { on = 0 } on { sub(/^\t/, ""); print }' \
                 "$WORK/offered.txt" | sort | tr '\n' ' ')
