@@ -76,7 +76,7 @@ for program in "${programs[@]}"; do
     changelog=$doc/changelog.gz
     [ -f "$changelog" ] || changelog=$doc/changelog
     zcat -f "$changelog" >"$WORK/changelog"
-    expect_eq "$program changelog's package" "$(dpkg-parsechangelog -l "$WORK/changelog" -S Source)" "$program"
+    expect_eq "$program changelog's source package" "$(dpkg-parsechangelog -l "$WORK/changelog" -S Source)" "desktop-tools"
     expect_eq "$program changelog's latest version" "$(dpkg-parsechangelog -l "$WORK/changelog" -S Version)" "$version"
 done
 [ ! -e "$prefix/bin/portable" ] || fail "the installed bin/ is marked as a portable folder"
