@@ -1,152 +1,504 @@
 #include <pravex/VcdImport.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <map>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <numeric>
+#include <unordered_map>
 
 namespace pravex {
 
 namespace {
 
-/// Splits the text at blanks; each call gives the next word, empty at the end.
-class Words
+/// Where the dump's bytes come from; read twice (the first pass finds the sampling, the second fills).
+class VcdSource
 {
 public:
-    explicit Words(std::string_view text) : m_text(text) {}
-    std::string_view Next()
+    virtual ~VcdSource() = default;
+    /// Up to n bytes into out; 0 at the end or on an error (Error() then says which).
+    virtual std::size_t Read(char* out, std::size_t n) = 0;
+    virtual bool Rewind() = 0;
+    virtual int Error() const { return 0; }
+};
+
+class TextSource final : public VcdSource
+{
+public:
+    explicit TextSource(std::string_view text) : m_text(text) {}
+    std::size_t Read(char* out, std::size_t n) override
     {
-        while (m_at < m_text.size() && IsBlank(m_text[m_at]))
-            ++m_at;
-        const std::size_t begin = m_at;
-        while (m_at < m_text.size() && !IsBlank(m_text[m_at]))
-            ++m_at;
-        return m_text.substr(begin, m_at - begin);
+        const std::size_t k = std::min(n, m_text.size() - m_at);
+        std::memcpy(out, m_text.data() + m_at, k);
+        m_at += k;
+        return k;
+    }
+    bool Rewind() override
+    {
+        m_at = 0;
+        return true;
     }
 
 private:
-    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
     std::string_view m_text;
     std::size_t m_at = 0;
 };
 
-/// The words up to "$end" (not included); false when the text ends first.
-bool UntilEnd(Words& words, std::vector<std::string_view>& out)
+class FileSource final : public VcdSource
 {
-    out.clear();
+public:
+    explicit FileSource(const std::filesystem::path& path) : m_file(std::fopen(path.c_str(), "rb"))
+    {
+        if (!m_file)
+            m_error = errno != 0 ? errno : EIO;
+        else
+            std::setvbuf(m_file.get(), nullptr, _IONBF, 0); // the reader keeps its own block
+    }
+    bool Open() const { return m_file != nullptr; }
+    std::size_t Read(char* out, std::size_t n) override
+    {
+        if (!m_file)
+            return 0;
+        const std::size_t k = std::fread(out, 1, n, m_file.get());
+        if (k == 0 && std::ferror(m_file.get()))
+            m_error = errno != 0 ? errno : EIO;
+        return k;
+    }
+    bool Rewind() override
+    {
+        if (!m_file || std::fseek(m_file.get(), 0, SEEK_SET) != 0) {
+            m_error = errno != 0 ? errno : EIO;
+            return false;
+        }
+        return true;
+    }
+    int Error() const override { return m_error; }
+
+private:
+    struct Closer
+    {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, Closer> m_file;
+    int m_error = 0;
+};
+
+constexpr std::array<bool, 256> kBlank = [] {
+    std::array<bool, 256> blank{};
+    for (const unsigned char c : {' ', '\t', '\n', '\r', '\f', '\v'})
+        blank[c] = true;
+    return blank;
+}();
+
+/// Splits the source at blanks, a block at a time: a word stays valid until the next call.
+class Words
+{
+public:
+    explicit Words(VcdSource& source) : m_source(source), m_buffer(kBlock) {}
+
+    std::string_view Next()
+    {
+        for (;;) {
+            while (m_pos < m_end && kBlank[static_cast<unsigned char>(m_buffer[m_pos])])
+                ++m_pos;
+            if (m_pos == m_end) {
+                if (m_eof)
+                    return {};
+                Fill();
+                continue;
+            }
+            std::size_t at = m_pos;
+            while (at < m_end && !kBlank[static_cast<unsigned char>(m_buffer[at])])
+                ++at;
+            if (at == m_end && !m_eof) {
+                Fill(); // the word runs on into the next block
+                continue;
+            }
+            const std::string_view word(m_buffer.data() + m_pos, at - m_pos);
+            m_pos = at;
+            ++m_taken;
+            return word;
+        }
+    }
+
+    /// Back to the start, then past the first `words` words (the definitions, read once already).
+    bool RewindPast(std::uint64_t words)
+    {
+        m_pos = m_end = 0;
+        m_eof = false;
+        m_taken = 0;
+        if (!m_source.Rewind())
+            return false;
+        while (m_taken < words) {
+            if (Next().empty())
+                return false;
+        }
+        return true;
+    }
+
+    /// Words given so far.
+    std::uint64_t Taken() const { return m_taken; }
+
+    bool TooLong() const { return m_tooLong; }
+
+private:
+    static constexpr std::size_t kBlock = std::size_t{1} << 20;
+    /// A word longer than this (a vector of millions of bits) is not read.
+    static constexpr std::size_t kLongestWord = std::size_t{64} << 20;
+
+    void Fill()
+    {
+        const std::size_t keep = m_end - m_pos;
+        if (m_pos > 0)
+            std::memmove(m_buffer.data(), m_buffer.data() + m_pos, keep);
+        m_pos = 0;
+        m_end = keep;
+        if (m_end == m_buffer.size()) {
+            if (m_buffer.size() >= kLongestWord) {
+                m_tooLong = true;
+                m_eof = true;
+                m_end = 0;
+                return;
+            }
+            m_buffer.resize(m_buffer.size() * 2);
+        }
+        const std::size_t got = m_source.Read(m_buffer.data() + m_end, m_buffer.size() - m_end);
+        if (got == 0)
+            m_eof = true;
+        m_end += got;
+    }
+
+    VcdSource& m_source;
+    std::vector<char> m_buffer;
+    std::size_t m_pos = 0;
+    std::size_t m_end = 0;
+    bool m_eof = false;
+    bool m_tooLong = false;
+    std::uint64_t m_taken = 0;
+};
+
+/// The words up to "$end" (not included) as copies (a block's words do not outlive the next);
+/// false when the text ends first.
+bool UntilEnd(Words& words, std::vector<std::string>& out, std::size_t& count)
+{
+    count = 0;
     for (std::string_view w = words.Next(); !w.empty(); w = words.Next()) {
         if (w == "$end")
             return true;
-        out.push_back(w);
+        if (count == out.size())
+            out.emplace_back();
+        out[count++].assign(w);
     }
     return false;
 }
 
 /// "1 ns", "10ps", "100 us" in seconds.
-std::optional<double> ParseTimescale(const std::vector<std::string_view>& words)
+std::optional<double> ParseTimescale(const std::vector<std::string>& words, std::size_t count)
 {
     std::string text;
-    for (const auto w : words)
-        text += w;
+    for (std::size_t i = 0; i < count; ++i)
+        text += words[i];
     std::uint64_t number = 0;
     const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
     if (ec != std::errc{} || ptr == text.data() || number == 0)
         return std::nullopt;
     const std::string_view unit(ptr, static_cast<std::size_t>(text.data() + text.size() - ptr));
-    static const std::map<std::string_view, double> units = {{"s", 1.0},   {"ms", 1e-3},  {"us", 1e-6},
-                                                             {"ns", 1e-9}, {"ps", 1e-12}, {"fs", 1e-15}};
-    const auto it = units.find(unit);
-    if (it == units.end())
-        return std::nullopt;
-    return static_cast<double>(number) * it->second;
+    static constexpr std::array<std::pair<std::string_view, double>, 6> units{
+        {{"s", 1.0}, {"ms", 1e-3}, {"us", 1e-6}, {"ns", 1e-9}, {"ps", 1e-12}, {"fs", 1e-15}}};
+    for (const auto& [name, seconds] : units) {
+        if (unit == name)
+            return static_cast<double>(number) * seconds;
+    }
+    return std::nullopt;
 }
 
-struct Change
+/// Types whose values are no logic levels: they give no lines.
+bool IsLogicType(std::string_view type)
 {
-    std::uint64_t Time;
-    std::uint8_t State; // every wire after the changes at this time
+    return type != "real" && type != "realtime" && type != "shortreal" && type != "string" && type != "event";
+}
+
+struct Scope
+{
+    std::uint32_t Parent;
+    std::string Name;
 };
 
-} // namespace
-
-std::optional<ImportedCapture> ReadVcd(std::string_view text, const ImportOptions& options,
-                                       std::string_view displayPath, std::string* error)
+/// One line the dump offers: a one-bit wire or one bit of a vector.
+struct Line
 {
-    const auto fail = [&](std::string message) -> std::optional<ImportedCapture> {
-        if (error)
-            *error = std::move(message);
-        return std::nullopt;
-    };
-    const auto damaged = [&](std::string_view why) { return fail(DamagedImportText(displayPath, why)); };
+    std::uint32_t Scope;
+    std::uint32_t Code;
+    /// The bit's place in the vector's value, counted from the right (the least significant) end.
+    std::uint32_t FromRight;
+    std::string Leaf;
+};
 
-    Words words(text);
-    std::vector<std::string_view> body;
-    double unitSeconds = 1e-9;
-    std::vector<std::string> names;
-    std::vector<std::string> codes; // the identifier code of each one-bit wire
-    std::vector<std::string> scope;
-    bool definitions = false;
-    while (!definitions) {
-        const std::string_view w = words.Next();
-        if (w.empty())
-            return damaged("chybí $enddefinitions");
-        if (w.front() != '$')
-            return damaged("nečekané \"" + std::string(w.substr(0, 40)) + "\" v hlavičce");
-        if (!UntilEnd(words, body))
-            return damaged("chybí $end");
-        if (w == "$enddefinitions") {
-            definitions = true;
-        } else if (w == "$timescale") {
-            const auto seconds = ParseTimescale(body);
-            if (!seconds)
-                return damaged("neplatná $timescale");
-            unitSeconds = *seconds;
-        } else if (w == "$scope") {
-            scope.emplace_back(body.size() >= 2 ? body[1] : "");
-        } else if (w == "$upscope") {
-            if (!scope.empty())
-                scope.pop_back();
-        } else if (w == "$var") {
-            // type size code reference [index]
-            if (body.size() < 4)
-                return damaged("neúplná $var");
-            if (body[1] != "1")
-                continue; // only one-bit wires become lines
-            const std::string code(body[2]);
-            if (std::find(codes.begin(), codes.end(), code) != codes.end())
-                continue; // another name of a wire already taken
-            std::string name(body[3]);
-            for (std::size_t i = 4; i < body.size(); ++i)
-                name += body[i];
-            codes.push_back(code);
-            names.push_back(std::move(name));
+struct Definitions
+{
+    double UnitSeconds = 1e-9;
+    std::vector<Scope> Scopes{{0, std::string()}};
+    std::vector<std::string> Codes;
+    std::vector<Line> Lines;
+    std::size_t Skipped = 0;
+    std::string SkippedNames;
+};
+
+/// "[7:0]" as (7, 0), "[3]" as (3, 3).
+std::optional<std::pair<std::int64_t, std::int64_t>> ParseRange(std::string_view text)
+{
+    if (text.size() < 3 || text.front() != '[' || text.back() != ']')
+        return std::nullopt;
+    text = text.substr(1, text.size() - 2);
+    const std::size_t colon = text.find(':');
+    const auto number = [](std::string_view t) -> std::optional<std::int64_t> {
+        std::int64_t v = 0;
+        const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+        if (ec != std::errc{} || ptr != t.data() + t.size())
+            return std::nullopt;
+        return v;
+    };
+    const auto left = number(text.substr(0, colon));
+    const auto right = colon == std::string_view::npos ? left : number(text.substr(colon + 1));
+    if (!left || !right)
+        return std::nullopt;
+    return std::pair{*left, *right};
+}
+
+/// Adds the lines of one "$var type size code reference [range]"; a message when it is malformed.
+std::optional<std::string> AddVariable(Definitions& d, const std::vector<std::string>& body, std::size_t count,
+                                       std::uint32_t scope, std::unordered_map<std::string, std::uint32_t>& codes)
+{
+    if (count < 4)
+        return std::string("neúplná $var");
+    std::string reference = body[3];
+    std::string index;
+    for (std::size_t i = 4; i < count; ++i)
+        index += body[i];
+    if (index.empty() && reference.size() > 2 && reference.back() == ']') {
+        const std::size_t open = reference.rfind('[');
+        if (open != std::string::npos && open > 0) {
+            index = reference.substr(open);
+            reference.resize(open);
         }
     }
-    if (names.empty())
-        return fail("Soubor \"" + std::string(displayPath) + "\" neobsahuje žádný jednobitový signál.");
-    const auto chosen = ChooseImportChannels(names, options.Channels, displayPath, error);
-    if (!chosen)
+    if (!IsLogicType(body[0])) {
+        if (d.Skipped < 10)
+            d.SkippedNames += (d.Skipped ? ", " : "") + reference + " (" + body[0] + ")";
+        ++d.Skipped;
         return std::nullopt;
-    std::map<std::string, int, std::less<>> lineOf;
-    for (std::size_t line = 0; line < chosen->size(); ++line)
-        lineOf[codes[(*chosen)[line]]] = static_cast<int>(line);
+    }
+    std::uint64_t size = 0;
+    const auto [ptr, ec] = std::from_chars(body[1].data(), body[1].data() + body[1].size(), size);
+    if (ec != std::errc{} || ptr != body[1].data() + body[1].size() || size == 0)
+        return "neplatná šířka \"" + body[1].substr(0, 20) + "\"";
+    if (size > (std::uint64_t{1} << 20))
+        return "vektor " + reference + " je příliš široký";
+    // Another name of a wire already taken adds nothing.
+    const auto [it, added] = codes.try_emplace(body[2], static_cast<std::uint32_t>(d.Codes.size()));
+    if (!added)
+        return std::nullopt;
+    d.Codes.push_back(body[2]);
+    const std::uint32_t code = it->second;
+    if (size == 1) {
+        d.Lines.push_back({scope, code, 0, reference + index});
+        return std::nullopt;
+    }
+    // Each bit a line of its own, named by its index and offered from the lowest index up.
+    const auto range = ParseRange(index);
+    const bool declared = range && static_cast<std::uint64_t>(std::llabs(range->first - range->second)) + 1 == size;
+    const bool descending = !declared || range->first >= range->second;
+    const std::int64_t low = declared ? std::min(range->first, range->second) : 0;
+    for (std::uint64_t k = 0; k < size; ++k) {
+        const std::int64_t bitIndex = low + static_cast<std::int64_t>(k);
+        const auto fromRight = static_cast<std::uint32_t>(descending ? k : size - 1 - k);
+        d.Lines.push_back({scope, code, fromRight, reference + "[" + std::to_string(bitIndex) + "]"});
+    }
+    return std::nullopt;
+}
 
-    std::vector<Change> changes;
-    std::uint8_t state = 0;
-    std::optional<std::uint64_t> now;
-    bool changedNow = false;
-    const auto set = [&](char value, std::string_view code) {
-        const auto it = lineOf.find(code);
-        if (it == lineOf.end())
-            return;
-        const auto bit = static_cast<std::uint8_t>(1u << it->second);
-        state = static_cast<std::uint8_t>(value == '1' ? state | bit : state & ~bit);
-        changedNow = true;
+/// The path of scopes above a line, innermost first, without unnamed scopes.
+std::uint32_t NamedParent(const std::vector<Scope>& scopes, std::uint32_t s)
+{
+    while (s != 0 && scopes[s].Name.empty())
+        s = scopes[s].Parent;
+    return s;
+}
+
+/// A line's name of `parts` components (its leaf and the scopes above it); 0: all of them.
+std::string LineName(const Definitions& d, const Line& line, std::uint32_t parts)
+{
+    std::string name = line.Leaf;
+    std::uint32_t s = NamedParent(d.Scopes, line.Scope);
+    for (std::uint32_t p = 1; s != 0 && (parts == 0 || p < parts); ++p) {
+        name = d.Scopes[s].Name + "." + name;
+        s = NamedParent(d.Scopes, d.Scopes[s].Parent);
+    }
+    return name;
+}
+
+/// Each line's name: the shortest suffix of its path that no other line's path ends in (the whole
+/// path for lines declared twice under one name). Linear in the lines for every level of scope.
+std::vector<std::string> ShortestUniqueNames(const Definitions& d)
+{
+    const std::size_t n = d.Lines.size();
+    std::vector<std::uint64_t> hash(n);
+    std::vector<std::uint32_t> next(n); // the scope whose name the next round adds, 0 when none is left
+    std::vector<std::uint32_t> parts(n, 0);
+    std::vector<bool> alive(n, true); // the path has at least as many parts as the round
+    const std::hash<std::string_view> hasher;
+    const auto mix = [](std::uint64_t h, std::uint64_t v) {
+        h ^= v + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2);
+        return h * 0xFF51AFD7ED558CCDULL;
     };
-    const auto closeTime = [&] {
-        if (now)
-            changes.push_back({*now, state});
+    for (std::size_t i = 0; i < n; ++i) {
+        hash[i] = mix(1, hasher(d.Lines[i].Leaf));
+        next[i] = NamedParent(d.Scopes, d.Lines[i].Scope);
+    }
+    // A hash shared by accident only makes a name longer, never the same as another's.
+    std::size_t open = n;
+    for (std::uint32_t round = 1; open > 0; ++round) {
+        std::unordered_map<std::uint64_t, std::uint32_t> uses;
+        uses.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (alive[i])
+                ++uses[hash[i]];
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!alive[i])
+                continue;
+            if (parts[i] == 0 && (uses[hash[i]] == 1 || next[i] == 0)) {
+                parts[i] = round;
+                --open;
+            }
+            if (next[i] == 0) {
+                alive[i] = false;
+                continue;
+            }
+            hash[i] = mix(hash[i], hasher(d.Scopes[next[i]].Name));
+            next[i] = NamedParent(d.Scopes, d.Scopes[next[i]].Parent);
+        }
+    }
+    std::vector<std::string> names(n);
+    for (std::size_t i = 0; i < n; ++i)
+        names[i] = LineName(d, d.Lines[i], parts[i]);
+    return names;
+}
+
+/// The lines taken, by their identifier code: which bit of a value goes to which of our lines.
+class Watched
+{
+public:
+    struct Bit
+    {
+        std::uint32_t FromRight;
+        std::uint8_t Mask;
+    };
+
+    Watched(const Definitions& d, const std::vector<std::size_t>& chosen)
+    {
+        m_single.fill(-1);
+        for (std::size_t line = 0; line < chosen.size(); ++line) {
+            const Line& l = d.Lines[chosen[line]];
+            const std::string& code = d.Codes[l.Code];
+            auto it = std::find_if(m_codes.begin(), m_codes.end(), [&](const Code& c) { return c.Text == code; });
+            if (it == m_codes.end()) {
+                m_codes.push_back({code, {}});
+                it = m_codes.end() - 1;
+                if (code.size() == 1)
+                    m_single[static_cast<unsigned char>(code[0])] = static_cast<std::int16_t>(m_codes.size() - 1);
+            }
+            it->Bits.push_back({l.FromRight, static_cast<std::uint8_t>(1u << line)});
+        }
+    }
+
+    /// Applies a value ("1", "b1010" without its "b") of the wire `code` to the sample; false when
+    /// no line taken belongs to that wire.
+    bool Apply(std::string_view code, std::string_view value, std::uint8_t& sample) const
+    {
+        const Code* c = Find(code);
+        if (!c)
+            return false;
+        for (const Bit& bit : c->Bits) {
+            // A shorter value is padded on the left: with 0, and x or z read as 0 anyway.
+            const char v = bit.FromRight < value.size() ? value[value.size() - 1 - bit.FromRight] : '0';
+            sample = static_cast<std::uint8_t>(v == '1' ? sample | bit.Mask : sample & ~bit.Mask);
+        }
+        return true;
+    }
+
+private:
+    struct Code
+    {
+        std::string Text;
+        std::vector<Bit> Bits;
+    };
+
+    const Code* Find(std::string_view code) const
+    {
+        if (code.size() == 1) {
+            const std::int16_t i = m_single[static_cast<unsigned char>(code[0])];
+            return i < 0 ? nullptr : &m_codes[static_cast<std::size_t>(i)];
+        }
+        for (const Code& c : m_codes) {
+            if (c.Text == code)
+                return &c;
+        }
+        return nullptr;
+    }
+
+    std::array<std::int16_t, 256> m_single{};
+    std::vector<Code> m_codes;
+};
+
+/// What the first pass learns of the times.
+struct Timing
+{
+    bool SawTime = false;
+    std::uint64_t First = 0;
+    std::uint64_t Last = 0;
+    /// The greatest common divisor of the times' distances from the first; 0 for one time.
+    std::uint64_t Grid = 0;
+    /// The last time changes a line taken: it gets a sample of its own.
+    bool LastHasChanges = false;
+};
+
+enum class Pass { Scan, Fill };
+
+struct BodyResult
+{
+    std::optional<std::string> Damage;
+    /// Set when the scan finds more samples than may be taken: the count reached so far.
+    std::optional<double> TooMany;
+};
+
+/// Walks the changes after $enddefinitions. The scan collects the timing (and stops as soon as the
+/// samples exceed `limit`); the fill appends the samples. `sampleOf` maps a time to the first sample
+/// at or after it (used by the fill only).
+template <Pass P, class SampleOf>
+BodyResult WalkBody(Words& words, const Watched& watched, Timing& timing, std::uint64_t limit,
+                    std::optional<double> step, SampleOf sampleOf, std::vector<std::uint8_t>* samples,
+                    std::size_t count)
+{
+    BodyResult result;
+    const auto damaged = [&](std::string why) {
+        result.Damage = std::move(why);
+        return result;
+    };
+    std::uint8_t state = 0;
+    bool sawTime = false;
+    std::uint64_t now = 0;
+    bool changedNow = false;
+    std::string value;
+    const auto appendUpTo = [&](std::size_t target) {
+        target = std::min(target, count);
+        if (samples->size() < target)
+            samples->insert(samples->end(), target - samples->size(), state);
     };
     for (std::string_view w = words.Next(); !w.empty(); w = words.Next()) {
         switch (w.front()) {
@@ -155,11 +507,30 @@ std::optional<ImportedCapture> ReadVcd(std::string_view text, const ImportOption
             const auto [ptr, ec] = std::from_chars(w.data() + 1, w.data() + w.size(), time);
             if (ec != std::errc{} || ptr != w.data() + w.size())
                 return damaged("neplatný čas \"" + std::string(w.substr(0, 40)) + "\"");
-            if (now && time < *now)
+            if (sawTime && time < now)
                 return damaged("čas jde zpět");
-            if (now && time == *now)
+            if (sawTime && time == now)
                 break;
-            closeTime();
+            if constexpr (P == Pass::Scan) {
+                if (!sawTime) {
+                    timing.First = time;
+                } else if (!step) {
+                    timing.Grid = std::gcd(timing.Grid, time - timing.First);
+                }
+                // The samples only grow as the file goes on: refuse as soon as they are too many.
+                const double reached = step ? static_cast<double>(time - timing.First) / *step + 1.0
+                                       : timing.Grid == 0
+                                           ? 1.0
+                                           : static_cast<double>((time - timing.First) / timing.Grid) + 1.0;
+                if (reached > static_cast<double>(limit)) {
+                    result.TooMany = reached;
+                    return result;
+                }
+            } else {
+                if (sawTime)
+                    appendUpTo(sampleOf(time));
+            }
+            sawTime = true;
             now = time;
             changedNow = false;
             break;
@@ -172,24 +543,32 @@ std::optional<ImportedCapture> ReadVcd(std::string_view text, const ImportOption
         case 'Z':
             if (w.size() < 2)
                 return damaged("změna bez signálu");
-            set(w.front(), w.substr(1));
+            changedNow |= watched.Apply(w.substr(1), w.substr(0, 1), state);
             break;
         case 'b':
         case 'B':
         case 'r':
         case 'R': {
+            value.assign(w.substr(1));
             const std::string_view code = words.Next();
             if (code.empty())
                 return damaged("změna bez signálu");
-            // A one-bit wire may be dumped as a vector of one bit.
-            if ((w.front() == 'b' || w.front() == 'B') && w.size() >= 2)
-                set(w.back(), code);
+            // Reals belong to no line; a vector's bits may.
+            if (w.front() == 'b' || w.front() == 'B')
+                changedNow |= watched.Apply(code, value, state);
             break;
         }
         case '$':
             // $dumpvars, $dumpall, $dumpon, $dumpoff hold changes up to their $end; a $comment does not.
             if (w == "$comment") {
-                if (!UntilEnd(words, body))
+                bool ended = false;
+                for (std::string_view c = words.Next(); !c.empty(); c = words.Next()) {
+                    if (c == "$end") {
+                        ended = true;
+                        break;
+                    }
+                }
+                if (!ended)
                     return damaged("chybí $end");
             }
             break;
@@ -197,51 +576,173 @@ std::optional<ImportedCapture> ReadVcd(std::string_view text, const ImportOption
             return damaged("nečekané \"" + std::string(w.substr(0, 40)) + "\"");
         }
     }
-    if (!now) {
-        now = 0;
-        changedNow = true;
-    }
-    const bool lastHasChanges = changedNow;
-    closeTime();
-
-    const std::uint64_t first = changes.front().Time;
-    const std::uint64_t last = changes.back().Time;
-    // The period in time units: the user's rate, else the smallest step between two times.
-    double step = 0.0;
-    if (options.Rate) {
-        step = 1.0 / (*options.Rate * unitSeconds);
-        if (!std::isfinite(step) || step <= 0.0)
-            return fail("Vzorkovací frekvence " + std::to_string(*options.Rate) + " Hz nelze použít.");
+    if (words.TooLong())
+        return damaged("slovo delší než 64 MB");
+    if constexpr (P == Pass::Scan) {
+        timing.SawTime = sawTime;
+        timing.Last = now;
+        timing.LastHasChanges = !sawTime || changedNow;
     } else {
-        // The step that puts every change on a sample: the smallest step between changes when they lie
-        // on its grid, a finer one where they do not (sampling at the smallest would shift them).
-        std::uint64_t grid = 0;
-        for (std::size_t i = 1; i < changes.size(); ++i)
-            grid = std::gcd(grid, changes[i].Time - changes[i - 1].Time);
-        step = grid == 0 ? 1.0 : static_cast<double>(grid);
+        appendUpTo(count);
     }
-    // Samples up to the last time; one more when that time still changes a wire.
-    const double span = static_cast<double>(last - first) / step;
-    double count = std::floor(span + 1e-9);
-    if (lastHasChanges || count < 1.0)
-        count += 1.0;
-    if (count > static_cast<double>(kMaxBufferSize))
-        return fail(TooLongImportText(displayPath, count) + " Zvolte nižší vzorkovací frekvenci.");
+    return result;
+}
+
+std::optional<ImportedCapture> Read(VcdSource& source, const ImportOptions& options, std::string_view displayPath,
+                                    std::string* error)
+{
+    const auto fail = [&](std::string message) -> std::optional<ImportedCapture> {
+        if (error)
+            *error = std::move(message);
+        return std::nullopt;
+    };
+    const auto damaged = [&](std::string_view why) {
+        if (const int e = source.Error())
+            return fail(UnreadableImportText(displayPath, e));
+        return fail(DamagedImportText(displayPath, why));
+    };
+
+    Words words(source);
+    Definitions d;
+    std::vector<std::string> body;
+    std::size_t count = 0;
+    std::vector<std::uint32_t> scope{0};
+    std::unordered_map<std::string, std::uint32_t> codes;
+    for (bool definitions = false; !definitions;) {
+        const std::string_view w = words.Next();
+        if (w.empty())
+            return damaged(words.TooLong() ? "slovo delší než 64 MB" : "chybí $enddefinitions");
+        if (w.front() != '$')
+            return damaged("nečekané \"" + std::string(w.substr(0, 40)) + "\" v hlavičce");
+        const std::string directive(w);
+        if (!UntilEnd(words, body, count))
+            return damaged("chybí $end");
+        if (directive == "$enddefinitions") {
+            definitions = true;
+        } else if (directive == "$timescale") {
+            const auto seconds = ParseTimescale(body, count);
+            if (!seconds)
+                return damaged("neplatná $timescale");
+            d.UnitSeconds = *seconds;
+        } else if (directive == "$scope") {
+            d.Scopes.push_back({scope.back(), count >= 2 ? body[1] : std::string()});
+            scope.push_back(static_cast<std::uint32_t>(d.Scopes.size() - 1));
+        } else if (directive == "$upscope") {
+            if (scope.size() > 1)
+                scope.pop_back();
+        } else if (directive == "$var") {
+            if (const auto why = AddVariable(d, body, count, scope.back(), codes))
+                return damaged(*why);
+        }
+    }
+    codes = {};
+    body = {};
+    if (d.Lines.empty())
+        return fail("Soubor \"" + std::string(displayPath) + "\" neobsahuje žádný logický signál.");
+    std::vector<std::string> names = ShortestUniqueNames(d);
+    std::vector<std::string> fullNames;
+    if (!options.Channels.empty()) {
+        for (const Line& line : d.Lines)
+            fullNames.push_back(LineName(d, line, 0));
+    }
+    const auto chosen = ChooseImportChannels(names, options.Channels, displayPath, error, &fullNames);
+    if (!chosen)
+        return std::nullopt;
 
     ImportedCapture capture;
-    capture.SampleRate = options.Rate ? *options.Rate : 1.0 / (step * unitSeconds);
     for (const std::size_t c : *chosen)
         capture.Names.push_back(names[c]);
-    const auto samples = static_cast<std::size_t>(count);
-    capture.Samples.resize(samples);
-    std::size_t at = 0; // the change in effect
-    for (std::size_t k = 0; k < samples; ++k) {
-        const double t = static_cast<double>(first) + static_cast<double>(k) * step;
-        while (at + 1 < changes.size() && static_cast<double>(changes[at + 1].Time) <= t + 1e-6 * step)
-            ++at;
-        capture.Samples[k] = changes[at].State;
+    if (d.Skipped > 0)
+        capture.Notes.push_back("Vynecháno " + std::to_string(d.Skipped) +
+                                " proměnných, které nejsou logickými signály: " + d.SkippedNames +
+                                (d.Skipped > 10 ? ", ..." : "") + ".");
+    names = {};
+    fullNames = {};
+    const Watched watched(d, *chosen);
+
+    // The period in time units: the user's rate, else the grid every change lies on.
+    std::optional<double> userStep;
+    if (options.Rate) {
+        userStep = 1.0 / (*options.Rate * d.UnitSeconds);
+        if (!std::isfinite(*userStep) || *userStep <= 0.0)
+            return fail("Vzorkovací frekvence " + std::to_string(*options.Rate) + " Hz nelze použít.");
     }
+    const std::uint64_t limit = ImportSampleLimit(options);
+    const std::uint64_t definitionWords = words.Taken();
+
+    Timing timing;
+    const auto none = [](std::uint64_t) { return std::size_t{0}; };
+    const BodyResult scan = WalkBody<Pass::Scan>(words, watched, timing, limit, userStep, none, nullptr, 0);
+    if (scan.Damage)
+        return damaged(*scan.Damage);
+    if (scan.TooMany)
+        return fail(TooLongImportText(displayPath, *scan.TooMany, limit) + " Zvolte nižší vzorkovací frekvenci.");
+
+    const double step = userStep ? *userStep : timing.Grid == 0 ? 1.0 : static_cast<double>(timing.Grid);
+    // Samples up to the last time; one more when that time still changes a wire.
+    double samples = 0.0;
+    if (timing.SawTime) {
+        samples = userStep ? std::floor(static_cast<double>(timing.Last - timing.First) / step + 1e-9)
+                           : static_cast<double>(timing.Grid == 0 ? 0 : (timing.Last - timing.First) / timing.Grid);
+    }
+    if (timing.LastHasChanges || samples < 1.0)
+        samples += 1.0;
+    if (samples > static_cast<double>(limit))
+        return fail(TooLongImportText(displayPath, samples, limit) + " Zvolte nižší vzorkovací frekvenci.");
+    capture.SampleRate = options.Rate ? *options.Rate : 1.0 / (step * d.UnitSeconds);
+    capture.SampleCount = static_cast<std::uint64_t>(samples);
+    if (options.HeaderOnly)
+        return capture;
+
+    const auto n = static_cast<std::size_t>(samples);
+    capture.Samples.reserve(n + kBufferMargin);
+    if (!words.RewindPast(definitionWords))
+        return damaged("soubor se mezi čteními změnil");
+    Timing again;
+    const std::uint64_t first = timing.First;
+    const std::uint64_t grid = timing.Grid;
+    BodyResult fill;
+    if (userStep) {
+        // Sample k at first + k * step shows the changes up to that time (within a millionth of a step).
+        fill = WalkBody<Pass::Fill>(
+            words, watched, again, limit, userStep,
+            [&](std::uint64_t t) {
+                const double k = std::ceil(static_cast<double>(t - first) / step - 1e-6);
+                return static_cast<std::size_t>(std::clamp(k, 0.0, samples));
+            },
+            &capture.Samples, n);
+    } else {
+        fill = WalkBody<Pass::Fill>(
+            words, watched, again, limit, userStep,
+            [&](std::uint64_t t) {
+                return grid == 0 ? std::size_t{0} : static_cast<std::size_t>(std::min<std::uint64_t>((t - first) / grid, n));
+            },
+            &capture.Samples, n);
+    }
+    if (fill.Damage)
+        return damaged(*fill.Damage);
     return capture;
+}
+
+} // namespace
+
+std::optional<ImportedCapture> ReadVcd(std::string_view text, const ImportOptions& options,
+                                       std::string_view displayPath, std::string* error)
+{
+    TextSource source(text);
+    return Read(source, options, displayPath, error);
+}
+
+std::optional<ImportedCapture> ReadVcdFile(const std::filesystem::path& path, const ImportOptions& options,
+                                           std::string_view displayPath, std::string* error)
+{
+    FileSource source(path);
+    if (!source.Open()) {
+        if (error)
+            *error = UnreadableImportText(displayPath, source.Error());
+        return std::nullopt;
+    }
+    return Read(source, options, displayPath, error);
 }
 
 } // namespace pravex
