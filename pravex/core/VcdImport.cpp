@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <unordered_map>
@@ -99,39 +100,40 @@ constexpr std::array<bool, 256> kBlank = [] {
 class Words
 {
 public:
-    explicit Words(VcdSource& source) : m_source(source), m_buffer(kBlock) {}
+    explicit Words(VcdSource& source) : m_source(source), m_buffer(kBlock + 1) { Reset(); }
 
-    std::string_view Next()
+    [[gnu::always_inline]] std::string_view Next()
     {
         for (;;) {
-            while (m_pos < m_end && kBlank[static_cast<unsigned char>(m_buffer[m_pos])])
-                ++m_pos;
-            if (m_pos == m_end) {
+            const char* p = m_at;
+            while (p < m_end && kBlank[static_cast<unsigned char>(*p)])
+                ++p;
+            if (p == m_end) [[unlikely]] {
+                m_at = p;
                 if (m_eof)
                     return {};
                 Fill();
                 continue;
             }
-            std::size_t at = m_pos;
-            while (at < m_end && !kBlank[static_cast<unsigned char>(m_buffer[at])])
-                ++at;
-            if (at == m_end && !m_eof) {
+            // The byte after the block is always a blank, so this scan needs no bound.
+            const char* q = p + 1;
+            while (!kBlank[static_cast<unsigned char>(*q)])
+                ++q;
+            if (q == m_end && !m_eof) [[unlikely]] {
+                m_at = p;
                 Fill(); // the word runs on into the next block
                 continue;
             }
-            const std::string_view word(m_buffer.data() + m_pos, at - m_pos);
-            m_pos = at;
+            m_at = q;
             ++m_taken;
-            return word;
+            return {p, static_cast<std::size_t>(q - p)};
         }
     }
 
     /// Back to the start, then past the first `words` words (the definitions, read once already).
     bool RewindPast(std::uint64_t words)
     {
-        m_pos = m_end = 0;
-        m_eof = false;
-        m_taken = 0;
+        Reset();
         if (!m_source.Rewind())
             return false;
         while (m_taken < words) {
@@ -151,36 +153,69 @@ private:
     /// A word longer than this (a vector of millions of bits) is not read.
     static constexpr std::size_t kLongestWord = std::size_t{64} << 20;
 
-    void Fill()
+    void Reset()
     {
-        const std::size_t keep = m_end - m_pos;
-        if (m_pos > 0)
-            std::memmove(m_buffer.data(), m_buffer.data() + m_pos, keep);
-        m_pos = 0;
-        m_end = keep;
-        if (m_end == m_buffer.size()) {
-            if (m_buffer.size() >= kLongestWord) {
+        m_at = m_end = m_buffer.data();
+        *m_end = '\n';
+        m_eof = false;
+        m_taken = 0;
+    }
+
+    [[gnu::noinline]] void Fill()
+    {
+        std::size_t keep = static_cast<std::size_t>(m_end - m_at);
+        if (m_at != m_buffer.data())
+            std::memmove(m_buffer.data(), m_at, keep);
+        const std::size_t room = m_buffer.size() - 1;
+        if (keep == room) {
+            if (room >= kLongestWord) {
                 m_tooLong = true;
                 m_eof = true;
-                m_end = 0;
-                return;
+                keep = 0;
+            } else {
+                m_buffer.resize(room * 2 + 1);
             }
-            m_buffer.resize(m_buffer.size() * 2);
         }
-        const std::size_t got = m_source.Read(m_buffer.data() + m_end, m_buffer.size() - m_end);
-        if (got == 0)
-            m_eof = true;
-        m_end += got;
+        char* const base = m_buffer.data();
+        std::size_t got = 0;
+        if (!m_eof) {
+            got = m_source.Read(base + keep, m_buffer.size() - 1 - keep);
+            if (got == 0)
+                m_eof = true;
+        }
+        m_at = base;
+        m_end = base + keep + got;
+        *m_end = '\n';
     }
 
     VcdSource& m_source;
     std::vector<char> m_buffer;
-    std::size_t m_pos = 0;
-    std::size_t m_end = 0;
+    const char* m_at = nullptr;
+    char* m_end = nullptr;
     bool m_eof = false;
     bool m_tooLong = false;
     std::uint64_t m_taken = 0;
 };
+
+/// A decimal time; nullopt for anything else or beyond 64 bits.
+inline std::optional<std::uint64_t> ParseTime(std::string_view digits)
+{
+    if (digits.empty() || digits.size() > 19) {
+        std::uint64_t value = 0;
+        const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (digits.empty() || ec != std::errc{} || ptr != digits.data() + digits.size())
+            return std::nullopt;
+        return value;
+    }
+    std::uint64_t value = 0;
+    for (const char c : digits) {
+        const auto d = static_cast<unsigned>(c - '0');
+        if (d > 9)
+            return std::nullopt;
+        value = value * 10 + d;
+    }
+    return value;
+}
 
 /// The words up to "$end" (not included) as copies (a block's words do not outlive the next);
 /// false when the text ends first.
@@ -417,9 +452,12 @@ public:
         }
     }
 
+    /// True when a line taken belongs to the wire `code`.
+    [[gnu::always_inline]] bool Has(std::string_view code) const { return Find(code) != nullptr; }
+
     /// Applies a value ("1", "b1010" without its "b") of the wire `code` to the sample; false when
     /// no line taken belongs to that wire.
-    bool Apply(std::string_view code, std::string_view value, std::uint8_t& sample) const
+    [[gnu::always_inline]] bool Apply(std::string_view code, std::string_view value, std::uint8_t& sample) const
     {
         const Code* c = Find(code);
         if (!c)
@@ -439,7 +477,7 @@ private:
         std::vector<Bit> Bits;
     };
 
-    const Code* Find(std::string_view code) const
+    [[gnu::always_inline]] const Code* Find(std::string_view code) const
     {
         if (code.size() == 1) {
             const std::int16_t i = m_single[static_cast<unsigned char>(code[0])];
@@ -478,12 +516,11 @@ struct BodyResult
 };
 
 /// Walks the changes after $enddefinitions. The scan collects the timing (and stops as soon as the
-/// samples exceed `limit`); the fill appends the samples. `sampleOf` maps a time to the first sample
-/// at or after it (used by the fill only).
-template <Pass P, class SampleOf>
+/// samples exceed `limit`); the fill writes the `count` samples into `out`. `step` is the user's
+/// sampling period in time units, if any; without it samples lie on the grid the scan found.
+template <Pass P>
 BodyResult WalkBody(Words& words, const Watched& watched, Timing& timing, std::uint64_t limit,
-                    std::optional<double> step, SampleOf sampleOf, std::vector<std::uint8_t>* samples,
-                    std::size_t count)
+                    std::optional<double> step, std::uint8_t* out, std::size_t count)
 {
     BodyResult result;
     const auto damaged = [&](std::string why) {
@@ -495,40 +532,87 @@ BodyResult WalkBody(Words& words, const Watched& watched, Timing& timing, std::u
     std::uint64_t now = 0;
     bool changedNow = false;
     std::string value;
-    const auto appendUpTo = [&](std::size_t target) {
+    // The scan: the grid is the gcd of the distances between times; a distance already known to lie
+    // on it (most dumps repeat a few) costs a comparison, not a division.
+    std::array<std::uint64_t, 4> onGrid{};
+    std::size_t nextCache = 0;
+    // Beyond this distance from the first time the samples exceed the limit.
+    std::uint64_t tooFar = std::numeric_limits<std::uint64_t>::max();
+    const auto setTooFar = [&] {
+        if (step) {
+            const double far = std::ceil(static_cast<double>(limit) * *step);
+            tooFar = far >= 1.8e19 ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(far);
+        } else if (timing.Grid != 0) {
+            tooFar = limit > std::numeric_limits<std::uint64_t>::max() / timing.Grid
+                         ? std::numeric_limits<std::uint64_t>::max()
+                         : limit * timing.Grid;
+        }
+    };
+    // The fill: samples written so far, and the last distance with its count of grid steps.
+    std::size_t filled = 0;
+    std::uint64_t lastDistance = 0;
+    std::size_t lastSteps = 0;
+    std::size_t nowSample = 0;
+    const auto fillUpTo = [&](std::size_t target) {
         target = std::min(target, count);
-        if (samples->size() < target)
-            samples->insert(samples->end(), target - samples->size(), state);
+        if (target <= filled)
+            return;
+        // Most times are one step apart: one store, not a call.
+        if (target - filled == 1)
+            out[filled] = state;
+        else
+            std::memset(out + filled, state, target - filled);
+        filled = target;
     };
     for (std::string_view w = words.Next(); !w.empty(); w = words.Next()) {
         switch (w.front()) {
         case '#': {
-            std::uint64_t time = 0;
-            const auto [ptr, ec] = std::from_chars(w.data() + 1, w.data() + w.size(), time);
-            if (ec != std::errc{} || ptr != w.data() + w.size())
+            const auto parsed = ParseTime(w.substr(1));
+            if (!parsed)
                 return damaged("neplatný čas \"" + std::string(w.substr(0, 40)) + "\"");
-            if (sawTime && time < now)
-                return damaged("čas jde zpět");
-            if (sawTime && time == now)
+            const std::uint64_t time = *parsed;
+            if (sawTime && time <= now) {
+                if (time < now)
+                    return damaged("čas jde zpět");
                 break;
+            }
             if constexpr (P == Pass::Scan) {
                 if (!sawTime) {
                     timing.First = time;
+                    setTooFar();
                 } else if (!step) {
-                    timing.Grid = std::gcd(timing.Grid, time - timing.First);
+                    const std::uint64_t d = time - now;
+                    if (std::find(onGrid.begin(), onGrid.end(), d) == onGrid.end()) {
+                        if (timing.Grid == 0 || d % timing.Grid != 0) {
+                            timing.Grid = std::gcd(timing.Grid, d);
+                            onGrid = {};
+                            setTooFar();
+                        }
+                        onGrid[nextCache++ % onGrid.size()] = d;
+                    }
                 }
                 // The samples only grow as the file goes on: refuse as soon as they are too many.
-                const double reached = step ? static_cast<double>(time - timing.First) / *step + 1.0
-                                       : timing.Grid == 0
-                                           ? 1.0
-                                           : static_cast<double>((time - timing.First) / timing.Grid) + 1.0;
-                if (reached > static_cast<double>(limit)) {
-                    result.TooMany = reached;
+                if (time - timing.First >= tooFar) {
+                    result.TooMany =
+                        step ? std::floor(static_cast<double>(time - timing.First) / *step + 1e-9) + 1.0
+                             : static_cast<double>((time - timing.First) / timing.Grid) + 1.0;
                     return result;
                 }
-            } else {
-                if (sawTime)
-                    appendUpTo(sampleOf(time));
+            } else if (sawTime) {
+                if (step) {
+                    // Sample k at first + k * step shows the changes up to that time (within a
+                    // millionth of a step).
+                    const double k = std::ceil(static_cast<double>(time - timing.First) / *step - 1e-6);
+                    fillUpTo(static_cast<std::size_t>(std::clamp(k, 0.0, static_cast<double>(count))));
+                } else if (timing.Grid != 0) {
+                    const std::uint64_t d = time - now;
+                    if (d != lastDistance) {
+                        lastDistance = d;
+                        lastSteps = static_cast<std::size_t>(std::min<std::uint64_t>(d / timing.Grid, count));
+                    }
+                    nowSample = std::min(nowSample + lastSteps, count);
+                    fillUpTo(nowSample);
+                }
             }
             sawTime = true;
             now = time;
@@ -543,19 +627,33 @@ BodyResult WalkBody(Words& words, const Watched& watched, Timing& timing, std::u
         case 'Z':
             if (w.size() < 2)
                 return damaged("změna bez signálu");
-            changedNow |= watched.Apply(w.substr(1), w.substr(0, 1), state);
+            // The scan only asks whether the last time changes a line taken.
+            if constexpr (P == Pass::Scan) {
+                if (!changedNow)
+                    changedNow = watched.Has(w.substr(1));
+            } else {
+                watched.Apply(w.substr(1), w.substr(0, 1), state);
+            }
             break;
         case 'b':
         case 'B':
         case 'r':
         case 'R': {
-            value.assign(w.substr(1));
+            const bool vector = w.front() == 'b' || w.front() == 'B';
+            if constexpr (P == Pass::Fill) {
+                if (vector)
+                    value.assign(w.substr(1));
+            }
             const std::string_view code = words.Next();
             if (code.empty())
                 return damaged("změna bez signálu");
             // Reals belong to no line; a vector's bits may.
-            if (w.front() == 'b' || w.front() == 'B')
-                changedNow |= watched.Apply(code, value, state);
+            if constexpr (P == Pass::Scan) {
+                if (vector && !changedNow)
+                    changedNow = watched.Has(code);
+            } else if (vector) {
+                watched.Apply(code, value, state);
+            }
             break;
         }
         case '$':
@@ -583,7 +681,7 @@ BodyResult WalkBody(Words& words, const Watched& watched, Timing& timing, std::u
         timing.Last = now;
         timing.LastHasChanges = !sawTime || changedNow;
     } else {
-        appendUpTo(count);
+        fillUpTo(count);
     }
     return result;
 }
@@ -671,8 +769,7 @@ std::optional<ImportedCapture> Read(VcdSource& source, const ImportOptions& opti
     const std::uint64_t definitionWords = words.Taken();
 
     Timing timing;
-    const auto none = [](std::uint64_t) { return std::size_t{0}; };
-    const BodyResult scan = WalkBody<Pass::Scan>(words, watched, timing, limit, userStep, none, nullptr, 0);
+    const BodyResult scan = WalkBody<Pass::Scan>(words, watched, timing, limit, userStep, nullptr, 0);
     if (scan.Damage)
         return damaged(*scan.Damage);
     if (scan.TooMany)
@@ -696,29 +793,10 @@ std::optional<ImportedCapture> Read(VcdSource& source, const ImportOptions& opti
 
     const auto n = static_cast<std::size_t>(samples);
     capture.Samples.reserve(n + kBufferMargin);
+    capture.Samples.resize(n);
     if (!words.RewindPast(definitionWords))
         return damaged("soubor se mezi čteními změnil");
-    Timing again;
-    const std::uint64_t first = timing.First;
-    const std::uint64_t grid = timing.Grid;
-    BodyResult fill;
-    if (userStep) {
-        // Sample k at first + k * step shows the changes up to that time (within a millionth of a step).
-        fill = WalkBody<Pass::Fill>(
-            words, watched, again, limit, userStep,
-            [&](std::uint64_t t) {
-                const double k = std::ceil(static_cast<double>(t - first) / step - 1e-6);
-                return static_cast<std::size_t>(std::clamp(k, 0.0, samples));
-            },
-            &capture.Samples, n);
-    } else {
-        fill = WalkBody<Pass::Fill>(
-            words, watched, again, limit, userStep,
-            [&](std::uint64_t t) {
-                return grid == 0 ? std::size_t{0} : static_cast<std::size_t>(std::min<std::uint64_t>((t - first) / grid, n));
-            },
-            &capture.Samples, n);
-    }
+    const BodyResult fill = WalkBody<Pass::Fill>(words, watched, timing, limit, userStep, capture.Samples.data(), n);
     if (fill.Damage)
         return damaged(*fill.Damage);
     return capture;
