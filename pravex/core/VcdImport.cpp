@@ -89,9 +89,10 @@ private:
     int m_error = 0;
 };
 
+/// Blanks between words: every byte below 0x21 (words are printable ASCII).
 constexpr std::array<bool, 256> kBlank = [] {
     std::array<bool, 256> blank{};
-    for (const unsigned char c : {' ', '\t', '\n', '\r', '\f', '\v'})
+    for (unsigned c = 0; c <= 0x20; ++c)
         blank[c] = true;
     return blank;
 }();
@@ -100,7 +101,7 @@ constexpr std::array<bool, 256> kBlank = [] {
 class Words
 {
 public:
-    explicit Words(VcdSource& source) : m_source(source), m_buffer(kBlock + 1) { Reset(); }
+    explicit Words(VcdSource& source) : m_source(source), m_buffer(kBlock + kTail) { Reset(); }
 
     [[gnu::always_inline]] std::string_view Next()
     {
@@ -115,10 +116,7 @@ public:
                 Fill();
                 continue;
             }
-            // The byte after the block is always a blank, so this scan needs no bound.
-            const char* q = p + 1;
-            while (!kBlank[static_cast<unsigned char>(*q)])
-                ++q;
+            const char* q = WordEnd(p);
             if (q == m_end && !m_eof) [[unlikely]] {
                 m_at = p;
                 Fill(); // the word runs on into the next block
@@ -150,6 +148,24 @@ public:
 
 private:
     static constexpr std::size_t kBlock = std::size_t{1} << 20;
+    /// Bytes after the block's end: a blank, then room for the last 8-byte look.
+    static constexpr std::size_t kTail = 16;
+
+    /// The first blank at or after p, 8 bytes a step: a byte below 0x21 is a blank (VCD words are
+    /// printable). The lowest byte the test marks is exact, as a borrow only runs upwards. The
+    /// blank after the block's end bounds the search.
+    [[gnu::always_inline]] static const char* WordEnd(const char* p)
+    {
+        constexpr std::uint64_t ones = 0x0101010101010101ULL;
+        for (;;) {
+            std::uint64_t x;
+            std::memcpy(&x, p, 8);
+            const std::uint64_t blank = (x - ones * 0x21) & ~x & (ones * 0x80);
+            if (blank != 0)
+                return p + (__builtin_ctzll(blank) >> 3);
+            p += 8;
+        }
+    }
     /// A word longer than this (a vector of millions of bits) is not read.
     static constexpr std::size_t kLongestWord = std::size_t{64} << 20;
 
@@ -166,20 +182,20 @@ private:
         std::size_t keep = static_cast<std::size_t>(m_end - m_at);
         if (m_at != m_buffer.data())
             std::memmove(m_buffer.data(), m_at, keep);
-        const std::size_t room = m_buffer.size() - 1;
+        const std::size_t room = m_buffer.size() - kTail;
         if (keep == room) {
             if (room >= kLongestWord) {
                 m_tooLong = true;
                 m_eof = true;
                 keep = 0;
             } else {
-                m_buffer.resize(room * 2 + 1);
+                m_buffer.resize(room * 2 + kTail);
             }
         }
         char* const base = m_buffer.data();
         std::size_t got = 0;
         if (!m_eof) {
-            got = m_source.Read(base + keep, m_buffer.size() - 1 - keep);
+            got = m_source.Read(base + keep, m_buffer.size() - kTail - keep);
             if (got == 0)
                 m_eof = true;
         }
@@ -511,16 +527,31 @@ enum class Pass { Scan, Fill };
 struct BodyResult
 {
     std::optional<std::string> Damage;
-    /// Set when the scan finds more samples than may be taken: the count reached so far.
+    /// Set when the samples exceed the limit: the count reached so far.
     std::optional<double> TooMany;
+    /// The lines after the last change.
+    std::uint8_t State = 0;
 };
 
-/// Walks the changes after $enddefinitions. The scan collects the timing (and stops as soon as the
-/// samples exceed `limit`); the fill writes the `count` samples into `out`. `step` is the user's
-/// sampling period in time units, if any; without it samples lie on the grid the scan found.
+/// Every sample made `factor` samples, in place: the grid became finer.
+void Refine(std::vector<std::uint8_t>& samples, std::uint64_t factor)
+{
+    const std::size_t n = samples.size();
+    const auto f = static_cast<std::size_t>(factor);
+    samples.resize(n * f);
+    // From the end: sample k goes to [k * f, (k + 1) * f), never below k.
+    for (std::size_t k = n; k-- > 0;)
+        std::memset(samples.data() + k * f, samples[k], f);
+}
+
+/// Walks the changes after $enddefinitions and learns the timing: the first and last times and the
+/// grid (the gcd of the distances between times, unless `step`, the user's sampling period in time
+/// units, is given). The scan only counts; the fill also appends the samples to `out`, making those
+/// already there finer when the grid shrinks, so one pass does when `out` may grow in place. Both
+/// stop as soon as the samples exceed `limit`.
 template <Pass P>
 BodyResult WalkBody(Words& words, const Watched& watched, Timing& timing, std::uint64_t limit,
-                    std::optional<double> step, std::uint8_t* out, std::size_t count)
+                    std::optional<double> step, std::vector<std::uint8_t>* out)
 {
     BodyResult result;
     const auto damaged = [&](std::string why) {
@@ -532,37 +563,27 @@ BodyResult WalkBody(Words& words, const Watched& watched, Timing& timing, std::u
     std::uint64_t now = 0;
     bool changedNow = false;
     std::string value;
-    // The scan: the grid is the gcd of the distances between times; a distance already known to lie
-    // on it (most dumps repeat a few) costs a comparison, not a division.
+    // A distance already known to lie on the grid (most dumps repeat a few) costs a comparison, not
+    // a division; the grid only shrinks, so what lay on it still does.
     std::array<std::uint64_t, 4> onGrid{};
     std::size_t nextCache = 0;
-    // Beyond this distance from the first time the samples exceed the limit.
-    std::uint64_t tooFar = std::numeric_limits<std::uint64_t>::max();
-    const auto setTooFar = [&] {
-        if (step) {
-            const double far = std::ceil(static_cast<double>(limit) * *step);
-            tooFar = far >= 1.8e19 ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(far);
-        } else if (timing.Grid != 0) {
-            tooFar = limit > std::numeric_limits<std::uint64_t>::max() / timing.Grid
-                         ? std::numeric_limits<std::uint64_t>::max()
-                         : limit * timing.Grid;
+    // Grid steps from the first time to now, and the last distance with its steps.
+    std::uint64_t nowSample = 0;
+    std::uint64_t lastDistance = 0;
+    std::uint64_t lastSteps = 0;
+    const auto fillUpTo = [&](std::uint64_t target) {
+        if constexpr (P == Pass::Fill) {
+            const std::size_t size = out->size();
+            // Most times are one step apart: one store, not a call.
+            if (target == size + 1)
+                out->push_back(state);
+            else if (target > size)
+                out->insert(out->end(), static_cast<std::size_t>(target - size), state);
         }
     };
-    // The fill: samples written so far, and the last distance with its count of grid steps.
-    std::size_t filled = 0;
-    std::uint64_t lastDistance = 0;
-    std::size_t lastSteps = 0;
-    std::size_t nowSample = 0;
-    const auto fillUpTo = [&](std::size_t target) {
-        target = std::min(target, count);
-        if (target <= filled)
-            return;
-        // Most times are one step apart: one store, not a call.
-        if (target - filled == 1)
-            out[filled] = state;
-        else
-            std::memset(out + filled, state, target - filled);
-        filled = target;
+    const auto tooMany = [&](double reached) {
+        result.TooMany = reached;
+        return result;
     };
     for (std::string_view w = words.Next(); !w.empty(); w = words.Next()) {
         switch (w.front()) {
@@ -576,43 +597,41 @@ BodyResult WalkBody(Words& words, const Watched& watched, Timing& timing, std::u
                     return damaged("čas jde zpět");
                 break;
             }
-            if constexpr (P == Pass::Scan) {
-                if (!sawTime) {
-                    timing.First = time;
-                    setTooFar();
-                } else if (!step) {
-                    const std::uint64_t d = time - now;
+            if (!sawTime) {
+                timing.First = time;
+            } else if (step) {
+                // Sample k at first + k * step shows the changes up to that time (within a millionth
+                // of a step); the samples only grow as the file goes on.
+                const double k = std::ceil(static_cast<double>(time - timing.First) / *step - 1e-6);
+                if (k >= static_cast<double>(limit))
+                    return tooMany(k + 1.0);
+                fillUpTo(static_cast<std::uint64_t>(std::max(k, 0.0)));
+            } else {
+                const std::uint64_t d = time - now;
+                if (d != lastDistance) {
                     if (std::find(onGrid.begin(), onGrid.end(), d) == onGrid.end()) {
                         if (timing.Grid == 0 || d % timing.Grid != 0) {
-                            timing.Grid = std::gcd(timing.Grid, d);
-                            onGrid = {};
-                            setTooFar();
+                            const std::uint64_t finer = std::gcd(timing.Grid, d);
+                            if (timing.Grid != 0) {
+                                const std::uint64_t factor = timing.Grid / finer;
+                                if (nowSample >= limit / factor)
+                                    return tooMany(static_cast<double>(nowSample) * static_cast<double>(factor) +
+                                                   static_cast<double>(d / finer) + 1.0);
+                                nowSample *= factor;
+                                if constexpr (P == Pass::Fill)
+                                    Refine(*out, factor);
+                            }
+                            timing.Grid = finer;
                         }
                         onGrid[nextCache++ % onGrid.size()] = d;
                     }
+                    lastDistance = d;
+                    lastSteps = d / timing.Grid;
                 }
-                // The samples only grow as the file goes on: refuse as soon as they are too many.
-                if (time - timing.First >= tooFar) {
-                    result.TooMany =
-                        step ? std::floor(static_cast<double>(time - timing.First) / *step + 1e-9) + 1.0
-                             : static_cast<double>((time - timing.First) / timing.Grid) + 1.0;
-                    return result;
-                }
-            } else if (sawTime) {
-                if (step) {
-                    // Sample k at first + k * step shows the changes up to that time (within a
-                    // millionth of a step).
-                    const double k = std::ceil(static_cast<double>(time - timing.First) / *step - 1e-6);
-                    fillUpTo(static_cast<std::size_t>(std::clamp(k, 0.0, static_cast<double>(count))));
-                } else if (timing.Grid != 0) {
-                    const std::uint64_t d = time - now;
-                    if (d != lastDistance) {
-                        lastDistance = d;
-                        lastSteps = static_cast<std::size_t>(std::min<std::uint64_t>(d / timing.Grid, count));
-                    }
-                    nowSample = std::min(nowSample + lastSteps, count);
-                    fillUpTo(nowSample);
-                }
+                if (lastSteps >= limit - nowSample)
+                    return tooMany(static_cast<double>(nowSample) + static_cast<double>(lastSteps) + 1.0);
+                nowSample += lastSteps;
+                fillUpTo(nowSample);
             }
             sawTime = true;
             now = time;
@@ -632,7 +651,7 @@ BodyResult WalkBody(Words& words, const Watched& watched, Timing& timing, std::u
                 if (!changedNow)
                     changedNow = watched.Has(w.substr(1));
             } else {
-                watched.Apply(w.substr(1), w.substr(0, 1), state);
+                changedNow |= watched.Apply(w.substr(1), w.substr(0, 1), state);
             }
             break;
         case 'b':
@@ -652,7 +671,7 @@ BodyResult WalkBody(Words& words, const Watched& watched, Timing& timing, std::u
                 if (vector && !changedNow)
                     changedNow = watched.Has(code);
             } else if (vector) {
-                watched.Apply(code, value, state);
+                changedNow |= watched.Apply(code, value, state);
             }
             break;
         }
@@ -676,13 +695,10 @@ BodyResult WalkBody(Words& words, const Watched& watched, Timing& timing, std::u
     }
     if (words.TooLong())
         return damaged("slovo delší než 64 MB");
-    if constexpr (P == Pass::Scan) {
-        timing.SawTime = sawTime;
-        timing.Last = now;
-        timing.LastHasChanges = !sawTime || changedNow;
-    } else {
-        fillUpTo(count);
-    }
+    timing.SawTime = sawTime;
+    timing.Last = now;
+    timing.LastHasChanges = !sawTime || changedNow;
+    result.State = state;
     return result;
 }
 
@@ -768,37 +784,67 @@ std::optional<ImportedCapture> Read(VcdSource& source, const ImportOptions& opti
     const std::uint64_t limit = ImportSampleLimit(options);
     const std::uint64_t definitionWords = words.Taken();
 
-    Timing timing;
-    const BodyResult scan = WalkBody<Pass::Scan>(words, watched, timing, limit, userStep, nullptr, 0);
-    if (scan.Damage)
-        return damaged(*scan.Damage);
-    if (scan.TooMany)
-        return fail(TooLongImportText(displayPath, *scan.TooMany, limit) + " Zvolte nižší vzorkovací frekvenci.");
-
-    const double step = userStep ? *userStep : timing.Grid == 0 ? 1.0 : static_cast<double>(timing.Grid);
     // Samples up to the last time; one more when that time still changes a wire.
-    double samples = 0.0;
-    if (timing.SawTime) {
-        samples = userStep ? std::floor(static_cast<double>(timing.Last - timing.First) / step + 1e-9)
-                           : static_cast<double>(timing.Grid == 0 ? 0 : (timing.Last - timing.First) / timing.Grid);
-    }
-    if (timing.LastHasChanges || samples < 1.0)
-        samples += 1.0;
-    if (samples > static_cast<double>(limit))
+    const auto countOf = [&](const Timing& t) {
+        double samples = 0.0;
+        if (t.SawTime) {
+            samples = userStep ? std::floor(static_cast<double>(t.Last - t.First) / *userStep + 1e-9)
+                               : static_cast<double>(t.Grid == 0 ? 0 : (t.Last - t.First) / t.Grid);
+        }
+        if (t.LastHasChanges || samples < 1.0)
+            samples += 1.0;
+        return samples;
+    };
+    const auto tooLong = [&](double samples) {
         return fail(TooLongImportText(displayPath, samples, limit) + " Zvolte nižší vzorkovací frekvenci.");
-    capture.SampleRate = options.Rate ? *options.Rate : 1.0 / (step * d.UnitSeconds);
-    capture.SampleCount = static_cast<std::uint64_t>(samples);
-    if (options.HeaderOnly)
-        return capture;
+    };
+    const auto describe = [&](const Timing& t) {
+        const double step = userStep ? *userStep : t.Grid == 0 ? 1.0 : static_cast<double>(t.Grid);
+        capture.SampleRate = options.Rate ? *options.Rate : 1.0 / (step * d.UnitSeconds);
+        capture.SampleCount = static_cast<std::uint64_t>(countOf(t));
+    };
 
-    const auto n = static_cast<std::size_t>(samples);
-    capture.Samples.reserve(n + kBufferMargin);
-    capture.Samples.resize(n);
-    if (!words.RewindPast(definitionWords))
-        return damaged("soubor se mezi čteními změnil");
-    const BodyResult fill = WalkBody<Pass::Fill>(words, watched, timing, limit, userStep, capture.Samples.data(), n);
+    // One pass where the block may grow in place: its whole size is only reserved, and pages are
+    // taken as samples are written. Where even the reservation is refused, a first pass counts.
+    bool reserved = false;
+    if (!options.HeaderOnly) {
+        try {
+            capture.Samples.reserve(static_cast<std::size_t>(limit) + kBufferMargin);
+            reserved = true;
+        } catch (const std::bad_alloc&) {
+        } catch (const std::length_error&) {
+        }
+    }
+    Timing timing;
+    if (!reserved) {
+        const BodyResult scan = WalkBody<Pass::Scan>(words, watched, timing, limit, userStep, nullptr);
+        if (scan.Damage)
+            return damaged(*scan.Damage);
+        if (scan.TooMany)
+            return tooLong(*scan.TooMany);
+        if (countOf(timing) > static_cast<double>(limit))
+            return tooLong(countOf(timing));
+        describe(timing);
+        if (options.HeaderOnly)
+            return capture;
+        capture.Samples.reserve(static_cast<std::size_t>(capture.SampleCount) + kBufferMargin);
+        if (!words.RewindPast(definitionWords))
+            return damaged("soubor se mezi čteními změnil");
+        timing = {};
+    }
+    const BodyResult fill = WalkBody<Pass::Fill>(words, watched, timing, limit, userStep, &capture.Samples);
     if (fill.Damage)
         return damaged(*fill.Damage);
+    if (fill.TooMany)
+        return tooLong(*fill.TooMany);
+    if (countOf(timing) > static_cast<double>(limit))
+        return tooLong(countOf(timing));
+    describe(timing);
+    // The samples from the last time on; a chosen rate may have made one too many at the end.
+    const auto n = static_cast<std::size_t>(capture.SampleCount);
+    if (capture.Samples.size() < n)
+        capture.Samples.insert(capture.Samples.end(), n - capture.Samples.size(), fill.State);
+    capture.Samples.resize(n);
     return capture;
 }
 
