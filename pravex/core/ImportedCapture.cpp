@@ -170,7 +170,8 @@ std::optional<ImportedCapture> ImportCapture(const std::filesystem::path& path, 
 
 void TakeImportedHeader(Analyzer& analyzer, const ImportedCapture& capture)
 {
-    analyzer.Settings.BufferSize = static_cast<std::int32_t>(std::min<std::uint64_t>(capture.SampleCount, kMaxImportSamples));
+    analyzer.Settings.BufferSize =
+        static_cast<std::int32_t>(std::min<std::uint64_t>(capture.SampleCount, kMaxImportSamples));
     auto& state = analyzer.State;
     state.RingStart = 1;
     state.SampleRate = capture.SampleRate;

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -269,8 +269,7 @@ std::optional<ImportedCapture> ReadSession(zip_t* archive, const ImportOptions& 
     for (const zip_int64_t index : chunks) {
         zip_stat_t stat;
         zip_stat_init(&stat);
-        if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
-            !(stat.valid & ZIP_STAT_SIZE))
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
             return damaged("nelze číst obsah archivu");
         sizes.push_back(stat.size);
         total += std::min<std::uint64_t>(stat.size, std::uint64_t{1} << 56);
@@ -366,8 +365,8 @@ std::optional<ImportedCapture> ReadSigrokSessionFile(const std::filesystem::path
         if (error) {
             if (code == ZIP_ER_OPEN || code == ZIP_ER_READ || code == ZIP_ER_MEMORY) {
                 const int err = errno != 0 ? errno : EIO;
-                *error = code == ZIP_ER_MEMORY ? "Málo paměti pro alokaci bufferu!"
-                                               : UnreadableImportText(displayPath, err);
+                *error =
+                    code == ZIP_ER_MEMORY ? "Málo paměti pro alokaci bufferu!" : UnreadableImportText(displayPath, err);
             } else {
                 *error = DamagedImportText(displayPath, "není to archiv zip sezení");
             }

@@ -300,6 +300,55 @@ struct Definitions
     std::string SkippedNames;
 };
 
+/// The identifier codes seen, for finding a wire's second name: open addressing over the codes'
+/// hashes, so a million wires cost a million probes of one flat table.
+class CodeIndex
+{
+public:
+    /// The index of `code` in `codes` when it is there; else adds it (as codes.size()) and gives nullopt.
+    std::optional<std::uint32_t> FindOrAdd(std::vector<std::string>& codes, const std::string& code)
+    {
+        if ((codes.size() + 1) * 2 > m_slots.size())
+            Grow(codes);
+        const std::uint64_t h = std::hash<std::string>{}(code);
+        for (std::size_t i = h & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
+            Slot& slot = m_slots[i];
+            if (slot.Index == kEmpty) {
+                slot = {h, static_cast<std::uint32_t>(codes.size())};
+                codes.push_back(code);
+                return std::nullopt;
+            }
+            if (slot.Hash == h && codes[slot.Index] == code)
+                return slot.Index;
+        }
+    }
+
+private:
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+    struct Slot
+    {
+        std::uint64_t Hash = 0;
+        std::uint32_t Index = kEmpty;
+    };
+
+    void Grow(const std::vector<std::string>& codes)
+    {
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
+        for (const Slot& slot : old) {
+            if (slot.Index == kEmpty)
+                continue;
+            std::size_t i = slot.Hash & (m_slots.size() - 1);
+            while (m_slots[i].Index != kEmpty)
+                i = (i + 1) & (m_slots.size() - 1);
+            m_slots[i] = slot;
+        }
+        (void)codes;
+    }
+
+    std::vector<Slot> m_slots;
+};
+
 /// "[7:0]" as (7, 0), "[3]" as (3, 3).
 std::optional<std::pair<std::int64_t, std::int64_t>> ParseRange(std::string_view text)
 {
@@ -323,7 +372,7 @@ std::optional<std::pair<std::int64_t, std::int64_t>> ParseRange(std::string_view
 
 /// Adds the lines of one "$var type size code reference [range]"; a message when it is malformed.
 std::optional<std::string> AddVariable(Definitions& d, const std::vector<std::string>& body, std::size_t count,
-                                       std::uint32_t scope, std::unordered_map<std::string, std::uint32_t>& codes)
+                                       std::uint32_t scope, CodeIndex& codes)
 {
     if (count < 4)
         return std::string("neúplná $var");
@@ -351,11 +400,9 @@ std::optional<std::string> AddVariable(Definitions& d, const std::vector<std::st
     if (size > (std::uint64_t{1} << 20))
         return "vektor " + reference + " je příliš široký";
     // Another name of a wire already taken adds nothing.
-    const auto [it, added] = codes.try_emplace(body[2], static_cast<std::uint32_t>(d.Codes.size()));
-    if (!added)
+    if (codes.FindOrAdd(d.Codes, body[2]))
         return std::nullopt;
-    d.Codes.push_back(body[2]);
-    const std::uint32_t code = it->second;
+    const auto code = static_cast<std::uint32_t>(d.Codes.size() - 1);
     if (size == 1) {
         d.Lines.push_back({scope, code, 0, reference + index});
         return std::nullopt;
@@ -414,16 +461,21 @@ std::vector<std::string> ShortestUniqueNames(const Definitions& d)
     // A hash shared by accident only makes a name longer, never the same as another's.
     std::size_t open = n;
     for (std::uint32_t round = 1; open > 0; ++round) {
-        std::unordered_map<std::uint64_t, std::uint32_t> uses;
-        uses.reserve(n);
+        // The suffixes of this round, sorted: one is unique when no neighbour shares its hash.
+        std::vector<std::uint64_t> sorted;
         for (std::size_t i = 0; i < n; ++i) {
             if (alive[i])
-                ++uses[hash[i]];
+                sorted.push_back(hash[i]);
         }
+        std::sort(sorted.begin(), sorted.end());
+        const auto unique = [&](std::uint64_t h) {
+            const auto at = std::lower_bound(sorted.begin(), sorted.end(), h);
+            return at + 1 == sorted.end() || at[1] != h;
+        };
         for (std::size_t i = 0; i < n; ++i) {
             if (!alive[i])
                 continue;
-            if (parts[i] == 0 && (uses[hash[i]] == 1 || next[i] == 0)) {
+            if (parts[i] == 0 && (next[i] == 0 || unique(hash[i]))) {
                 parts[i] = round;
                 --open;
             }
@@ -721,7 +773,7 @@ std::optional<ImportedCapture> Read(VcdSource& source, const ImportOptions& opti
     std::vector<std::string> body;
     std::size_t count = 0;
     std::vector<std::uint32_t> scope{0};
-    std::unordered_map<std::string, std::uint32_t> codes;
+    CodeIndex codes;
     for (bool definitions = false; !definitions;) {
         const std::string_view w = words.Next();
         if (w.empty())

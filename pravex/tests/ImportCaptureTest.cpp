@@ -130,8 +130,7 @@ TEST(ReadSigrokSession, RefusedSessionsSayWhy)
 TEST(ReadSigrokSession, OldSessionsDeclaringMoreProbesThanTheUnitHoldsOpenWithTheBitsPresent)
 {
     // An older analyzer's session: 32 probes declared, one byte a sample stored.
-    const std::string session =
-        Zip({{"metadata", Metadata(32, 1)}, {"logic-1", std::string("\x01\x02\x80\xFF", 4)}});
+    const std::string session = Zip({{"metadata", Metadata(32, 1)}, {"logic-1", std::string("\x01\x02\x80\xFF", 4)}});
     std::string error;
     const auto capture = ReadSigrokSession(session, {}, "old.sr", &error);
     ASSERT_TRUE(capture) << error;
