@@ -213,9 +213,40 @@ private:
     std::uint64_t m_taken = 0;
 };
 
+/// Eight decimal digits at p as their value; nullopt when one of them is no digit.
+inline std::optional<std::uint64_t> EightDigits(const char* p)
+{
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    x -= 0x3030303030303030ULL;
+    // A byte below '0' wrapped round; one above '9' gets its top bit set by adding 0x76.
+    if (((x + 0x7676767676767676ULL) | x) & 0x8080808080808080ULL)
+        return std::nullopt;
+    // Pairs, then quads, then the eight: the first digit (lowest byte) is the most significant.
+    x = (x * 10 + (x >> 8)) & 0x00FF00FF00FF00FFULL;
+    x = (x * 100 + (x >> 16)) & 0x0000FFFF0000FFFFULL;
+    x = (x * 10000 + (x >> 32)) & 0x00000000FFFFFFFFULL;
+    return x;
+}
+
 /// A decimal time; nullopt for anything else or beyond 64 bits.
 inline std::optional<std::uint64_t> ParseTime(std::string_view digits)
 {
+    // Times of 8 to 16 digits (most of a long dump's), eight at a time.
+    if (digits.size() >= 8 && digits.size() <= 16) {
+        std::uint64_t value = 0;
+        const std::size_t head = digits.size() - 8;
+        for (std::size_t i = 0; i < head; ++i) {
+            const auto d = static_cast<unsigned>(digits[i] - '0');
+            if (d > 9)
+                return std::nullopt;
+            value = value * 10 + d;
+        }
+        const auto low = EightDigits(digits.data() + head);
+        if (!low)
+            return std::nullopt;
+        return value * 100000000ULL + *low;
+    }
     if (digits.empty() || digits.size() > 19) {
         std::uint64_t value = 0;
         const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);

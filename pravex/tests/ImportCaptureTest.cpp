@@ -276,6 +276,14 @@ TEST(ReadVcd, ChangesOffTheSmallestStepsGridStayInPlace)
     ASSERT_TRUE(capture) << error;
     EXPECT_DOUBLE_EQ(capture->SampleRate, 1e5);
     EXPECT_EQ(capture->Samples, (std::vector<std::uint8_t>{1, 1, 1, 0, 0, 1, 1}));
+
+    // Long times (read eight digits at a time), and a grid that shrinks twice as they come.
+    const auto fine = ReadVcd("$timescale 1 ps $end $var wire 1 ! a $end $enddefinitions $end #123456789012 1! "
+                              "#123456789032 0! #123456789042 1! #123456789047 0!",
+                              {}, "fine.vcd", &error);
+    ASSERT_TRUE(fine) << error;
+    EXPECT_DOUBLE_EQ(fine->SampleRate, 2e11);
+    EXPECT_EQ(fine->Samples, (std::vector<std::uint8_t>{1, 1, 1, 1, 0, 0, 1, 0}));
 }
 
 TEST(ReadVcd, RefusedDumpsSayWhy)
