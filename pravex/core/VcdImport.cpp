@@ -214,7 +214,7 @@ private:
 };
 
 /// Eight decimal digits at p as their value; nullopt when one of them is no digit.
-inline std::optional<std::uint64_t> EightDigits(const char* p)
+[[gnu::always_inline]] inline std::optional<std::uint64_t> EightDigits(const char* p)
 {
     std::uint64_t x;
     std::memcpy(&x, p, 8);
@@ -230,7 +230,7 @@ inline std::optional<std::uint64_t> EightDigits(const char* p)
 }
 
 /// A decimal time; nullopt for anything else or beyond 64 bits.
-inline std::optional<std::uint64_t> ParseTime(std::string_view digits)
+[[gnu::always_inline]] inline std::optional<std::uint64_t> ParseTime(std::string_view digits)
 {
     // Times of 8 to 16 digits (most of a long dump's), eight at a time.
     if (digits.size() >= 8 && digits.size() <= 16) {
@@ -654,7 +654,8 @@ BodyResult WalkBody(Words& words, const Watched& watched, Timing& timing, std::u
     std::uint64_t nowSample = 0;
     std::uint64_t lastDistance = 0;
     std::uint64_t lastSteps = 0;
-    const auto fillUpTo = [&](std::uint64_t target) {
+    const auto fillUpTo = [&](std::uint64_t target) __attribute__((always_inline))
+    {
         if constexpr (P == Pass::Fill) {
             const std::size_t size = out->size();
             // Most times are one step apart: one store, not a call.
