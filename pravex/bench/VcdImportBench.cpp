@@ -229,7 +229,7 @@ void BM_ImportAgainstWc(benchmark::State& state)
                 state.counters["x_wc_median"].value, state.counters["x_wc_max"].value, peak, floor.PeakMb,
                 samplesMb + 0.1 * dump.FileMb, state.counters["x_budget"].value);
 }
-BENCHMARK(BM_ImportAgainstWc)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportAgainstWc)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 void BM_MillionWiresRefused(benchmark::State& state)
 {
