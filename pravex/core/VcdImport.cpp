@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -12,6 +13,13 @@
 #include <memory>
 #include <numeric>
 #include <unordered_map>
+
+// The walk's small helpers must inline into its loop (a lambda takes the attribute this way only).
+#if defined(__GNUC__)
+#define PRAVEX_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define PRAVEX_ALWAYS_INLINE
+#endif
 
 namespace pravex {
 
@@ -162,7 +170,7 @@ private:
             std::memcpy(&x, p, 8);
             const std::uint64_t blank = (x - ones * 0x21) & ~x & (ones * 0x80);
             if (blank != 0)
-                return p + (__builtin_ctzll(blank) >> 3);
+                return p + (std::countr_zero(blank) >> 3);
             p += 8;
         }
     }
@@ -654,8 +662,7 @@ BodyResult WalkBody(Words& words, const Watched& watched, Timing& timing, std::u
     std::uint64_t nowSample = 0;
     std::uint64_t lastDistance = 0;
     std::uint64_t lastSteps = 0;
-    const auto fillUpTo = [&](std::uint64_t target) __attribute__((always_inline))
-    {
+    const auto fillUpTo = [&](std::uint64_t target) PRAVEX_ALWAYS_INLINE {
         if constexpr (P == Pass::Fill) {
             const std::size_t size = out->size();
             // Most times are one step apart: one store, not a call.
