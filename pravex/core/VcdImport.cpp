@@ -34,6 +34,8 @@ public:
     virtual std::size_t Read(char* out, std::size_t n) = 0;
     virtual bool Rewind() = 0;
     virtual int Error() const { return 0; }
+    /// Bytes the source holds at most, when known: a short text needs no whole block.
+    virtual std::optional<std::size_t> Size() const { return std::nullopt; }
 };
 
 class TextSource final : public VcdSource
@@ -52,6 +54,7 @@ public:
         m_at = 0;
         return true;
     }
+    std::optional<std::size_t> Size() const override { return m_text.size(); }
 
 private:
     std::string_view m_text;
@@ -109,7 +112,11 @@ constexpr std::array<bool, 256> kBlank = [] {
 class Words
 {
 public:
-    explicit Words(VcdSource& source) : m_source(source), m_buffer(kBlock + kTail) { Reset(); }
+    explicit Words(VcdSource& source)
+        : m_source(source), m_buffer(std::min(kBlock, source.Size().value_or(kBlock) + 1) + kTail)
+    {
+        Reset();
+    }
 
     [[gnu::always_inline]] std::string_view Next()
     {
