@@ -43,7 +43,8 @@ TEST_P(AppFoldersFromEnvironment, FollowTheBaseDirectoryRules)
     EXPECT_EQ(folders.ConfigFolder(), fs::path(c.config));
     EXPECT_EQ(folders.DataFolder(), fs::path(c.data));
     const fs::path runtime = c.runtime ? fs::path(c.runtime) : fs::path("/tmp/runtime-" + std::to_string(::getuid()));
-    EXPECT_EQ(folders.RuntimeFolder(), runtime);
+    ASSERT_FALSE(folders.RuntimeCandidates().empty());
+    EXPECT_EQ(folders.RuntimeCandidates().front(), runtime);
     EXPECT_EQ(folders.ProgramFolder(), fs::path("/opt/tools/bin"));
 }
 

@@ -141,12 +141,12 @@ TEST_P(AtomicFileUserLinkTest, IsWrittenThroughAndKept)
     EXPECT_EQ(std::distance(fs::directory_iterator(dot), fs::directory_iterator()), c.midLink ? 2 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, AtomicFileUserLinkTest,
-    testing::Values(UserLinkCase{"Absolute", "/dot/pravex.ini", nullptr, "pravex.ini", true},
-                    UserLinkCase{"RelativeChain", "../dot/mid", "real.ini", "real.ini", true},
-                    UserLinkCase{"ToAFileYetToBeMade", "../dot/pravex.ini", nullptr, "pravex.ini", false}),
-    [](const testing::TestParamInfo<UserLinkCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, AtomicFileUserLinkTest,
+                         testing::Values(UserLinkCase{"Absolute", "/dot/pravex.ini", nullptr, "pravex.ini", true},
+                                         UserLinkCase{"RelativeChain", "../dot/mid", "real.ini", "real.ini", true},
+                                         UserLinkCase{"ToAFileYetToBeMade", "../dot/pravex.ini", nullptr, "pravex.ini",
+                                                      false}),
+                         [](const testing::TestParamInfo<UserLinkCase>& info) { return std::string(info.param.name); });
 
 TEST_F(AtomicFileTest, TheTargetsModeIsKeptThroughALink)
 {

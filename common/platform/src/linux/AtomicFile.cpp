@@ -82,8 +82,7 @@ void RemoveStaleTemporaries(const std::filesystem::path& target)
         struct stat st
         {};
         const bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-                           st.st_mtime <= now - kStaleAfterSeconds &&
-                           ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+                           st.st_mtime <= now - kStaleAfterSeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
         if (stale) {
             // Only the file just looked at: not one put under its name since.
             struct stat again
