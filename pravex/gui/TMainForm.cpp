@@ -201,18 +201,19 @@ void TMainForm::BuildControls()
         m_prompts.ErrorMessage(message);
         m_prompts.SetParentWidget(this);
     };
-    PaintBox1->onMouseDown = [this](MouseButton button, int x) {
-        PaintBox1->DrawOver([&](TraceCanvas& c) { PaintBox1MouseDown(m_analyzer, m_main.View.Plot, c, button, x); });
+    PaintBox1->onMouseDown = [this](MouseButton button, int x, std::optional<int> sample) {
+        PaintBox1->DrawOver(
+            [&](TraceCanvas& c) { PaintBox1MouseDown(m_analyzer, m_main.View.Plot, c, button, x, sample); });
         SyncFromCore();
     };
-    PaintBox1->onMouseMove = [this](int x) {
+    PaintBox1->onMouseMove = [this](int x, std::optional<int> sample) {
         if (!m_main.View.Plot.Cursors.Dragging)
             return;
-        PaintBox1->DrawOver([&](TraceCanvas& c) { PaintBox1MouseMove(m_analyzer, m_main.View.Plot, c, x); });
+        PaintBox1->DrawOver([&](TraceCanvas& c) { PaintBox1MouseMove(m_analyzer, m_main.View.Plot, c, x, sample); });
         SyncFromCore();
     };
     PaintBox1->onMouseUp = [this](MouseButton button) { PaintBox1MouseUp(m_main.View.Plot, button); };
-    PaintBox1->onSnap = [this](int x, int y) { return SnapColumn(m_analyzer, m_main.View.Plot, x, y); };
+    PaintBox1->onSnap = [this](int x, int y) { return SnapSample(m_analyzer, m_main.View.Plot, x, y); };
     PaintBox1->onHover = [this](int x, int y) {
         const auto text = pravex::HoverText(m_analyzer, m_main.View.Plot, x, y);
         HoverText->setText(text ? Q(*text) : QString());

@@ -132,19 +132,18 @@ bool TracePlot::event(QEvent* event)
     return QWidget::event(event);
 }
 
-int TracePlot::ColumnOf(const QMouseEvent* event) const
+std::optional<int> TracePlot::SnappedSample(const QMouseEvent* event) const
 {
-    const int x = qRound(event->position().x());
     if ((event->modifiers() & Qt::ShiftModifier) && onSnap)
-        return onSnap(x, qRound(event->position().y()));
-    return x;
+        return onSnap(qRound(event->position().x()), qRound(event->position().y()));
+    return std::nullopt;
 }
 
 void TracePlot::mousePressEvent(QMouseEvent* event)
 {
     EnsurePainted();
     if (onMouseDown)
-        onMouseDown(ButtonOf(event->button()), ColumnOf(event));
+        onMouseDown(ButtonOf(event->button()), qRound(event->position().x()), SnappedSample(event));
 }
 
 void TracePlot::mouseMoveEvent(QMouseEvent* event)
@@ -152,7 +151,7 @@ void TracePlot::mouseMoveEvent(QMouseEvent* event)
     if (event->buttons() == Qt::NoButton && onHover)
         onHover(qRound(event->position().x()), qRound(event->position().y()));
     if (onMouseMove)
-        onMouseMove(ColumnOf(event));
+        onMouseMove(qRound(event->position().x()), SnappedSample(event));
 }
 
 void TracePlot::mouseReleaseEvent(QMouseEvent* event)

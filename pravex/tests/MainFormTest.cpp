@@ -391,17 +391,19 @@ private slots:
         QCOMPARE(f.Plot().Cursors.Cursor1Sample, 151);
         QTest::mouseClick(f.PaintBox1, Qt::LeftButton, Qt::ShiftModifier, QPoint(column(151), y));
 
-        // The panel measures between the cursors: samples 160..260 hold the fall at 200 and the rise at
-        // 260 (the rise at 160 needs sample 159).
+        // The panel measures between the cursors: samples 160..260 hold the rises at 160 and 260 (the
+        // cursors stand on them) and the fall at 200.
         QVERIFY(!f.MeasurePanel->isVisible());
         f.Measure1->trigger();
         QVERIFY(f.MeasurePanel->isVisible());
         QCOMPARE(f.MeasureSpan->text(), QStringLiteral("Mezi kurzory: vzorky 160 až 260"));
         QCOMPARE(f.MeasureTable->rowCount(), 8);
         QCOMPARE(f.MeasureTable->item(7, 0)->text(), QStringLiteral("d0"));
-        QCOMPARE(f.MeasureTable->item(7, 1)->text(), QStringLiteral("1"));
+        QCOMPARE(f.MeasureTable->item(7, 1)->text(), QStringLiteral("2"));
         QCOMPARE(f.MeasureTable->item(7, 2)->text(), QStringLiteral("1"));
+        QCOMPARE(f.MeasureTable->item(7, 3)->text(), QStringLiteral("40 us / 40 us / 40 us"));
         QCOMPARE(f.MeasureTable->item(7, 4)->text(), QStringLiteral("60 us / 60 us / 60 us"));
+        QCOMPARE(f.MeasureTable->item(7, 5)->text(), QStringLiteral("100 us"));
         // Switching the cursors off measures the whole capture.
         f.timesClick();
         f.PaintBox1->EnsurePainted();

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace pravex {
 
@@ -36,11 +37,12 @@ public:
 
     /// After every full paint (the cursors and read-outs were reset).
     std::function<void()> onPainted;
-    std::function<void(MouseButton, int)> onMouseDown;
-    std::function<void(int)> onMouseMove;
+    /// A press or a drag at column x; with Shift held, the sample of the edge snapped to (onSnap), if any.
+    std::function<void(MouseButton, int, std::optional<int>)> onMouseDown;
+    std::function<void(int, std::optional<int>)> onMouseMove;
     std::function<void(MouseButton)> onMouseUp;
-    /// With Shift held, a press (or a drag) at (x, y) goes to the column this gives instead of x.
-    std::function<int(int x, int y)> onSnap;
+    /// With Shift held, a press (or a drag) at (x, y) puts the cursor on the sample this gives, if any.
+    std::function<std::optional<int>(int x, int y)> onSnap;
     /// The mouse moved over the plot with no button held.
     std::function<void(int x, int y)> onHover;
     std::function<void()> onDoubleClick;
@@ -55,8 +57,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    /// The column a mouse event places a cursor at (snapped with Shift).
-    int ColumnOf(const QMouseEvent* event) const;
+    /// The sample a mouse event places a cursor at when Shift snaps it to an edge.
+    std::optional<int> SnappedSample(const QMouseEvent* event) const;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
