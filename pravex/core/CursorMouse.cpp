@@ -79,4 +79,25 @@ void PaintBox1MouseUp(PlotView& view, MouseButton button)
     view.Cursors.Dragging = false;
 }
 
+void FitCursorsToCapture(PlotView& view, std::int64_t samples)
+{
+    CursorState& c = view.Cursors;
+    const auto outside = [samples](bool shown, std::int32_t sample) {
+        return shown && (sample < 1 || sample > samples);
+    };
+    if (!outside(c.Cursor1Shown, c.Cursor1Sample) && !outside(c.Cursor2Shown, c.Cursor2Sample))
+        return;
+    c.Cursor1Shown = false;
+    c.Cursor2Shown = false;
+    c.Cursor1Drawn.reset();
+    c.Cursor2Drawn.reset();
+    c.LeftHeld = false;
+    c.RightHeld = false;
+    c.Dragging = false;
+    view.Buttons.ZoomSel = false;
+    view.Times.DeltaTimeColor = clBlack;
+    view.Times.DeltaTime = kUnknownText;
+    view.Times.DeltaFreqz = kUnknownText;
+}
+
 } // namespace pravex

@@ -23,4 +23,9 @@ void PaintBox1MouseMove(const Analyzer& analyzer, PlotView& view, TraceCanvas& c
 /// Releasing either button ends all dragging until the next press.
 void PaintBox1MouseUp(PlotView& view, MouseButton button);
 
+/// The capture was replaced by one of `samples` samples: placed cursors it holds stay where they are (a
+/// capture of the same length measures at the same place); when a placed cursor lies beyond its end, both
+/// go and the read-outs say "unknown" again, as they would for a measurement outside the capture.
+void FitCursorsToCapture(PlotView& view, std::int64_t samples);
+
 } // namespace pravex
