@@ -308,7 +308,6 @@ void TMainForm::BuildControls()
     HoverText = new QLabel(MeasurePanel);
     HoverText->setObjectName(QStringLiteral("HoverText"));
     measureLayout->addWidget(HoverText);
-    MeasurePanel->resize(720, 320);
     // Closing the panel's own window switches the menu item off.
     MeasurePanel->installEventFilter(this);
 
@@ -758,21 +757,55 @@ void TMainForm::Export1Click()
 void TMainForm::Measure1Click(bool on)
 {
     m_analyzer.Settings.ShowMeasure = on;
-    if (on) {
-        // Beside the main window, so that the window's own layout stays as it is.
-        MeasurePanel->move(frameGeometry().topRight() + QPoint(4, 0));
-        MeasurePanel->show();
-        m_measuredSpan = {-1, -1};
-        RefreshMeasurePanel();
-    } else {
+    if (!on) {
         MeasurePanel->hide();
+        return;
     }
+    m_measuredSpan = {-1, -1};
+    FillMeasurePanel();
+    PlaceMeasurePanel();
+    MeasurePanel->show();
+}
+
+void TMainForm::PlaceMeasurePanel()
+{
+    // Sized to its columns and rows, so that none is cut; the frame is taken to be the main window's.
+    const QMargins margins = MeasurePanel->layout()->contentsMargins();
+    const int spacing = MeasurePanel->layout()->spacing();
+    const int frame = 2 * MeasureTable->frameWidth();
+    int rows = 0;
+    for (int r = 0; r < MeasureTable->rowCount(); ++r)
+        rows += MeasureTable->rowHeight(r);
+    const int line = MeasurePanel->fontMetrics().height();
+    // A few pixels spare: a table exactly as large as its contents may still show a scroll bar.
+    constexpr int kSpare = 4;
+    const int width =
+        std::max(MeasureTable->horizontalHeader()->length() + frame + kSpare, MeasureSpan->sizeHint().width()) +
+        margins.left() + margins.right();
+    const int height = margins.top() + margins.bottom() + std::max(MeasureSpan->sizeHint().height(), line) +
+                       MeasureTable->horizontalHeader()->sizeHint().height() + rows + frame + kSpare +
+                       std::max(HoverText->sizeHint().height(), line) + 2 * spacing;
+    const QSize deco = Decoration();
+    const QRect window = frameGeometry();
+    const QScreen* screen = QGuiApplication::screenAt(window.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const Rect place = PlaceBeside(Rect{window.x(), window.y(), window.width(), window.height()}, width + deco.width(),
+                                   height + deco.height(), Rect{area.x(), area.y(), area.width(), area.height()});
+    MeasurePanel->resize(place.Width - deco.width(), place.Height - deco.height());
+    MeasurePanel->move(place.Left, place.Top);
 }
 
 void TMainForm::RefreshMeasurePanel()
 {
     if (MeasurePanel == nullptr || !MeasurePanel->isVisible())
         return;
+    FillMeasurePanel();
+}
+
+void TMainForm::FillMeasurePanel()
+{
     const SampleSpan span = PanelSpan(m_analyzer, m_main.View.Plot);
     if (span == m_measuredSpan && m_measuredSerial == m_analyzer.State.CaptureSerial)
         return;

@@ -8,9 +8,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -413,6 +415,29 @@ private slots:
         QCOMPARE(f.MeasureTable->item(7, 7)->text(), QStringLiteral("40 %"));
         f.MeasurePanel->close();
         QVERIFY(!f.Measure1->isChecked());
+    }
+
+    void measurementPanelOpensOnTheScreenBesideAWideWindowShowingEveryColumn()
+    {
+        TMainForm& f = Start([](Analyzer& a) { a.Settings.Input = InputMode::DataLines; });
+        const QRect area = f.screen()->availableGeometry();
+        // The window spans the screen but for a few pixels: no room beside it on either side.
+        f.move(area.topLeft());
+        ResizeOuter(area.width() - 11, 419);
+        QTRY_VERIFY(f.frameGeometry().right() >= area.right() - 12);
+        f.Measure1->trigger();
+        QVERIFY(f.MeasurePanel->isVisible());
+        QVERIFY2(area.contains(f.MeasurePanel->frameGeometry()), qPrintable(QStringLiteral("panel at %1,%2 size %3x%4")
+                                                                                .arg(f.MeasurePanel->x())
+                                                                                .arg(f.MeasurePanel->y())
+                                                                                .arg(f.MeasurePanel->width())
+                                                                                .arg(f.MeasurePanel->height())));
+        // Every column, "Střída" the last, and every row fit without scrolling.
+        QTRY_VERIFY(f.MeasureTable->viewport()->width() > 0);
+        QVERIFY(f.MeasureTable->horizontalHeader()->length() <= f.MeasureTable->viewport()->width());
+        QVERIFY(!f.MeasureTable->horizontalScrollBar()->isVisible());
+        QVERIFY(!f.MeasureTable->verticalScrollBar()->isVisible());
+        f.MeasurePanel->close();
     }
 
     void viewButtonsKeysAndWheelShareTheArithmetic()

@@ -76,6 +76,8 @@ public:
     void ShowOverview1Click(bool on);
     /// Fills the "Měření" panel for the cursors' span (or the whole capture), when it is shown.
     void RefreshMeasurePanel();
+    /// Sizes the "Měření" panel to its columns and places it beside the window, on the screen.
+    void PlaceMeasurePanel();
     void Options1Click();
     void colors1Click();
     void About1Click();
@@ -159,6 +161,8 @@ private:
     void BuildControls();
     void BuildMenu();
     void BuildKeys();
+    /// Measures the span into the "Měření" panel (shown or not) unless it shows that span already.
+    void FillMeasurePanel();
     /// Gives the window the outer size and place of the settings once its frame is known.
     void ApplyWantedFrame();
     /// Runs a view handler of the unit and shows its result.
