@@ -470,7 +470,8 @@ void MainUnit::ApplyZoom(const ZoomView& view)
 {
     ApplyView(m_analyzer.State, view);
     View.Plot.Buttons = view.Buttons;
-    if (view.ZoomText)
+    // While a capture runs, panel 0 tells what it waits for; its end writes the zoom again.
+    if (view.ZoomText && !m_job)
         View.StatusPanels[0] = *view.ZoomText;
     Listener().Repaint();
 }

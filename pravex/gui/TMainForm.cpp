@@ -180,8 +180,11 @@ void TMainForm::BuildControls()
         AfterViewChange();
     };
     PaintBox1->onPainted = [this] {
-        // Every change of the view ends in a paint; the strip follows it there.
+        // Every change of the view ends in a paint; the strip and the read-out under the mouse follow it
+        // there (a key moves the view without moving the mouse).
         Overview1->update();
+        if (m_hoverAt)
+            ShowHover(m_hoverAt->x(), m_hoverAt->y(), false);
         SyncFromCore();
         if (DecodeRows->isVisible())
             DecodeRows->Relayout();
@@ -215,13 +218,10 @@ void TMainForm::BuildControls()
     PaintBox1->onMouseUp = [this](MouseButton button) { PaintBox1MouseUp(m_main.View.Plot, button); };
     PaintBox1->onSnap = [this](int x, int y) { return SnapSample(m_analyzer, m_main.View.Plot, x, y); };
     PaintBox1->onHover = [this](int x, int y) {
-        const auto text = pravex::HoverText(m_analyzer, m_main.View.Plot, x, y);
-        HoverText->setText(text ? Q(*text) : QString());
-        if (text)
-            QToolTip::showText(PaintBox1->mapToGlobal(QPoint(x, y)), Q(*text), PaintBox1);
-        else
-            QToolTip::hideText();
+        m_hoverAt = QPoint(x, y);
+        ShowHover(x, y, true);
     };
+    PaintBox1->onLeave = [this] { m_hoverAt.reset(); };
     PaintBox1->onDoubleClick = [this] { colors1Click(); };
     PaintBox1->onWheel = [this](int notches, int x, bool ctrl) {
         for (int i = 0; i < std::abs(notches); ++i) {
@@ -640,6 +640,8 @@ bool TMainForm::Gesture(const QMouseEvent& event)
         else
             return false;
         m_dragFrom = m_dragLast = x;
+        if (m_drag == Drag::Range)
+            PaintBox1->SetSelection(std::pair{x, x});
         return true;
     }
     case QEvent::MouseMove:
@@ -648,10 +650,14 @@ bool TMainForm::Gesture(const QMouseEvent& event)
             m_dragLast = x;
             AfterViewChange();
         }
+        // The range being chosen shows while the mouse drags it.
+        if (m_drag == Drag::Range)
+            PaintBox1->SetSelection(std::pair{m_dragFrom, x});
         return m_drag != Drag::None;
     case QEvent::MouseButtonRelease: {
         const Drag drag = m_drag;
         m_drag = Drag::None;
+        PaintBox1->SetSelection(std::nullopt);
         // A click without a drag selects nothing.
         if (drag == Drag::Range && std::abs(x - m_dragFrom) > 2) {
             m_main.ZoomToColumns(m_dragFrom, x);
@@ -824,6 +830,18 @@ void TMainForm::FillMeasurePanel()
             MeasureTable->setItem(r, c++, new QTableWidgetItem(Q(*text)));
     }
     MeasureTable->resizeColumnsToContents();
+}
+
+void TMainForm::ShowHover(int x, int y, bool tip)
+{
+    const auto text = pravex::HoverText(m_analyzer, m_main.View.Plot, x, y);
+    HoverText->setText(text ? Q(*text) : QString());
+    if (!tip && !QToolTip::isVisible())
+        return;
+    if (text)
+        QToolTip::showText(PaintBox1->mapToGlobal(QPoint(x, y)), Q(*text), PaintBox1);
+    else
+        QToolTip::hideText();
 }
 
 void TMainForm::ShowOverview1Click(bool on)

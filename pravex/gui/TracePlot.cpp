@@ -107,6 +107,28 @@ void TracePlot::paintEvent(QPaintEvent* event)
             painter.drawImage(piece, m_image, piece);
         }
     }
+    // Over the picture, never into it: the XOR cursors there stay as they are.
+    if (const QRect range = SelectionRect(); !range.isEmpty()) {
+        painter.fillRect(range, QColor(0, 120, 215, 60));
+        painter.setPen(QColor(0, 120, 215));
+        painter.drawLine(range.topLeft(), range.bottomLeft());
+        painter.drawLine(range.topRight(), range.bottomRight());
+    }
+}
+
+QRect TracePlot::SelectionRect() const
+{
+    if (!m_selection)
+        return {};
+    const auto [from, to] = *m_selection;
+    return QRect(QPoint(std::min(from, to), 0), QPoint(std::max(from, to), height() - 1));
+}
+
+void TracePlot::SetSelection(std::optional<std::pair<int, int>> columns)
+{
+    const QRect before = SelectionRect();
+    m_selection = columns;
+    update(before.united(SelectionRect()));
 }
 
 void TracePlot::resizeEvent(QResizeEvent* /*event*/)
@@ -164,6 +186,13 @@ void TracePlot::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && onDoubleClick)
         onDoubleClick();
+}
+
+void TracePlot::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    if (onLeave)
+        onLeave();
 }
 
 void TracePlot::wheelEvent(QWheelEvent* event)

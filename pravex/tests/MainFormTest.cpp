@@ -380,6 +380,16 @@ private slots:
         QCOMPARE(f.HoverText->text(), QStringLiteral("d0: H šířka 40 us, perioda 100 us, f 10 kHz, střída 40 %"));
         QTest::mouseMove(f.PaintBox1, QPoint(column(131), y));
         QCOMPARE(f.HoverText->text(), QStringLiteral("d0: L šířka 60 us, perioda 100 us, f 10 kHz, střída 40 %"));
+        // A view moved by a key brings another pulse under the resting mouse: the read-out follows.
+        QTest::mouseMove(f.PaintBox1, QPoint(column(81), y));
+        QTest::keyClick(&f, Qt::Key_Right); // 10 % of 400 samples: sample 120 is under the mouse now
+        f.PaintBox1->EnsurePainted();
+        QCOMPARE(state.ViewFirst, 41);
+        QCOMPARE(f.HoverText->text(), QStringLiteral("d0: L šířka 60 us, perioda 100 us, f 10 kHz, střída 40 %"));
+        state.ViewFirst = 1;
+        state.ViewLast = 400;
+        f.PaintBox1->Invalidate();
+        f.PaintBox1->EnsurePainted();
 
         // Shift snaps cursor 1 from sample 150 to the rise at 160, cursor 2 from 255 to the rise at 260.
         QTest::mouseClick(f.PaintBox1, Qt::LeftButton, Qt::ShiftModifier, QPoint(column(151), y));
@@ -500,7 +510,16 @@ private slots:
         // Ctrl + left drag over columns 131..331 of the view 1..50,000.
         QTest::mousePress(f.PaintBox1, Qt::LeftButton, Qt::ControlModifier, PlotPoint(131));
         QTest::mouseMove(f.PaintBox1, PlotPoint(331));
+        // The range shows tinted while it is dragged, and only there.
+        QCOMPARE(f.PaintBox1->Selection(), (std::optional<std::pair<int, int>>{{131, 331}}));
+        {
+            const QImage shown = f.PaintBox1->grab().toImage();
+            const QImage picture = f.PaintBox1->Image();
+            QVERIFY(shown.pixel(231, 100) != picture.pixel(231, 100));
+            QCOMPARE(shown.pixel(400, 100), picture.pixel(400, 100));
+        }
         QTest::mouseRelease(f.PaintBox1, Qt::LeftButton, Qt::ControlModifier, PlotPoint(331));
+        QCOMPARE(f.PaintBox1->Selection(), std::nullopt);
         QCOMPARE(m_window->analyzer.State.ViewFirst, 9922);
         QCOMPARE(m_window->analyzer.State.ViewLast, 29763);
         QVERIFY(!f.Plot().Cursors.Cursor1Shown);

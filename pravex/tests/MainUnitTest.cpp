@@ -402,6 +402,23 @@ TEST_F(GoTest, TriggeredCaptureShowsTheWaitingTextThenZoom)
     EXPECT_EQ(prompts.Repaints, 1);
 }
 
+TEST_F(GoTest, ViewChangesDuringACaptureLeaveItsStatusText)
+{
+    analyzer.Settings.TriggerEnabled = true;
+    ASSERT_TRUE(main.BeginCapture());
+    const std::string waiting = main.WaitingText();
+    EXPECT_EQ(main.View.StatusPanels[0], waiting);
+    main.PlusBtClick();
+    EXPECT_DOUBLE_EQ(analyzer.State.Zoom, 2.0); // the view itself changes
+    main.WheelZoom(100, true);
+    main.MinusBtClick();
+    main.ResetBtClick();
+    EXPECT_EQ(main.View.StatusPanels[0], waiting);
+    main.FinishCapture();
+    main.PlusBtClick();
+    EXPECT_EQ(main.View.StatusPanels[0], "Zoom = 2");
+}
+
 TEST_F(GoTest, FreeRunningCaptureKeepsTimeOrder)
 {
     analyzer.State.RingStart = 9;

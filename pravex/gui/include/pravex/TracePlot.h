@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace pravex {
 
@@ -32,6 +33,9 @@ public:
     void DrawOver(const std::function<void(TraceCanvas&)>& draw, bool paintFirst = true);
 
     const QImage& Image() const { return m_image; }
+    /// Columns from..to (either order) shown tinted over the traces, as a range being dragged; none: no tint.
+    void SetSelection(std::optional<std::pair<int, int>> columns);
+    std::optional<std::pair<int, int>> Selection() const { return m_selection; }
     /// The font the plot writes with: the window's face in bold.
     QFont PlotFont() const;
 
@@ -45,6 +49,8 @@ public:
     std::function<std::optional<int>(int x, int y)> onSnap;
     /// The mouse moved over the plot with no button held.
     std::function<void(int x, int y)> onHover;
+    /// The mouse left the plot.
+    std::function<void()> onLeave;
     std::function<void()> onDoubleClick;
     /// Whole wheel notches (positive away from the user), the column under the mouse and whether Ctrl is held.
     std::function<void(int, int, bool)> onWheel;
@@ -62,6 +68,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
@@ -69,6 +76,9 @@ private:
     PlotView& m_view;
     QImage m_image;
     bool m_dirty = true;
+    std::optional<std::pair<int, int>> m_selection;
+    /// The widget's area the selection covers (empty: none).
+    QRect SelectionRect() const;
     int m_wheelAngle = 0;
 };
 
