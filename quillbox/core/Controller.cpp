@@ -164,6 +164,28 @@ WindowAction Controller::OnMenuChoice(int command, const std::vector<std::uint64
     return OnCommand(base + id);
 }
 
+CommandAnswer Controller::OnInstanceCommand(const InstanceCommand& command)
+{
+    const std::string where = "slot " + std::to_string(store.currentSlot);
+    switch (command.kind) {
+    case InstanceCommand::Kind::Clip:
+        if (command.number < 1 || command.number > store.clipCount())
+            return {"error " + where + " holds no clip " + std::to_string(command.number), WindowAction::None};
+        return {"ok", OnHotkey(ClipId(command.number))};
+    case InstanceCommand::Kind::Slot:
+        if (command.number < 0 || command.number >= kSlotCount)
+            return {"error there is no slot " + std::to_string(command.number), WindowAction::None};
+        return {"ok", OnHotkey(kFirstSlotKeyId + command.number)};
+    case InstanceCommand::Kind::Menu:
+        if (store.clipCount() < 1)
+            return {"error " + where + " holds no clips", WindowAction::None};
+        return {"ok", WindowAction::ShowClipMenuAtMouse};
+    case InstanceCommand::Kind::Picker:
+        return {"ok", OnCommand(kCmdSearch)};
+    }
+    return {"error unknown command", WindowAction::None};
+}
+
 WindowAction Controller::OnHotkey(int id)
 {
     if (id == kBackspaceId)

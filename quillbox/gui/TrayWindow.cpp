@@ -11,7 +11,12 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
+
+#include <memory>
+
+#include <unistd.h>
 
 #include <iostream>
 
@@ -173,6 +178,74 @@ void TrayWindow::RunCommand(int command)
     TellUnavailableKeys();
 }
 
+void TrayWindow::ServeCommands(CommandServer& server)
+{
+    if (server.Descriptor() < 0)
+        return;
+    auto* notifier = new QSocketNotifier(server.Descriptor(), QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this, &server] {
+        for (int fd = server.Accept(); fd >= 0; fd = server.Accept())
+            TakeCaller(fd);
+    });
+}
+
+void TrayWindow::TakeCaller(int fd)
+{
+    // Each caller is read as its bytes come, never waited for: a caller that sends nothing is
+    // dropped after a short while and the window goes on meanwhile.
+    constexpr int kCallerBoundMs = 2000;
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    auto reader = std::make_shared<CommandReader>();
+    const auto finish = [notifier, fd] {
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+        ::close(fd);
+    };
+    connect(notifier, &QSocketNotifier::activated, this, [this, reader, fd, finish] {
+        switch (reader->ReadFrom(fd)) {
+        case CommandReader::State::Waiting:
+            return;
+        case CommandReader::State::Line:
+            SendReply(fd, OnCommandLine(reader->Text()));
+            break;
+        case CommandReader::State::Ended:
+            break;
+        }
+        finish();
+    });
+    QTimer::singleShot(kCallerBoundMs, notifier, finish);
+}
+
+std::string TrayWindow::OnCommandLine(const std::string& line)
+{
+    if (m_shutDown)
+        return "error quillbox is closing";
+    const std::optional<InstanceCommand> command = ParseCommand(line);
+    if (!command)
+        return "error the command is not understood";
+    const CommandAnswer answer = m_controller.OnInstanceCommand(*command);
+    // A menu or the picker runs a loop of its own: the caller has its answer before that.
+    if (answer.action != WindowAction::None) {
+        QTimer::singleShot(0, this, [this, action = answer.action] {
+            if (!m_shutDown)
+                Act(action);
+        });
+    }
+    return answer.reply;
+}
+
+void TrayWindow::ShowClipMenuAt(QPoint at)
+{
+    const std::optional<Menu> menu = m_controller.HotkeyClipMenu();
+    if (!menu)
+        return;
+    const std::unique_ptr<QMenu> shown = BuildQMenu(*menu);
+    const std::vector<std::uint64_t> clips = m_controller.ShownClips();
+    const int command = CommandOf(execMenu(*shown, at));
+    if (command != kCmdNothing)
+        RunMenuChoice(command, clips);
+}
+
 void TrayWindow::Act(WindowAction action)
 {
     switch (action) {
@@ -199,6 +272,9 @@ void TrayWindow::Act(WindowAction action)
             if (command != kCmdNothing)
                 RunMenuChoice(command, clips);
         }
+        break;
+    case WindowAction::ShowClipMenuAtMouse:
+        ShowClipMenuAt(QCursor::pos());
         break;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <quillbox/ClipboardPort.h>
 #include <quillbox/ClipFolder.h>
+#include <quillbox/CommandLink.h>
 #include <quillbox/DesktopPort.h>
 #include <quillbox/HotkeyPort.h>
 #include <quillbox/Hotkeys.h>
@@ -15,10 +16,19 @@ namespace quillbox {
 /// What the window must do after a command or a hotkey beyond what the core did.
 enum class WindowAction {
     None,
-    ShowAbout,          ///< the about box (kAboutTitle, kAboutText, information icon)
-    Close,              ///< close the window, which runs Shutdown
-    ShowHotkeyClipMenu, ///< HotkeyClipMenu() at the screen's top-right corner
-    ShowSearchPicker,   ///< the search picker at the mouse, after OpenPicker()
+    ShowAbout,           ///< the about box (kAboutTitle, kAboutText, information icon)
+    Close,               ///< close the window, which runs Shutdown
+    ShowHotkeyClipMenu,  ///< HotkeyClipMenu() at the screen's top-right corner
+    ShowSearchPicker,    ///< the search picker at the mouse, after OpenPicker()
+    ShowClipMenuAtMouse, ///< HotkeyClipMenu() at the mouse (the --menu command)
+};
+
+/// What the running copy does for a command of another copy: the answer to send back, and what the
+/// window still has to do once it has been sent.
+struct CommandAnswer
+{
+    std::string reply; ///< "ok", or "error " and why
+    WindowAction action = WindowAction::None;
 };
 
 /// Everything the hidden tray window decides: start-up, shut-down, commands and hotkeys. The window
@@ -45,6 +55,8 @@ public:
 
     WindowAction OnCommand(int command);
     WindowAction OnHotkey(int id);
+    /// A command of another copy (quillbox --clip 3): what its key does.
+    CommandAnswer OnInstanceCommand(const InstanceCommand& command);
 
     /// The clips a menu shows, noted before it is shown: a capture while it is open moves them.
     std::vector<std::uint64_t> ShownClips() const;

@@ -63,6 +63,11 @@ public:
     void OnTrayActivated(qtgui::TrayIcon::Activation activation);
     void OnHotkey(int id);
     void RunCommand(int command);
+    /// Takes the commands of other copies (quillbox --clip 3) from `server`, which must outlive the
+    /// window.
+    void ServeCommands(CommandServer& server);
+    /// One command line of another copy; returns the answer for it and does the rest afterwards.
+    std::string OnCommandLine(const std::string& line);
 
     /// How a menu is shown and its choice awaited; tests replace it. Default: QMenu::exec(at).
     std::function<QAction*(QMenu& menu, QPoint at)> execMenu;
@@ -82,6 +87,8 @@ private:
     /// A tray message, or a line on standard error without a tray.
     void TellUser(const std::string& message);
     void Act(WindowAction action);
+    void ShowClipMenuAt(QPoint at);
+    void TakeCaller(int fd);
 
     TrayServices m_services;
     ClipboardOnPlatform m_clipboardPort;

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# quillbox's commands for the running copy (--clip, --slot, --menu, --picker) from another process,
+# as a hotkey tool would run them, and the clips looked after in the picker.
+source "$SOURCE_DIR/tests/e2e/lib.sh"
+app="$WORK/app" # a portable folder: the files go beside the program
+mkdir -p "$app"
+cp "$BIN/quillbox" "$app/quillbox"
+: >"$app/portable"
+
+# With no copy running each command says so and ends with 1; a bad number is a usage error (2).
+for command in "--clip 1" "--slot 3" "--menu" "--picker"; do
+    # shellcheck disable=SC2086 # the command's words
+    if "$app/quillbox" $command 2>"$WORK/alone.err"; then fail "quillbox $command succeeded with no copy running"; fi
+    # shellcheck disable=SC2086
+    "$app/quillbox" $command 2>/dev/null || status=$?
+    [ "$status" = 1 ] || fail "quillbox $command ended with $status, not 1"
+    grep -qx "quillbox is not running" "$WORK/alone.err" || fail "quillbox $command said: $(cat "$WORK/alone.err")"
+done
+status=0
+"$app/quillbox" --clip 13 2>"$WORK/usage.err" || status=$?
+[ "$status" = 2 ] || fail "--clip 13 ended with $status, not 2"
+grep -q "needs a number from 1 to 12" "$WORK/usage.err" || fail "--clip 13 said: $(cat "$WORK/usage.err")"
+
+# No keys: the commands alone must do the work. Capture on for slots 0 and 2.
+printf '[options]\rHotkeys=False\rNew Clips=5\rActive Hotkey=5\rSlotkeys=False\rActive Slotkey=5\rCurrent Slot=0\r' \
+    >"$app/Quillbox.ini"
+printf 'slot two' >"$app/Clip2_1.TXT"
+start_app target "$BIN/quillbox-paste-target"
+wait_for 'grep -qx ready "$WORK/target.out"' || fail "paste target did not start"
+start_app quillbox "$app/quillbox" --log-tips
+q_pid=$APP_PID
+tip() { grep -q " Quillbox - $1\$" "$WORK/quillbox.out"; }
+wait_for 'tip "Slot 0 - 0 Clips"' || fail "no tip"
+pasted() { [ "$(tail -n 1 "$WORK/target.out")" = "text: $1" ]; }
+
+# The socket is the user's alone.
+socket=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -name 'quillbox-*.socket' | head -n 1)
+[ -S "$socket" ] || fail "no command socket in $XDG_RUNTIME_DIR"
+case $(stat -c %a "$socket") in 600 | 700) ;; *) fail "the socket's mode is $(stat -c %a "$socket")" ;; esac
+
+# An empty slot: --clip and --menu say there is nothing (status 1); the copy goes on.
+status=0
+"$app/quillbox" --clip 1 2>"$WORK/empty.err" || status=$?
+[ "$status" = 1 ] && grep -qx "quillbox: slot 0 holds no clip 1" "$WORK/empty.err" ||
+    fail "--clip 1 on an empty slot: status $status, $(cat "$WORK/empty.err")"
+
+printf 'alpha' | xclip -selection clipboard
+wait_for 'tip "Slot 0 - 1 Clips"' 3 || fail "alpha not captured"
+printf 'beta' | xclip -selection clipboard
+wait_for 'tip "Slot 0 - 2 Clips"' 3 || fail "beta not captured"
+
+# --clip 1 pastes clip 1 into the focused field, as Ctrl+Shift+F1 would.
+target=$(wait_window "paste target")
+xdotool windowfocus --sync "$target"
+"$app/quillbox" --clip 1 || fail "--clip 1 failed"
+wait_for 'pasted "alpha"' 5 || fail "--clip 1 did not paste: $(tail -n 1 "$WORK/target.out")"
+[ "$(xclip -o -selection clipboard)" = alpha ] || fail "--clip 1 did not set the clipboard"
+
+# --slot 2 switches; --clip 1 then pastes that slot's clip.
+"$app/quillbox" --slot 2 || fail "--slot 2 failed"
+wait_for 'tip "Slot 2 - 1 Clips"' 3 || fail "--slot 2 did not switch"
+xdotool windowfocus --sync "$target"
+"$app/quillbox" --clip=1 || fail "--clip=1 failed"
+wait_for 'pasted "alphaslot two"' 5 || fail "--clip=1 in slot 2 did not paste: $(tail -n 1 "$WORK/target.out")"
+
+# --menu: the clip menu at the mouse, and the command has returned while it is open.
+xdotool mousemove 300 200
+# shellcheck disable=SC2034 # read by the condition wait_for evaluates
+menus_before=$(windows_of '^quillbox$')
+timeout 3 "$app/quillbox" --menu || fail "--menu failed or waited for the menu"
+wait_for '[ -n "$(comm -13 <(echo "$menus_before") <(windows_of "^quillbox\$"))" ]' 3 || fail "--menu showed no menu"
+menu=$(comm -13 <(echo "$menus_before") <(windows_of '^quillbox$') | head -n 1)
+eval "$(xdotool getwindowgeometry --shell "$menu")"
+[ "$X" -ge 290 ] && [ "$X" -le 310 ] && [ "$Y" -ge 190 ] && [ "$Y" -le 210 ] || fail "the menu is at $X,$Y, not at the mouse"
+screen_shot quillbox-command-menu
+xdotool key Escape
+wait_for '[ -z "$(comm -13 <(echo "$menus_before") <(windows_of "^quillbox\$"))" ]' 3 || fail "Esc left the menu open"
+
+# --picker: the search picker at the mouse.
+timeout 3 "$app/quillbox" --picker || fail "--picker failed or waited for the picker"
+picker=$(wait_window "^Search Clips$" 5)
+xdotool key Escape
+wait_for 'window_gone "^Search Clips\$"' 2 || fail "Esc did not close the picker"
+: "$picker"
+
+stop_app "$q_pid"
+echo "PASS"
