@@ -1,5 +1,6 @@
 #include <quillbox/TrayWindow.h>
 
+#include <quillbox/ClipEditor.h>
 #include <quillbox/QtMenus.h>
 
 #include <QCloseEvent>
@@ -12,6 +13,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QTime>
 #include <QTimer>
 
 #include <memory>
@@ -82,6 +84,34 @@ TrayWindow::TrayWindow(TrayServices services)
     connect(&m_tray, &qtgui::TrayIcon::Activated, this,
             [this](qtgui::TrayIcon::Activation activation) { OnTrayActivated(activation); });
     m_services.hotkeys.SetActivated([this](int id) { OnHotkey(id); });
+    editClip = [](const std::string& what, const std::string& text) -> std::optional<std::string> {
+        ClipEditor editor(QString::fromStdString(what), QString::fromStdString(text));
+        editor.show();
+        editor.activateWindow();
+        if (editor.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return editor.Text().toStdString();
+    };
+    m_search.removeChosen = [this] {
+        if (m_shutDown)
+            return;
+        m_controller.PickerDelete();
+        m_search.Mirror();
+    };
+    m_search.pinChosen = [this] {
+        if (m_shutDown)
+            return;
+        m_controller.PickerTogglePin();
+        m_search.Mirror();
+    };
+    // The editor takes the focus, which a popup cannot give up while it grabs the keys: the
+    // picker closes, and opens again once the text is saved or the editing cancelled.
+    m_search.editChosen = [this] { QTimer::singleShot(0, this, [this] { EditChosenClip(); }); };
+    m_clipboardPort.ownerClass = m_services.ownerClass;
+    m_clipboardPort.setPrimary = m_services.setPrimary;
+    m_pauseTimer = new QTimer(this);
+    m_pauseTimer->setSingleShot(true);
+    connect(m_pauseTimer, &QTimer::timeout, this, [this] { RunCommand(kCmdResumeCapture); });
 }
 
 TrayWindow::~TrayWindow()
@@ -234,6 +264,23 @@ std::string TrayWindow::OnCommandLine(const std::string& line)
     return answer.reply;
 }
 
+void TrayWindow::EditChosenClip()
+{
+    if (m_shutDown || !m_search.isVisible())
+        return;
+    const std::optional<std::pair<PickerRow, std::string>> clip = m_controller.PickerEditText();
+    if (!clip)
+        return;
+    m_search.close();
+    const std::string what = "Slot " + std::to_string(clip->first.slot) + ", clip " + std::to_string(clip->first.k);
+    const std::optional<std::string> edited = editClip(what, clip->second);
+    if (m_shutDown)
+        return;
+    if (edited && !m_controller.PickerSaveEdit(clip->first, *edited))
+        TellUser("The clip changed while it was being edited; the edited text was not saved.");
+    Act(m_controller.OnCommand(kCmdSearch));
+}
+
 void TrayWindow::ShowClipMenuAt(QPoint at)
 {
     const std::optional<Menu> menu = m_controller.HotkeyClipMenu();
@@ -273,6 +320,13 @@ void TrayWindow::Act(WindowAction action)
                 RunMenuChoice(command, clips);
         }
         break;
+    case WindowAction::PauseCapture: {
+        const int ms = Controller::kPauseMinutes * 60 * 1000;
+        m_controller.store.PauseCapture(
+            QTime::currentTime().addMSecs(ms).toString(QStringLiteral("HH:mm")).toStdString());
+        m_pauseTimer->start(ms);
+        break;
+    }
     case WindowAction::ShowClipMenuAtMouse:
         ShowClipMenuAt(QCursor::pos());
         break;

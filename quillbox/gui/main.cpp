@@ -3,6 +3,7 @@
 #include <quillbox/Controller.h>
 #include <quillbox/DiskFolder.h>
 #include <quillbox/TrayWindow.h>
+#include <quillbox/X11CopierClass.h>
 
 #include <qtgui/AppStart.h>
 #include <qtgui/QtClipboard.h>
@@ -14,6 +15,7 @@
 #include <platform/Environment.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCommandLineParser>
 #include <QMessageBox>
 
@@ -116,8 +118,17 @@ int main(int argc, char** argv)
     if (!hotkeys.Available())
         std::cerr << "quillbox: not on an X11 display; the hotkeys and slot keys are off" << std::endl;
 
-    quillbox::TrayWindow window(
-        {clipboard, hotkeys, paste, folder, [] { QApplication::beep(); }, nullptr, hotkeys.Available()});
+    quillbox::TrayServices services{clipboard,          hotkeys, paste, folder, [] { QApplication::beep(); }, nullptr,
+                                    hotkeys.Available()};
+    if (hotkeys.Available())
+        services.ownerClass = quillbox::X11CopierClass;
+    if (QGuiApplication::clipboard()->supportsSelection()) {
+        services.setPrimary = [](const std::string& text) {
+            QGuiApplication::clipboard()->setText(QString::fromStdString(text), QClipboard::Selection);
+            return true;
+        };
+    }
+    quillbox::TrayWindow window(std::move(services));
     if (parser.isSet(logTips)) {
         window.tipChanged = [](const std::string& tip) {
             const auto now = std::chrono::system_clock::now().time_since_epoch();
