@@ -163,6 +163,16 @@ bool CommandServer::Listen(const std::filesystem::path& path)
             m_error = path.string() + " is in the way (not a socket of this user)";
             return false;
         }
+        // Without the lock (it could not be taken) another copy may still be listening there.
+        const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool live =
+            probe >= 0 && connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+        if (probe >= 0)
+            close(probe);
+        if (live) {
+            m_error = "another copy takes the commands at " + path.string();
+            return false;
+        }
         if (unlink(path.c_str()) != 0 && errno != ENOENT) {
             m_error = Why("cannot replace " + path.string(), errno);
             return false;

@@ -82,24 +82,32 @@ protected:
     std::filesystem::path Path() const { return CommandSocketPath(dir.path(), "_0"); }
 
     /// The server's side of one exchange, on another thread: the line it got, answered with `reply`.
+    /// Callers that leave without a line (another copy looking whether this one listens) are passed over.
     std::future<std::string> Answer(CommandServer& server, std::string reply)
     {
         return std::async(std::launch::async, [&server, reply] {
-            pollfd wait{server.Descriptor(), POLLIN, 0};
-            if (poll(&wait, 1, 5000) != 1)
-                return std::string("(no caller)");
-            const int fd = server.Accept();
-            CommandReader reader;
-            CommandReader::State state = CommandReader::State::Waiting;
-            while (state == CommandReader::State::Waiting) {
-                pollfd data{fd, POLLIN, 0};
-                poll(&data, 1, 5000);
-                state = reader.ReadFrom(fd);
+            for (int caller = 0; caller < 3; ++caller) {
+                pollfd wait{server.Descriptor(), POLLIN, 0};
+                if (poll(&wait, 1, 5000) != 1)
+                    return std::string("(no caller)");
+                const int fd = server.Accept();
+                CommandReader reader;
+                CommandReader::State state = CommandReader::State::Waiting;
+                while (state == CommandReader::State::Waiting) {
+                    pollfd data{fd, POLLIN, 0};
+                    poll(&data, 1, 5000);
+                    state = reader.ReadFrom(fd);
+                }
+                if (state == CommandReader::State::Line && !reply.empty())
+                    SendReply(fd, reply);
+                // No reply: a copy that hangs on to the caller, far longer than the caller waits.
+                if (state == CommandReader::State::Line && reply.empty())
+                    std::this_thread::sleep_for(std::chrono::seconds(1));
+                close(fd);
+                if (state == CommandReader::State::Line)
+                    return reader.Text();
             }
-            if (!reply.empty())
-                SendReply(fd, reply);
-            close(fd);
-            return state == CommandReader::State::Line ? reader.Text() : std::string("(ended)");
+            return std::string("(ended)");
         });
     }
 
@@ -129,6 +137,7 @@ TEST_F(CommandSocket, TheCommandArrivesAndItsAnswerComesBack)
     got = Answer(server, "");
     const CommandOutcome unanswered = SendCommand(Path(), {Kind::Menu, 0}, 200ms);
     EXPECT_EQ(unanswered.exitCode, 1);
+    EXPECT_EQ(unanswered.message, "quillbox: the running copy did not answer");
     got.get();
 
     server.Close();
@@ -152,6 +161,12 @@ TEST_F(CommandSocket, WithNoCopyListeningTheCallerIsToldSo)
     EXPECT_EQ(SendCommand(Path(), {Kind::Picker, 0}, 1s).message, kNotRunning);
     CommandServer server;
     EXPECT_TRUE(server.Listen(Path())) << server.Error();
+    // A copy that listens is never pushed aside.
+    CommandServer second;
+    EXPECT_FALSE(second.Listen(Path()));
+    auto got = Answer(server, "ok");
+    EXPECT_EQ(SendCommand(Path(), {Kind::Slot, 1}, 5s).exitCode, 0);
+    EXPECT_EQ(got.get(), "slot 1");
 }
 
 TEST_F(CommandSocket, ALinkUnderTheNameIsNeitherFollowedNorReplaced)

@@ -681,6 +681,9 @@ TEST_F(SlotStoreTest, AClipOfAnotherSlotIsRemovedOrReplacedOnDiskWithTheGapClose
 
     // The current slot: the list and its file.
     CopyAll({"mine"});
+    store.SetPinned(0, 1, true);
+    store.SaveClipsToSlot(5); // the pins go along with the list
+    EXPECT_EQ(store.Pins()[5], 0b1);
     store.ReplaceClip(0, 1, "mine, edited");
     EXPECT_EQ(List(), (Clips{"mine, edited"}));
     EXPECT_EQ(dir.Read("Clip0_1.TXT"), "mine, edited");
