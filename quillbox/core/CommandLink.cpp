@@ -142,6 +142,19 @@ std::filesystem::path CommandSocketPath(const std::filesystem::path& runtimeFold
     return runtimeFolder / ("quillbox-" + std::string(display) + ".socket");
 }
 
+std::filesystem::path FindCommandSocket(const std::vector<std::filesystem::path>& runtimeFolders,
+                                        std::string_view display)
+{
+    for (const std::filesystem::path& folder : runtimeFolders) {
+        const std::filesystem::path path = CommandSocketPath(folder, display);
+        struct stat there
+        {};
+        if (!path.empty() && lstat(path.c_str(), &there) == 0)
+            return path;
+    }
+    return runtimeFolders.empty() ? std::filesystem::path() : CommandSocketPath(runtimeFolders.front(), display);
+}
+
 CommandServer::~CommandServer()
 {
     Close();

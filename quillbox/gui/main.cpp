@@ -54,7 +54,7 @@ const qtgui::AppInfo kInfo{{},
 std::filesystem::path CommandSocket(const platform::Environment& environment)
 {
     const platform::AppFolders folders("quillbox", environment);
-    return quillbox::CommandSocketPath(folders.RuntimeFolder(), platform::DisplayName(environment));
+    return quillbox::FindCommandSocket(folders.RuntimeCandidates(), platform::DisplayName(environment));
 }
 
 } // namespace
@@ -107,7 +107,10 @@ int main(int argc, char** argv)
     }
 
     quillbox::CommandServer commands;
-    if (!commands.Listen(CommandSocket(platform::SystemEnvironment())))
+    // Beside the lock: the first runtime folder that can be used, as the lock chose it.
+    const std::filesystem::path runtime =
+        platform::AppFolders::ChooseRuntimeFolder(start.Folders().RuntimeCandidates());
+    if (!commands.Listen(quillbox::CommandSocketPath(runtime, platform::DisplayName(platform::SystemEnvironment()))))
         std::cerr << "quillbox: the commands --clip, --slot, --menu and --picker do not reach this copy: "
                   << commands.Error() << std::endl;
 

@@ -169,6 +169,20 @@ TEST_F(CommandSocket, WithNoCopyListeningTheCallerIsToldSo)
     EXPECT_EQ(got.get(), "slot 1");
 }
 
+TEST_F(CommandSocket, TheCallerLooksInTheRuntimeFoldersInTurn)
+{
+    const std::filesystem::path first = dir.path() / "first";
+    const std::filesystem::path second = dir.path() / "second";
+    std::filesystem::create_directory(second);
+    // Nothing anywhere: the first folder, where the caller then finds no copy (and makes nothing).
+    EXPECT_EQ(FindCommandSocket({first, second}, "_0"), CommandSocketPath(first, "_0"));
+    EXPECT_FALSE(std::filesystem::exists(first));
+    CommandServer server;
+    ASSERT_TRUE(server.Listen(CommandSocketPath(second, "_0")));
+    EXPECT_EQ(FindCommandSocket({first, second}, "_0"), CommandSocketPath(second, "_0"));
+    EXPECT_EQ(FindCommandSocket({}, "_0"), std::filesystem::path());
+}
+
 TEST_F(CommandSocket, ALinkUnderTheNameIsNeitherFollowedNorReplaced)
 {
     CommandServer elsewhere;

@@ -36,6 +36,11 @@ std::optional<InstanceCommand> ParseCommand(std::string_view line);
 
 /// "<runtime folder>/quillbox-<display>.socket", beside the single-instance lock.
 std::filesystem::path CommandSocketPath(const std::filesystem::path& runtimeFolder, std::string_view display);
+/// Where a caller finds the running copy's socket: in the first of the runtime folders (in the
+/// order the running copy chose among them) that holds something under the socket's name; else
+/// in the first folder (where nothing is: "not running"). Nothing is made here.
+std::filesystem::path FindCommandSocket(const std::vector<std::filesystem::path>& runtimeFolders,
+                                        std::string_view display);
 
 /// The running copy's end: a listening Unix socket, reachable by this user only. The folder is the
 /// private runtime folder; the socket itself is made without group and other permissions, and every
