@@ -155,6 +155,12 @@ printf 'after the ignored one' | xclip -selection clipboard
 wait_for 'tip "Slot 2 - 3 Clips"' 3 || fail "the copy after the ignored one was not kept"
 no_clip_holds "ignored text" || fail "a copy of the ignored window was kept"
 [ "$(cat "$app/Clip2_3.TXT")" = "after the ignored one" ] || fail "Clip2_3.TXT: $(cat "$app/Clip2_3.TXT")"
+"$app/quillbox" --picker
+picker=$(wait_window "^Search Clips$" 5)
+wait_steady "$picker"
+shot "$picker" quillbox-picker-without-ignored
+xdotool key Escape
+wait_for 'window_gone "^Search Clips\$"' 2 || fail "Esc did not close the picker"
 
 # PRIMARY on paste: off by default, then switched on in the menu; --clip sets both selections.
 printf 'old primary' | xclip -selection primary
