@@ -10,10 +10,9 @@ cp "$BIN/quillbox" "$app/quillbox"
 
 # With no copy running each command says so and ends with 1; a bad number is a usage error (2).
 for command in "--clip 1" "--slot 3" "--menu" "--picker"; do
+    status=0
     # shellcheck disable=SC2086 # the command's words
-    if "$app/quillbox" $command 2>"$WORK/alone.err"; then fail "quillbox $command succeeded with no copy running"; fi
-    # shellcheck disable=SC2086
-    "$app/quillbox" $command 2>/dev/null || status=$?
+    "$app/quillbox" $command 2>"$WORK/alone.err" || status=$?
     [ "$status" = 1 ] || fail "quillbox $command ended with $status, not 1"
     grep -qx "quillbox is not running" "$WORK/alone.err" || fail "quillbox $command said: $(cat "$WORK/alone.err")"
 done
@@ -43,8 +42,9 @@ case $(stat -c %a "$socket") in 600 | 700) ;; *) fail "the socket's mode is $(st
 # An empty slot: --clip and --menu say there is nothing (status 1); the copy goes on.
 status=0
 "$app/quillbox" --clip 1 2>"$WORK/empty.err" || status=$?
-[ "$status" = 1 ] && grep -qx "quillbox: slot 0 holds no clip 1" "$WORK/empty.err" ||
+if [ "$status" != 1 ] || ! grep -qx "quillbox: slot 0 holds no clip 1" "$WORK/empty.err"; then
     fail "--clip 1 on an empty slot: status $status, $(cat "$WORK/empty.err")"
+fi
 
 printf 'alpha' | xclip -selection clipboard
 wait_for 'tip "Slot 0 - 1 Clips"' 3 || fail "alpha not captured"
