@@ -530,7 +530,7 @@ TEST(MainWindowUnit, BillingPeriodOfADayFollowsTheFirstDay)
 TEST(MainWindowUnit, HistoryAndExportComeWithTheLogAndFollowThePanel)
 {
     UnitHarness h;
-    test::MemoryStateFile exports;
+    test::MemoryExportFile exports;
     h.LogTo();
     ASSERT_TRUE(AppendLogRecord(h.log, h.LogPath(), {h.clock.now - 3600, h.clock.now - 3600 + 720, 2, 0, false, 1640},
                                 h.prompts));
@@ -559,7 +559,8 @@ TEST(MainWindowUnit, HistoryAndExportComeWithTheLogAndFollowThePanel)
     EXPECT_TRUE(h.prompts.fileRequests.back().save);
     EXPECT_EQ(h.prompts.fileRequests.back().initial, h.dir.File("spojeni.csv"));
     const std::string csv = exports.files["/out/spojeni.csv"];
-    EXPECT_NE(csv.find("\r\n2.3.2026;8:00:00;8:12:00;0:12:00;0:12:00;0:00:00;0:00:00;16,40\r\n"), std::string::npos)
+    EXPECT_NE(csv.find("\r\n2.3.2026;2.3.2026;8:00:00;8:12:00;0:12:00;0:12:00;0:00:00;0:00:00;16,40\r\n"),
+              std::string::npos)
         << csv;
     EXPECT_EQ(csv.find("2026;20:00:00"), std::string::npos);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <tarimetr/AnalysisPanel.h>
+#include <tarimetr/ExportFile.h>
 #include <tarimetr/LocalTime.h>
 #include <tarimetr/LogFile.h>
 #include <tarimetr/RunningConnection.h>
@@ -108,7 +109,7 @@ struct MainWindowParts
     /// Where a running connection is kept so that a crash does not lose it; none: not kept.
     RunningConnectionStore* running = nullptr;
     /// Where exports are written; none: no export.
-    StateFile* exports = nullptr;
+    ExportFile* exports = nullptr;
 };
 
 /// The flows of the main window: one handler per control, per tray event and for the tick. Each
