@@ -193,6 +193,8 @@ WindowActions MainWindowUnit::StartConnection()
     m_parts.tray.SetLiveDuration(sw.elapsedText);
     m_parts.tray.SetLiveCountdown(sw.countdownText);
     m_parts.tray.SetLivePrice(sw.priceText);
+    // The first unit is charged at Start: it alone can pass the budget.
+    CheckBudget(sw.state.livePrice);
     ShowRunning();
     return {};
 }

@@ -520,6 +520,22 @@ TEST(MainWindowUnit, BudgetCrossedIsToldOncePerPeriodThroughTheTrayOrAMessageBox
               "Cena připojení v tomto účetním období (31,20 Kč) přesáhla měsíční rozpočet 30 Kč.");
 }
 
+TEST(MainWindowUnit, BudgetPassedByTheFirstChargeIsToldAtStart)
+{
+    UnitHarness h;
+    h.LogTo();
+    h.settings.mesicniRozpocet = 17;
+    // 16,40 Kč logged in March; the charge taken at Start passes 17 Kč.
+    ASSERT_TRUE(AppendLogRecord(h.log, h.LogPath(), {h.clock.now - 3600, h.clock.now - 3600 + 720, 2, 0, false, 1640},
+                                h.prompts));
+    MainWindowUnit& u = h.Open();
+    EXPECT_TRUE(h.trayHost.messages.empty());
+    u.OnStartStop();
+    ASSERT_GT(h.stopwatch->state.livePrice, 60u);
+    ASSERT_EQ(h.trayHost.messages.size(), 1u);
+    EXPECT_EQ(h.trayHost.messages[0].second, BudgetNoticeText(17, 1640 + h.stopwatch->state.livePrice));
+}
+
 TEST(MainWindowUnit, BillingPeriodOfADayFollowsTheFirstDay)
 {
     EXPECT_EQ(BillingPeriodOf({2026, 3, 15, 7, 0, 0, 0}, 15), 202603);
