@@ -259,6 +259,9 @@ private slots:
             MainWindowParts{h.settings, *h.stopwatch, *h.analysis, h.tray, h.clock, h.prompts, h.log, h.sound, h.urls});
         h.window = std::make_unique<MainDialog>(*h.unit, h.http, &history);
         MainDialog& w = *h.window;
+        // The log is read off the window's thread.
+        QVERIFY(w.LogReadPending());
+        QTRY_VERIFY(!w.LogReadPending());
         QMetaObject::invokeMethod(w.TrayMenu(), "aboutToShow");
         for (QAction* action : w.TrayMenu()->actions())
             if (action->text() == QStringLiteral("Historie spojení..."))
