@@ -49,8 +49,9 @@ bool ValidKey(std::uint32_t key)
     return month >= 1 && month <= 12 && KeyDay(key) >= 1 && KeyDay(key) <= DaysInMonth(KeyYear(key), month);
 }
 
-// Digits without a format string: the CSV of a long log is millions of these.
-void AppendNumber(std::string& out, std::uint64_t value)
+// Digits written straight into a buffer, without a format string: the CSV of a long log is
+// millions of these. Each returns the end of what it wrote.
+char* PutNumber(char* p, std::uint64_t value)
 {
     char digits[20];
     int n = 0;
@@ -59,40 +60,60 @@ void AppendNumber(std::string& out, std::uint64_t value)
         value /= 10;
     } while (value != 0);
     while (n > 0) {
-        out += digits[--n];
+        *p++ = digits[--n];
     }
+    return p;
 }
 
-void AppendTwo(std::string& out, std::uint64_t value)
+char* PutTwo(char* p, std::uint64_t value)
 {
-    out += static_cast<char>('0' + value / 10 % 10);
-    out += static_cast<char>('0' + value % 10);
+    p[0] = static_cast<char>('0' + value / 10 % 10);
+    p[1] = static_cast<char>('0' + value % 10);
+    return p + 2;
 }
 
-void AppendDate(std::string& out, int year, int month, int day)
+/// One or two digits of a number below 100.
+char* PutSmall(char* p, unsigned value)
 {
-    AppendNumber(out, static_cast<std::uint64_t>(day));
-    out += '.';
-    AppendNumber(out, static_cast<std::uint64_t>(month));
-    out += '.';
-    AppendNumber(out, static_cast<std::uint64_t>(year));
+    if (value >= 10) {
+        *p++ = static_cast<char>('0' + value / 10);
+    }
+    *p++ = static_cast<char>('0' + value % 10);
+    return p;
 }
 
-void AppendDuration(std::string& out, std::uint64_t seconds)
+char* PutDate(char* p, int year, int month, int day)
 {
-    AppendNumber(out, seconds / 3600);
-    out += ':';
-    AppendTwo(out, seconds / 60 % 60);
-    out += ':';
-    AppendTwo(out, seconds % 60);
+    p = PutSmall(p, static_cast<unsigned>(day) % 100);
+    *p++ = '.';
+    p = PutSmall(p, static_cast<unsigned>(month) % 100);
+    *p++ = '.';
+    if (year >= 1000 && year <= 9999) {
+        p = PutTwo(PutTwo(p, static_cast<unsigned>(year) / 100), static_cast<unsigned>(year) % 100);
+        return p;
+    }
+    return PutNumber(p, static_cast<std::uint64_t>(year));
 }
 
-void AppendPrice(std::string& out, std::uint64_t hal)
+char* PutDuration(char* p, std::uint64_t seconds)
 {
-    AppendNumber(out, hal / 100);
-    out += ',';
-    AppendTwo(out, hal % 100);
+    const std::uint64_t hours = seconds / 3600;
+    p = hours < 100 ? PutSmall(p, static_cast<unsigned>(hours)) : PutNumber(p, hours);
+    *p++ = ':';
+    p = PutTwo(p, seconds / 60 % 60);
+    *p++ = ':';
+    return PutTwo(p, seconds % 60);
 }
+
+char* PutPrice(char* p, std::uint64_t hal)
+{
+    p = PutNumber(p, hal / 100);
+    *p++ = ',';
+    return PutTwo(p, hal % 100);
+}
+
+/// Room for any one field: 20 digits of hours and ":mm:ss".
+constexpr std::size_t kFieldRoom = 32;
 
 } // namespace
 
@@ -399,37 +420,32 @@ void SortHistoryRows(std::vector<HistoryRow>& rows, int column, bool descending)
 
 std::string HistoryDate(const HistoryRow& row)
 {
-    std::string text;
-    AppendDate(text, row.year, row.month, row.day);
-    return text;
+    char text[kFieldRoom];
+    return {text, PutDate(text, row.year, row.month, row.day)};
 }
 
 std::string HistoryCountedDate(const HistoryRow& row)
 {
-    std::string text;
-    AppendDate(text, row.countedYear, row.countedMonth, row.countedDay);
-    return text;
+    char text[kFieldRoom];
+    return {text, PutDate(text, row.countedYear, row.countedMonth, row.countedDay)};
 }
 
 std::string HistoryClock(std::uint32_t secondOfDay)
 {
-    std::string text;
-    AppendDuration(text, secondOfDay % 86400);
-    return text;
+    char text[kFieldRoom];
+    return {text, PutDuration(text, secondOfDay % 86400)};
 }
 
 std::string HistoryDuration(std::uint64_t seconds)
 {
-    std::string text;
-    AppendDuration(text, seconds);
-    return text;
+    char text[kFieldRoom];
+    return {text, PutDuration(text, seconds)};
 }
 
 std::string HistoryPrice(std::uint64_t hal)
 {
-    std::string text;
-    AppendPrice(text, hal);
-    return text;
+    char text[kFieldRoom];
+    return {text, PutPrice(text, hal)};
 }
 
 std::vector<std::string> HistoryColumns()
@@ -450,20 +466,23 @@ std::string HistoryCsvHeader()
 
 void AppendHistoryCsvRow(std::string& out, const HistoryRow& r)
 {
-    AppendDate(out, r.year, r.month, r.day);
-    out += ';';
-    AppendDate(out, r.countedYear, r.countedMonth, r.countedDay);
-    out += ';';
-    AppendDuration(out, r.startSecond % 86400);
-    out += ';';
-    AppendDuration(out, (r.startSecond + r.duration) % 86400);
+    char line[9 * kFieldRoom];
+    char* p = PutDate(line, r.year, r.month, r.day);
+    *p++ = ';';
+    p = PutDate(p, r.countedYear, r.countedMonth, r.countedDay);
+    *p++ = ';';
+    p = PutDuration(p, r.startSecond % 86400);
+    *p++ = ';';
+    p = PutDuration(p, (r.startSecond + r.duration) % 86400);
     for (const std::uint32_t seconds : {r.seconds, r.bandSeconds[0], r.bandSeconds[1], r.bandSeconds[2]}) {
-        out += ';';
-        AppendDuration(out, seconds);
+        *p++ = ';';
+        p = PutDuration(p, seconds);
     }
-    out += ';';
-    AppendPrice(out, r.price);
-    out += "\r\n";
+    *p++ = ';';
+    p = PutPrice(p, r.price);
+    *p++ = '\r';
+    *p++ = '\n';
+    out.append(line, p);
 }
 
 std::string HistoryCsv(const std::vector<HistoryRow>& rows)

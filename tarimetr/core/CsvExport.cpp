@@ -4,7 +4,8 @@ namespace tarimetr {
 
 namespace {
 
-constexpr std::size_t kBufferSize = 1 << 16;
+// Large enough for the safe writer to take each block as it is, without gathering it again.
+constexpr std::size_t kBufferSize = 1 << 20;
 
 } // namespace
 

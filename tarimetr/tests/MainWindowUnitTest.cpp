@@ -604,8 +604,8 @@ TEST(MainWindowUnit, TheLogIsReadAfterTheStartAndAStaleReadingIsDropped)
     const auto make = [&h] {
         h.stopwatch = std::make_unique<Stopwatch>(h.settings, h.clock, h.clock.now);
         h.analysis = std::make_unique<AnalysisPanel>(h.settings, h.prompts);
-        h.unit = std::make_unique<MainWindowUnit>(MainWindowParts{h.settings, *h.stopwatch, *h.analysis, h.tray,
-                                                                  h.clock, h.prompts, h.log, h.sound, h.urls});
+        h.unit = std::make_unique<MainWindowUnit>(
+            MainWindowParts{h.settings, *h.stopwatch, *h.analysis, h.tray, h.clock, h.prompts, h.log, h.sound, h.urls});
         return h.unit->Start();
     };
 

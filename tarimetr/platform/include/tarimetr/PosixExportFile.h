@@ -18,7 +18,10 @@ public:
     bool Commit() override;
 
 private:
+    static constexpr std::size_t kStageBytes = 4 << 20;
+
     std::unique_ptr<platform::AtomicFile> m_file;
+    std::size_t m_unstaged = 0;
 };
 
 } // namespace tarimetr
