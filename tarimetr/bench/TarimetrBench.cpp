@@ -129,7 +129,7 @@ void BM_FilterChangeAllRows(benchmark::State& state)
         benchmark::DoNotOptimize(rows.data());
     }
     history.Rows(tarimetr::AnalysisFilters{}, rows);
-    if (rows.size() != static_cast<std::size_t>(kRecords)) {
+    if (tarimetr::HistoryConnectionCount(rows) != static_cast<std::size_t>(kRecords)) {
         state.SkipWithError("not every connection became a row");
     }
     state.SetItemsProcessed(state.iterations() * kRecords);

@@ -237,11 +237,11 @@ void ConnectionHistory::Rows(const AnalysisFilters& filters, std::vector<History
     });
 }
 
-std::vector<ChartBar> ConnectionHistory::MonthBars(const AnalysisFilters& f, bool fillGaps) const
+Chart ConnectionHistory::MonthBars(const AnalysisFilters& f, bool fillGaps) const
 {
-    std::vector<ChartBar> bars;
+    Chart chart{ChartKind::Months, {}};
     if (m_segments.empty()) {
-        return bars;
+        return chart;
     }
     const int first = KeyMonthIndex(m_minDate);
     std::vector<ChartBar> months(static_cast<std::size_t>(KeyMonthIndex(m_maxDate) - first + 1));
@@ -254,9 +254,28 @@ std::vector<ChartBar> ConnectionHistory::MonthBars(const AnalysisFilters& f, boo
     });
     const auto begin = std::find(seen.begin(), seen.end(), 1);
     if (begin == seen.end()) {
-        return bars;
+        return chart;
     }
     const auto end = std::find(seen.rbegin(), seen.rend(), 1).base();
+    const auto shown = fillGaps ? static_cast<std::size_t>(end - begin)
+                                : static_cast<std::size_t>(std::count(begin, end, std::uint8_t{1}));
+    if (shown > kMaxBars) {
+        // Every year from the first to the last one with a connection.
+        chart.kind = ChartKind::Years;
+        const int firstYear = (first + static_cast<int>(begin - seen.begin())) / 12;
+        const int lastYear = (first + static_cast<int>(end - seen.begin()) - 1) / 12;
+        chart.bars.resize(static_cast<std::size_t>(lastYear - firstYear + 1));
+        for (auto it = begin; it != end; ++it) {
+            const auto i = static_cast<std::size_t>(it - seen.begin());
+            ChartBar& year = chart.bars[static_cast<std::size_t>((first + static_cast<int>(i)) / 12 - firstYear)];
+            year.price += months[i].price;
+            year.seconds += months[i].seconds;
+        }
+        for (std::size_t y = 0; y < chart.bars.size(); ++y) {
+            chart.bars[y].label = std::to_string(firstYear + static_cast<int>(y));
+        }
+        return chart;
+    }
     for (auto it = begin; it != end; ++it) {
         // Months without a connection are bars of 0, so the axis runs evenly.
         if (!fillGaps && *it == 0) {
@@ -268,9 +287,9 @@ std::vector<ChartBar> ConnectionHistory::MonthBars(const AnalysisFilters& f, boo
         char label[16];
         std::snprintf(label, sizeof label, "%d/%02d", index % 12 + 1, index / 12 % 100);
         months[i].label = label;
-        bars.push_back(std::move(months[i]));
+        chart.bars.push_back(std::move(months[i]));
     }
-    return bars;
+    return chart;
 }
 
 Chart ConnectionHistory::DailyChart(const AnalysisFilters& f) const
@@ -303,9 +322,9 @@ Chart ConnectionHistory::DailyChart(const AnalysisFilters& f) const
             if (!ValidKey(key)) {
                 continue;
             }
-            if (days.size() == kMaxDayBars) {
+            if (days.size() == kMaxBars) {
                 // Too many days for bars that can be told apart.
-                return {ChartKind::Months, MonthBars(f, f.monthSel == 0)};
+                return MonthBars(f, f.monthSel == 0);
             }
             days.push_back(key);
         }
@@ -324,7 +343,7 @@ Chart ConnectionHistory::DailyChart(const AnalysisFilters& f) const
     return chart;
 }
 
-std::vector<ChartBar> ConnectionHistory::MonthlyChart(const AnalysisFilters& filters) const
+Chart ConnectionHistory::MonthlyChart(const AnalysisFilters& filters) const
 {
     AnalysisFilters f = filters;
     f.yearSel = 0;

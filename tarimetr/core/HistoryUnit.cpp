@@ -71,20 +71,20 @@ void HistoryUnit::Update()
     }
     const AnalysisFilters f = Filters();
     const ConnectionHistory& history = m_analysis.history;
+    // Room for every connection once, so that a change to the whole log moves no row twice; it
+    // takes memory only as rows are written.
+    if (view.rows.capacity() < history.ConnectionCount()) {
+        view.rows.reserve(history.ConnectionCount() + history.ConnectionCount() / 32);
+    }
     history.Rows(f, view.rows);
     const std::size_t connections = HistoryConnectionCount(view.rows);
     SortHistoryRows(view.rows, view.sortColumn, view.sortDescending);
     const AnalysisTotals t = history.Totals(f);
     view.totals = "Spojení: " + std::to_string(connections) + "   čas: " + HistoryDuration(t.seconds) +
                   "   účtováno: " + HistoryDuration(t.charged) + "   cena: " + HistoryPrice(t.price) + " Kč";
-    if (view.chart == ChartKind::Days) {
-        Chart chart = history.DailyChart(f);
-        view.chartShown = chart.kind;
-        view.bars = std::move(chart.bars);
-    } else {
-        view.chartShown = ChartKind::Months;
-        view.bars = history.MonthlyChart(f);
-    }
+    Chart chart = view.chart == ChartKind::Days ? history.DailyChart(f) : history.MonthlyChart(f);
+    view.chartShown = chart.kind;
+    view.bars = std::move(chart.bars);
     std::uint64_t maxPrice = 0;
     std::uint64_t maxSeconds = 0;
     for (const ChartBar& bar : view.bars) {

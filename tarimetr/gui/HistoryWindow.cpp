@@ -157,6 +157,7 @@ HistoryWindow::HistoryWindow(HistoryUnit& unit, QWidget* parent)
     m_chartView->setObjectName(QStringLiteral("chart"));
     m_chartView->setRenderHint(QPainter::Antialiasing);
     m_chartView->setMinimumHeight(230);
+    BuildChart();
 
     m_model = new HistoryTableModel(
         m_unit, [this] { Mirror(); }, this);
@@ -231,20 +232,47 @@ void HistoryWindow::Mirror()
     ShowChart();
 }
 
-void HistoryWindow::ShowChart()
+void HistoryWindow::BuildChart()
 {
-    const HistoryView& v = m_unit.view;
-    // A new chart each time: axes taken off a chart linger in its scene.
+    // One chart for the window's life, its values replaced on each change: building a chart and its
+    // scene anew costs more than a filter change may take.
     auto* chart = new QChart;
+    m_cost = new QBarSet(QStringLiteral("Cena (Kč)"));
+    m_cost->setColor(QColor(0, 0, 255));
+    m_bars = new QBarSeries;
+    m_bars->append(m_cost);
+    m_time = new QLineSeries;
+    m_time->setName(QStringLiteral("Čas připojení (h)"));
+    m_time->setColor(QColor(220, 120, 0));
+    chart->addSeries(m_bars);
+    chart->addSeries(m_time);
+
+    m_categories = new QBarCategoryAxis;
+    QFont small = font();
+    small.setPointSize(6);
+    m_categories->setLabelsFont(small);
+    chart->addAxis(m_categories, Qt::AlignBottom);
+    m_bars->attachAxis(m_categories);
+    m_time->attachAxis(m_categories);
+
+    m_crownsAxis = new QValueAxis;
+    m_crownsAxis->setTitleText(QStringLiteral("Kč"));
+    chart->addAxis(m_crownsAxis, Qt::AlignLeft);
+    m_bars->attachAxis(m_crownsAxis);
+    m_hoursAxis = new QValueAxis;
+    m_hoursAxis->setTitleText(QStringLiteral("hodiny"));
+    chart->addAxis(m_hoursAxis, Qt::AlignRight);
+    m_time->attachAxis(m_hoursAxis);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+
     QChart* old = m_chartView->chart();
     m_chartView->setChart(chart);
     delete old;
+}
 
-    auto* cost = new QBarSet(QStringLiteral("Cena (Kč)"));
-    cost->setColor(QColor(0, 0, 255));
-    auto* time = new QLineSeries;
-    time->setName(QStringLiteral("Čas připojení (h)"));
-    time->setColor(QColor(220, 120, 0));
+void HistoryWindow::ShowChart()
+{
+    const HistoryView& v = m_unit.view;
     QStringList labels;
     QList<qreal> costs;
     QList<QPointF> hours;
@@ -256,38 +284,28 @@ void HistoryWindow::ShowChart()
         hours << QPointF(static_cast<double>(i), static_cast<double>(bar.seconds) / 3600.0);
         labels << Q(bar.label);
     }
-    cost->append(costs);
-    time->replace(hours);
-    auto* bars = new QBarSeries;
-    bars->append(cost);
-    chart->addSeries(bars);
-    chart->addSeries(time);
-
-    auto* categories = new QBarCategoryAxis;
-    categories->append(labels);
-    QFont small = font();
-    small.setPointSize(6);
-    categories->setLabelsFont(small);
-    // Too many days or months for their names: the bars speak for themselves.
-    categories->setLabelsVisible(labels.size() <= 36);
-    chart->addAxis(categories, Qt::AlignBottom);
-    bars->attachAxis(categories);
-    time->attachAxis(categories);
-
-    auto* crownsAxis = new QValueAxis;
-    crownsAxis->setTitleText(QStringLiteral("Kč"));
-    Scale(crownsAxis, v.costAxis);
-    chart->addAxis(crownsAxis, Qt::AlignLeft);
-    bars->attachAxis(crownsAxis);
-    auto* hoursAxis = new QValueAxis;
-    hoursAxis->setTitleText(QStringLiteral("hodiny"));
-    Scale(hoursAxis, v.hoursAxis);
-    chart->addAxis(hoursAxis, Qt::AlignRight);
-    time->attachAxis(hoursAxis);
-
-    chart->setTitle(v.chartShown == ChartKind::Days ? QStringLiteral("Cena a čas připojení po dnech")
-                                                    : QStringLiteral("Cena a čas připojení po měsících"));
-    chart->legend()->setAlignment(Qt::AlignBottom);
+    if (labels != m_categories->categories()) {
+        m_categories->clear();
+        m_categories->append(labels);
+        // Too many days or months for their names: the bars speak for themselves.
+        m_categories->setLabelsVisible(labels.size() <= 36);
+    }
+    if (m_cost->count() == costs.size()) {
+        // The same bars with new heights: the bars' items stay.
+        for (qsizetype i = 0; i < costs.size(); ++i)
+            if (m_cost->at(i) != costs[i])
+                m_cost->replace(i, costs[i]);
+    } else {
+        m_cost->remove(0, m_cost->count());
+        m_cost->append(costs);
+    }
+    m_time->replace(hours);
+    Scale(m_crownsAxis, v.costAxis);
+    Scale(m_hoursAxis, v.hoursAxis);
+    m_chartView->chart()->setTitle(v.chartShown == ChartKind::Days ? QStringLiteral("Cena a čas připojení po dnech")
+                                   : v.chartShown == ChartKind::Months
+                                       ? QStringLiteral("Cena a čas připojení po měsících")
+                                       : QStringLiteral("Cena a čas připojení po letech"));
 }
 
 } // namespace tarimetr

@@ -262,7 +262,7 @@ TEST(ConnectionHistory, ChartsCoverTheDaysOfThePeriodAndEveryMonth)
     }
     EXPECT_EQ(price, history.Totals(period).price);
 
-    const std::vector<ChartBar> months = history.MonthlyChart(Filters(24, 12, 9, 0));
+    const std::vector<ChartBar> months = history.MonthlyChart(Filters(24, 12, 9, 0)).bars;
     ASSERT_EQ(months.size(), 3u); // 11/2025 to 1/2026, the selection of year and month aside
     EXPECT_EQ(months.front().label, "11/25");
     EXPECT_EQ(months.back().label, "1/26");
@@ -326,6 +326,28 @@ TEST(ConnectionHistory, ADayChartOfMoreDaysThanCanBeToldApartTakesMonths)
         EXPECT_EQ(labels.back(), c.labels[1]);
         EXPECT_EQ(std::to_string(labels.size()), c.labels[2]);
         EXPECT_EQ(std::set<std::string>(labels.begin(), labels.end()).size(), labels.size());
+    }
+}
+
+TEST(ConnectionHistory, MoreMonthsThanCanBeToldApartGiveYears)
+{
+    // A minute on 1 January 2010 and on 1 March 2016: 75 months, 7 years.
+    ConnectionHistory history;
+    for (const CalendarDate& date : {CalendarDate{2010, 1, 1, 5}, CalendarDate{2016, 3, 1, 2}}) {
+        std::vector<ConnectionSegment> segments;
+        PriceLoggedConnection(date, 12 * 3600, 60, 2, 0, segments);
+        history.Add({date, 12 * 3600, 60}, segments);
+    }
+    for (const Chart& chart : {history.DailyChart({}), history.MonthlyChart({})}) {
+        EXPECT_EQ(chart.kind, ChartKind::Years);
+        std::vector<std::string> labels;
+        std::uint64_t price = 0;
+        for (const ChartBar& bar : chart.bars) {
+            labels.push_back(bar.label);
+            price += bar.price;
+        }
+        EXPECT_EQ(labels, (std::vector<std::string>{"2010", "2011", "2012", "2013", "2014", "2015", "2016"}));
+        EXPECT_EQ(price, history.Totals({}).price);
     }
 }
 

@@ -41,7 +41,7 @@ struct HistoryRow
 void AddToHistoryRows(std::vector<HistoryRow>& rows, bool sameConnection, const HistoryRow& connection, int year,
                       int month, int day, int band, std::uint32_t seconds, std::uint32_t price);
 
-enum class ChartKind { Days, Months };
+enum class ChartKind { Days, Months, Years };
 
 /// One bar of the chart: a day ("15.3.") or a month ("3/26").
 struct ChartBar
@@ -70,9 +70,10 @@ struct AxisScale
 /// The scale for values up to `max`, at most five steps and never finer than one hundredth.
 AxisScale NiceAxis(double max);
 
-/// More days than this are no longer readable as bars: the chart takes months instead. Any billing
-/// period fits (at most 31 days of one month and 30 of the next).
-inline constexpr std::size_t kMaxDayBars = 62;
+/// More bars than this can no longer be told apart (nor drawn within a filter change): days give way
+/// to months, months to years. Any billing period fits (at most 31 days of one month and 30 of the
+/// next).
+inline constexpr std::size_t kMaxBars = 62;
 
 /// The priced log kept in memory once it has been read, so that a change of the filters never reads
 /// it again: 12 bytes a segment and 16 a connection.
@@ -94,10 +95,12 @@ public:
     void Rows(const AnalysisFilters& filters, std::vector<HistoryRow>& rows) const;
     /// Cost and time per day: every day of the billing period when a year and a month are chosen,
     /// otherwise every day from the first to the last one that passes. When those are more than
-    /// kMaxDayBars, per month under the same filters (`kind` says which).
+    /// kMaxBars, per month under the same filters, and per year when the months are too many
+    /// (`kind` says which).
     Chart DailyChart(const AnalysisFilters& filters) const;
-    /// Cost and time per month over the whole log, under the weekday and band filters only.
-    std::vector<ChartBar> MonthlyChart(const AnalysisFilters& filters) const;
+    /// Cost and time per month over the whole log, under the weekday and band filters only; per year
+    /// when the months are more than kMaxBars.
+    Chart MonthlyChart(const AnalysisFilters& filters) const;
 
 private:
     struct Segment
@@ -122,8 +125,8 @@ private:
     template <typename Visit>
     void ForEachPassing(const AnalysisFilters& filters, Visit visit) const;
     /// Bars per month of the passing segments, every month between the first and the last one
-    /// given a bar when `fillGaps`.
-    std::vector<ChartBar> MonthBars(const AnalysisFilters& filters, bool fillGaps) const;
+    /// given a bar when `fillGaps`; per year (every year between) when they are more than kMaxBars.
+    Chart MonthBars(const AnalysisFilters& filters, bool fillGaps) const;
 
     std::vector<Segment> m_segments;
     std::vector<Connection> m_connections;
