@@ -251,6 +251,8 @@ void HistoryWindow::BuildChart()
     QFont small = font();
     small.setPointSize(6);
     m_categories->setLabelsFont(small);
+    // Upright, so that "15.3." fits under a bar of a month's day chart.
+    m_categories->setLabelsAngle(-90);
     chart->addAxis(m_categories, Qt::AlignBottom);
     m_bars->attachAxis(m_categories);
     m_time->attachAxis(m_categories);
