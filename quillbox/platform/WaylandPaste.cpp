@@ -22,8 +22,8 @@ namespace quillbox {
 namespace {
 
 // evdev key numbers, as the protocol takes them (XKB key codes less 8).
-constexpr std::uint32_t kKeyLeftCtrl = 29;
-constexpr std::uint32_t kKeyV = 47;
+constexpr std::uint32_t kKeyLeftShift = 42;
+constexpr std::uint32_t kKeyInsert = 110;
 constexpr std::uint32_t kKeymapFormatXkbV1 = 1;
 constexpr std::uint32_t kPressed = 1;
 constexpr std::uint32_t kReleased = 0;
@@ -63,13 +63,13 @@ void WaylandPaste::Paste()
 {
     if (!CanPaste())
         return;
-    QTimer::singleShot(kPasteDelayMs, this, [this] { TypeCtrlV(); });
+    QTimer::singleShot(kPasteDelayMs, this, [this] { TypeShiftInsert(); });
 }
 
 bool WaylandPaste::MakeKeyboard()
 {
-    // A keymap of the ordinary US layout: only Ctrl and V are ever typed, and their key numbers are
-    // fixed by it whatever the user's own layout is.
+    // A keymap of the ordinary US layout: only Shift and Insert are ever typed, and their key
+    // numbers are fixed by it whatever the user's own layout is.
     using Context = std::unique_ptr<xkb_context, decltype(&xkb_context_unref)>;
     using Keymap = std::unique_ptr<xkb_keymap, decltype(&xkb_keymap_unref)>;
     Context context(xkb_context_new(XKB_CONTEXT_NO_FLAGS), &xkb_context_unref);
@@ -81,8 +81,8 @@ bool WaylandPaste::MakeKeyboard()
         m_failed = true;
         return false;
     }
-    const xkb_mod_index_t control = xkb_keymap_mod_get_index(keymap.get(), XKB_MOD_NAME_CTRL);
-    m_ctrlMask = control == XKB_MOD_INVALID ? 0 : (1u << control);
+    const xkb_mod_index_t shift = xkb_keymap_mod_get_index(keymap.get(), XKB_MOD_NAME_SHIFT);
+    m_shiftMask = shift == XKB_MOD_INVALID ? 0 : (1u << shift);
     std::unique_ptr<char, decltype(&std::free)> text(xkb_keymap_get_as_string(keymap.get(), XKB_KEYMAP_FORMAT_TEXT_V1),
                                                      &std::free);
     const std::size_t size = std::strlen(text.get()) + 1;
@@ -109,17 +109,18 @@ bool WaylandPaste::MakeKeyboard()
     return true;
 }
 
-void WaylandPaste::TypeCtrlV()
+void WaylandPaste::TypeShiftInsert()
 {
     if (m_keyboard == nullptr)
         return;
     auto* keyboard = reinterpret_cast<zwp_virtual_keyboard_v1*>(m_keyboard);
     const std::uint32_t time = NowMs();
-    zwp_virtual_keyboard_v1_key(keyboard, time, kKeyLeftCtrl, kPressed);
-    zwp_virtual_keyboard_v1_modifiers(keyboard, m_ctrlMask, 0, 0, 0);
-    zwp_virtual_keyboard_v1_key(keyboard, time + 1, kKeyV, kPressed);
-    zwp_virtual_keyboard_v1_key(keyboard, time + 2, kKeyV, kReleased);
-    zwp_virtual_keyboard_v1_key(keyboard, time + 3, kKeyLeftCtrl, kReleased);
+    // Shift+Insert, the key the X11 paste types too.
+    zwp_virtual_keyboard_v1_key(keyboard, time, kKeyLeftShift, kPressed);
+    zwp_virtual_keyboard_v1_modifiers(keyboard, m_shiftMask, 0, 0, 0);
+    zwp_virtual_keyboard_v1_key(keyboard, time + 1, kKeyInsert, kPressed);
+    zwp_virtual_keyboard_v1_key(keyboard, time + 2, kKeyInsert, kReleased);
+    zwp_virtual_keyboard_v1_key(keyboard, time + 3, kKeyLeftShift, kReleased);
     zwp_virtual_keyboard_v1_modifiers(keyboard, 0, 0, 0, 0);
     m_session.Flush();
 }

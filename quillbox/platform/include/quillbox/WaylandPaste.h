@@ -12,7 +12,7 @@ namespace quillbox {
 
 class WaylandSession;
 
-/// "Paste the clipboard" on Wayland: Ctrl+V typed by a virtual keyboard of quillbox's own, where
+/// "Paste the clipboard" on Wayland: Shift+Insert typed by a virtual keyboard of quillbox's own, where
 /// the compositor offers the virtual-keyboard protocol. Its keys carry their own modifiers, so a
 /// hotkey's Ctrl or Shift still held on the real keyboard does not change them; they go out a moment
 /// later, from the event loop, once the compositor has taken the new selection. Where there is no
@@ -30,11 +30,11 @@ public:
 
 private:
     bool MakeKeyboard();
-    void TypeCtrlV();
+    void TypeShiftInsert();
 
     WaylandSession& m_session;
     wl_proxy* m_keyboard = nullptr;
-    std::uint32_t m_ctrlMask = 0;
+    std::uint32_t m_shiftMask = 0;
     bool m_failed = false;
 };
 
