@@ -119,5 +119,8 @@ pasted() { [ "$(tail -n 1 "$WORK/target.out")" = "text: $1" ]; }
 as_user "$app/quillbox" --clip 1 || fail "quillbox --clip 1 failed"
 wait_for 'clipboard_is "first copy"' 2 || fail "--clip 1 did not put clip 1 on the clipboard: $(as_user wl-paste)"
 wait_for 'pasted "first copy"' 5 || fail "the virtual keyboard did not paste: $(tail -n 1 "$WORK/target.out")"
+if command -v grim >/dev/null; then
+    as_user grim "$home/paste.png" && cp "$home/paste.png" "$SHOT_DIR/quillbox-wayland-paste.png"
+fi
 tip "Slot 0 - 4 Clips" && fail "the clip put back was captured again"
 echo "wayland clipboard checks passed"
