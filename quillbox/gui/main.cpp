@@ -74,8 +74,8 @@ struct DesktopServices
                 waylandClipboard.reset();
             }
             if (!waylandPaste->Available())
-                std::cerr << "quillbox: this Wayland compositor offers no virtual keyboard; a clip is put on the "
-                             "clipboard and pasted with Ctrl+V"
+                std::cerr << "quillbox: this Wayland compositor offers no virtual keyboard; a paste only puts the clip "
+                             "on the clipboard, for Ctrl+V"
                           << std::endl;
         } else {
             x11Paste = std::make_unique<qtgui::X11Paste>();
