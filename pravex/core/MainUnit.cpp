@@ -47,6 +47,8 @@ StartUpResult MainUnit::StartUp(const StartUpOptions& options)
     state.WinDir = options.WinDir;
     state.SettingsFile = options.SettingsFile;
     LoadSettings(m_analyzer);
+    if (const auto problem = SettingsFileProblem(state))
+        m_prompts.ErrorMessage(*problem);
     if (options.PortDevice) {
         m_savedPortDevice = settings.PortDevice;
         settings.PortDevice = *options.PortDevice;

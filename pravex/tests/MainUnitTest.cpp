@@ -118,6 +118,21 @@ TEST_F(MainUnitTest, AGivenRateIsRecordedWithTheCaptureWhenAskedFor)
     }
 }
 
+// A settings file too large to be one is named at start-up; the defaults apply and a close leaves
+// the file as it was.
+TEST_F(MainUnitTest, AnOversizeSettingsFileIsReportedAndLeftAlone)
+{
+    const std::string big = "[port]\nport=LPT2\n" + std::string(1 << 20, ';') + "\n";
+    testsupport::WriteFile(dir / "pravex.ini", big);
+    ASSERT_EQ(Start(), StartUpResult::Run);
+    ASSERT_EQ(prompts.Errors.size(), 1u);
+    EXPECT_NE(prompts.Errors[0].find((dir / "pravex.ini").string()), std::string::npos) << prompts.Errors[0];
+    EXPECT_NE(prompts.Errors[0].find("1 MiB"), std::string::npos) << prompts.Errors[0];
+    EXPECT_EQ(analyzer.Settings.PortBase, kLpt1Base);
+    main.ShutDown();
+    EXPECT_EQ(testsupport::ReadFile(dir / "pravex.ini"), big);
+}
+
 TEST_F(MainUnitTest, ClaimIsRetriedUntilTheUserGivesUp)
 {
     analyzer.Settings.PortBase = kLpt2Base;

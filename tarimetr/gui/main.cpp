@@ -19,6 +19,8 @@
 #include <qtgui/QtTranslations.h>
 #include <qtgui/TrayIcon.h>
 
+#include <iostream>
+
 namespace {
 
 /// The one-copy mark held by the application start for as long as the program runs.
@@ -26,7 +28,14 @@ class AppStartLock final : public tarimetr::InstanceLock
 {
 public:
     explicit AppStartLock(qtgui::AppStart& start) : m_start(start) {}
-    Claim Acquire() override { return m_start.LockSingleInstance(); }
+    Claim Acquire() override
+    {
+        const Claim claim = m_start.LockSingleInstance();
+        // The box only says that it failed; the reason goes where an administrator looks.
+        if (claim == Claim::Failed)
+            std::cerr << "tarimetr: cannot take the one-copy lock: " << m_start.LockError() << std::endl;
+        return claim;
+    }
 
 private:
     qtgui::AppStart& m_start;
