@@ -1,8 +1,9 @@
 // Takes the Wayland clipboard through the data-control protocol with the given types and contents,
 // as a password manager does when it marks a secret:
-//   quillbox-wayland-offer TYPE=TEXT ...   (TEXT is after the last "=")
+//   quillbox-wayland-offer [--silent] TYPE=TEXT ...   (TEXT is after the last "=")
 // prints "owned" once the compositor has taken the selection and serves it until another program
-// takes the clipboard (then it exits 0) or it is ended.
+// takes the clipboard (then it exits 0) or it is ended. With --silent it answers no request: it
+// keeps each pipe open and writes nothing, as a program that hangs.
 #include "wlr-data-control-unstable-v1-client.h"
 
 #include <wayland-client.h>
@@ -20,6 +21,7 @@ struct State
     wl_seat* seat = nullptr;
     zwlr_data_control_manager_v1* manager = nullptr;
     std::map<std::string, std::string> contents;
+    bool silent = false;
     bool cancelled = false;
 };
 
@@ -38,6 +40,10 @@ void OnGlobalRemove(void*, wl_registry*, std::uint32_t) {}
 void OnSend(void* data, zwlr_data_control_source_v1*, const char* type, std::int32_t fd)
 {
     const auto* state = static_cast<State*>(data);
+    if (state->silent) {
+        std::cout << "asked for " << type << std::endl;
+        return; // the pipe stays open, unanswered, until the program ends
+    }
     if (const auto it = state->contents.find(type); it != state->contents.end())
         (void)!write(fd, it->second.data(), it->second.size());
     close(fd);
@@ -55,6 +61,10 @@ int main(int argc, char** argv)
     State state;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
+        if (argument == "--silent") {
+            state.silent = true;
+            continue;
+        }
         const auto equals = argument.rfind('=');
         if (equals == std::string::npos) {
             std::cerr << "usage: quillbox-wayland-offer TYPE=TEXT ..." << std::endl;

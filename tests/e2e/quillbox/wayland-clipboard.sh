@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # quillbox as a native Wayland client under a headless sway (no XWayland, pixman renderer), with
 # wl-copy and wl-paste: a copy on disk within a second, a password manager's secret not captured,
+# an owner that never answers holding nothing up,
 # the clipboard kept alive after the copying program exits, `quillbox --clip 1` putting clip 1 on
 # the clipboard, and a paste into a Qt field through the virtual keyboard. sway refuses to run as
 # root, so a root run uses a system user made for the test (quillbox-e2e, kept for later runs).
@@ -93,18 +94,27 @@ wait_for 'tip "Slot 0 - 2 Clips"' 2 || fail "the copy after the secret was not c
 [ "$(cat "$app/Clip0_2.TXT")" = "after the secret" ] || fail "the secret became a clip: $(cat "$app/Clip0_2.TXT")"
 grep -rq hunter2 "$app" && fail "the secret was written to disk"
 
+# A program that owns the clipboard and never answers holds nothing up: the next copy is clip 3.
+start_user_app silent "$BIN/quillbox-wayland-offer" --silent "text/plain;charset=utf-8=never sent"
+silent=$APP_PID
+wait_for 'grep -qx "asked for text/plain;charset=utf-8" "$WORK/silent.out"' 5 || fail "quillbox did not ask the silent owner"
+forget_app "$silent"
+as_user wl-copy "after the silent one"
+wait_for 'tip "Slot 0 - 3 Clips"' 2 || fail "no capture after the silent owner"
+[ "$(cat "$app/Clip0_3.TXT")" = "after the silent one" ] || fail "Clip0_3.TXT is '$(cat "$app/Clip0_3.TXT")'"
+
 # The copying program exits: quillbox offers its text, and does not capture it again.
 # A watcher logs every new selection: the owner's, then quillbox's, which takes over its text.
 start_user_app owner wl-copy --foreground "owner exits"
 owner=$APP_PID
-wait_for 'tip "Slot 0 - 3 Clips"' 2 || fail "the copy of the program that exits was not captured"
+wait_for 'tip "Slot 0 - 4 Clips"' 2 || fail "the copy of the program that exits was not captured"
 start_user_app watch wl-paste --watch sh -c 'echo "selection: $(cat)"'
 selections() { grep -cx "selection: owner exits" "$WORK/watch.out" || true; }
 wait_for '[ "$(selections)" -ge 1 ]' 5 || fail "wl-paste --watch saw no selection"
 stop_app "$owner"
 wait_for '[ "$(selections)" -ge 2 ]' 2 || fail "the clipboard went away with its owner: $(cat "$WORK/watch.out")"
 clipboard_is "owner exits" || fail "the clipboard taken over is '$(as_user wl-paste)'"
-tip "Slot 0 - 4 Clips" && fail "the clipboard taken over became a clip"
+tip "Slot 0 - 5 Clips" && fail "the clipboard taken over became a clip"
 
 if ! "$app/quillbox" --help | grep -q -- --clip; then
     echo "NOT CHECKED: this quillbox has no --clip command yet, so --clip 1 and the paste are not run" >&2
@@ -122,5 +132,5 @@ wait_for 'pasted "first copy"' 5 || fail "the virtual keyboard did not paste: $(
 if command -v grim >/dev/null; then
     as_user grim "$home/paste.png" && cp "$home/paste.png" "$SHOT_DIR/quillbox-wayland-paste.png"
 fi
-tip "Slot 0 - 4 Clips" && fail "the clip put back was captured again"
+tip "Slot 0 - 5 Clips" && fail "the clip put back was captured again"
 echo "wayland clipboard checks passed"
