@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <poll.h>
 
 namespace quillbox {
 
@@ -86,8 +87,17 @@ void WaylandSession::OnReadable()
 {
     if (m_display == nullptr)
         return;
-    // Only this thread reads the connection, so a dispatch here reads what the notifier saw.
-    if (wl_display_dispatch(m_display) < 0) {
+    // A roundtrip made since the notifier fired may have read the data already: read only what is
+    // there now, never waiting.
+    while (wl_display_prepare_read(m_display) != 0)
+        wl_display_dispatch_pending(m_display);
+    wl_display_flush(m_display);
+    pollfd ready{wl_display_get_fd(m_display), POLLIN, 0};
+    if (poll(&ready, 1, 0) > 0)
+        wl_display_read_events(m_display);
+    else
+        wl_display_cancel_read(m_display);
+    if (wl_display_dispatch_pending(m_display) < 0) {
         std::cerr << "quillbox: the connection to the Wayland compositor broke; the clipboard is no longer watched"
                   << std::endl;
         m_notifier->setEnabled(false);
