@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # quillbox as a native Wayland client under a headless sway (no XWayland, pixman renderer), with
 # wl-copy and wl-paste: a copy on disk within a second, a password manager's secret not captured,
-# an owner that never answers holding nothing up,
-# the clipboard kept alive after the copying program exits, `quillbox --clip 1` putting clip 1 on
-# the clipboard, and a paste into a Qt field through the virtual keyboard. sway refuses to run as
+# an owner that never answers holding nothing up, the clipboard kept alive after the copying
+# program exits, `quillbox --clip 1` putting clip 1 on the clipboard, and a paste into a Qt field
+# through the virtual keyboard. sway refuses to run as
 # root, so a root run uses a system user made for the test (quillbox-e2e, kept for later runs).
 # Exit 77 (a skip, with the reason) where sway, wl-clipboard or such a user cannot be had.
 source "$SOURCE_DIR/tests/e2e/lib.sh"
@@ -31,6 +31,9 @@ app="$home/app" # a portable folder: the clip files go beside the program
 mkdir "$app"
 cp "$BIN/quillbox" "$app/quillbox"
 : >"$app/portable"
+# The helpers too: the build folder may be out of the user's reach.
+mkdir "$home/bin"
+cp "$BIN/quillbox-wayland-offer" "$BIN/quillbox-paste-target" "$home/bin/"
 # Capture on for slot 0.
 printf '[options]\rHotkeys=True\rNew Clips=1\rActive Hotkey=5\rSlotkeys=True\rActive Slotkey=4\rCurrent Slot=0\r' \
     >"$app/Quillbox.ini"
@@ -83,7 +86,7 @@ echo "copy to clip file: $((($(date +%s%N) - before) / 1000000)) ms (wl-copy's s
 [ "$(cat "$app/Clip0_1.TXT")" = "first copy" ] || fail "Clip0_1.TXT is '$(cat "$app/Clip0_1.TXT")'"
 
 # A password manager's text, marked secret: on the clipboard, never a clip; the next copy is clip 2.
-start_user_app offer "$BIN/quillbox-wayland-offer" "text/plain;charset=utf-8=hunter2" \
+start_user_app offer "$home/bin/quillbox-wayland-offer" "text/plain;charset=utf-8=hunter2" \
     "x-kde-passwordManagerHint=secret"
 offer=$APP_PID
 wait_for 'grep -qx owned "$WORK/offer.out"' 5 || fail "the secret was not offered"
@@ -95,7 +98,7 @@ wait_for 'tip "Slot 0 - 2 Clips"' 2 || fail "the copy after the secret was not c
 grep -rq hunter2 "$app" && fail "the secret was written to disk"
 
 # A program that owns the clipboard and never answers holds nothing up: the next copy is clip 3.
-start_user_app silent "$BIN/quillbox-wayland-offer" --silent "text/plain;charset=utf-8=never sent"
+start_user_app silent "$home/bin/quillbox-wayland-offer" --silent "text/plain;charset=utf-8=never sent"
 silent=$APP_PID
 wait_for 'grep -qx "asked for text/plain;charset=utf-8" "$WORK/silent.out"' 5 || fail "quillbox did not ask the silent owner"
 forget_app "$silent"
@@ -121,7 +124,7 @@ if ! "$app/quillbox" --help | grep -q -- --clip; then
     exit 0
 fi
 # A Qt field on Wayland to paste into; it has the focus as the only window.
-start_user_app target env QT_QPA_PLATFORM=wayland "$BIN/quillbox-paste-target"
+start_user_app target env QT_QPA_PLATFORM=wayland "$home/bin/quillbox-paste-target"
 wait_for 'grep -qx ready "$WORK/target.out"' 10 || fail "paste target did not start"
 pasted() { [ "$(tail -n 1 "$WORK/target.out")" = "text: $1" ]; }
 
