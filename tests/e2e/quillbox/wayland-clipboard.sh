@@ -119,10 +119,6 @@ wait_for '[ "$(selections)" -ge 2 ]' 2 || fail "the clipboard went away with its
 clipboard_is "owner exits" || fail "the clipboard taken over is '$(as_user wl-paste)'"
 tip "Slot 0 - 5 Clips" && fail "the clipboard taken over became a clip"
 
-if ! "$app/quillbox" --help | grep -q -- --clip; then
-    echo "NOT CHECKED: this quillbox has no --clip command yet, so --clip 1 and the paste are not run" >&2
-    exit 0
-fi
 # A Qt field on Wayland to paste into; it has the focus as the only window.
 start_user_app target env QT_QPA_PLATFORM=wayland "$home/bin/quillbox-paste-target"
 wait_for 'grep -qx ready "$WORK/target.out"' 10 || fail "paste target did not start"
