@@ -224,7 +224,8 @@ int Capture(const cli::Arguments& args)
         std::cout << "trigger: off\n";
         break;
     case CaptureOutcome::Triggered:
-        std::cout << "trigger: fired at sample " << work.PreCount + 1 << " (" << work.LoopCount << " samples read)\n";
+        // Counted from 0, as measure, the exports and the window's panel count samples.
+        std::cout << "trigger: fired at sample " << work.PreCount << " (" << work.LoopCount << " samples read)\n";
         break;
     case CaptureOutcome::TimedOut:
         std::cout << "trigger: timed out after " << work.LoopCount << " samples\n";
@@ -263,23 +264,31 @@ ImportOptions ImportOptionsOf(const cli::Arguments& args)
 }
 
 /// Reads a capture file (ours, a sigrok session or a VCD) into a fresh state; false (after one line
-/// on stderr) when it cannot.
-bool Load(const cli::Arguments& args, Analyzer& analyzer, CliPrompts& prompts)
+/// on stderr) when it cannot. With headerOnly another analyzer's file gives its size, rate and names
+/// without its samples being unpacked.
+bool Load(const cli::Arguments& args, Analyzer& analyzer, CliPrompts& prompts, bool headerOnly = false)
 {
     const std::string& path = args.Positional()[0];
     if (IsImportedFile(path)) {
-        const ImportOptions options = ImportOptionsOf(args);
+        ImportOptions options = ImportOptionsOf(args);
+        options.HeaderOnly = headerOnly;
         if (const auto why = UnreadableFile(path)) {
             std::cerr << "pravex-cli: " << path << ": " << *why << '\n';
             return false;
         }
         std::string error;
-        const auto capture = ImportCapture(path, options, &error);
+        auto capture = ImportCapture(path, options, &error);
         if (!capture) {
             std::cerr << "pravex-cli: " << error << '\n';
             return false;
         }
-        if (!TakeImportedCapture(analyzer, *capture)) {
+        for (const std::string& note : capture->Notes)
+            std::cerr << "pravex-cli: " << note << '\n';
+        if (headerOnly) {
+            TakeImportedHeader(analyzer, *capture);
+            return true;
+        }
+        if (!TakeImportedCapture(analyzer, std::move(*capture))) {
             std::cerr << "pravex-cli: Málo paměti pro alokaci bufferu!\n";
             return false;
         }
@@ -301,7 +310,7 @@ int Info(const cli::Arguments& args)
 {
     Analyzer analyzer;
     CliPrompts prompts;
-    if (!Load(args, analyzer, prompts))
+    if (!Load(args, analyzer, prompts, true))
         return 1;
     const auto& state = analyzer.State;
     if (args.Has("--json")) {
@@ -389,8 +398,8 @@ int Measure(const cli::Arguments& args)
 {
     if (const auto v = args.Value("--lines"))
         ParseLines(*v);
-    const auto from = args.Integer("--from", 0, kMaxBufferSize);
-    const auto to = args.Integer("--to", 0, kMaxBufferSize);
+    const auto from = args.Integer("--from", 0, static_cast<std::int64_t>(kMaxImportSamples));
+    const auto to = args.Integer("--to", 0, static_cast<std::int64_t>(kMaxImportSamples));
     Analyzer analyzer;
     CliPrompts prompts;
     if (!Load(args, analyzer, prompts))
@@ -399,6 +408,8 @@ int Measure(const cli::Arguments& args)
     const CaptureSamples samples = CaptureSamples::Of(analyzer);
     const std::int64_t first = from.value_or(0);
     const std::int64_t end = to.value_or(samples.Size());
+    if (from && to && first > end)
+        throw cli::UsageError("--from " + std::to_string(first) + " is after --to " + std::to_string(end));
     if (first > samples.Size() || end > samples.Size() || first > end)
         throw cli::UsageError("the range " + std::to_string(first) + ".." + std::to_string(end) +
                               " does not lie in the capture's " + std::to_string(samples.Size()) + " samples");

@@ -231,6 +231,13 @@ bool WriteRecords(const Analyzer& analyzer, platform::AtomicFile& file)
 
 bool WriteCapture(const Analyzer& analyzer, const std::filesystem::path& path, AnalyzerPrompts& prompts)
 {
+    // A capture imported from another analyzer may be longer than our own files are read back.
+    if (analyzer.Settings.BufferSize > kMaxBufferSize) {
+        prompts.ErrorMessage("Záznam má " + std::to_string(analyzer.Settings.BufferSize) +
+                             " vzorků; soubor programu Pravex jich pojme nejvýše " + std::to_string(kMaxBufferSize) +
+                             ". Uložte jej exportem jako .sr nebo .vcd.");
+        return false;
+    }
     // Written beside the target and renamed over it: a save that fails keeps the previous file.
     platform::AtomicFile file(path);
     int error = 0;
@@ -333,6 +340,10 @@ ReadResult ReadCaptureInto(Analyzer& analyzer, std::istream& in, std::uint64_t l
     analyzer.State.SampleRate = header.SampleRate;
     analyzer.State.CaptureLines = header.Lines;
     ++analyzer.State.CaptureSerial;
+    // A file that records its lines is shown with them, as another analyzer's file is; the settings'
+    // lines are for the next capture.
+    if (header.Lines)
+        analyzer.State.ImportedSerial = analyzer.State.CaptureSerial;
     if (ioError) {
         context.Prompts.ErrorMessage(IoErrorText(displayPath, EIO));
         return ReadResult::IoError;

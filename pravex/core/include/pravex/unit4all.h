@@ -27,6 +27,8 @@ using portio::kLpt2Base;
 inline constexpr std::int32_t kDefaultBufferSize = 1000000;
 inline constexpr std::int32_t kMinBufferSize = 100000;
 inline constexpr std::int32_t kMaxBufferSize = 10000000;
+/// The most samples a capture read from another analyzer's file holds (the buffer's size is 32 bits).
+inline constexpr std::uint64_t kMaxImportSamples = 2000000000;
 /// The most decoders one stack may hold.
 inline constexpr std::int32_t kMaxStackedDecoders = 16;
 /// Bytes past the last sample that no sample occupies.
@@ -96,8 +98,8 @@ struct AnalyzerState
     /// Counts the changes of the samples held (a capture, a file read, a new buffer), so that what is
     /// computed from them once knows when to compute again.
     std::uint64_t CaptureSerial = 0;
-    /// CaptureSerial of a capture taken from another analyzer's file (0: none): it is shown with its own
-    /// lines until the samples change again.
+    /// CaptureSerial of a capture read from a file that records its lines (another analyzer's, or a .pvx
+    /// with a line mode; 0: none): it is shown with CaptureLines until the samples change again.
     std::uint64_t ImportedSerial = 0;
     TGraph Graph;
     TColor CursorColor = 0x0000FF;
