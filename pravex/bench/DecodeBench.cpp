@@ -72,7 +72,7 @@ DecodeRequest UartRequest()
 {
     DecodeRequest request;
     request.Stack.push_back(*ParseDecoderRequest(kUart, nullptr));
-    request.Line = [](const std::string& name) { return LineBit(TGraph{}, name); };
+    request.Line = [](const std::string& name, std::string*) { return LineBit(TGraph{}, name); };
     return request;
 }
 

@@ -153,15 +153,37 @@ std::vector<DecoderRequest> LoadDecoderSetup(const AnalyzerState& state)
     return stack;
 }
 
+std::optional<std::string> DecoderSetupProblem(const AnalyzerState& state)
+{
+    const auto ini = Ini(state);
+    const auto text = ini.Find("decoders", "count");
+    if (!text)
+        return std::nullopt;
+    const std::string file = ini.path().filename().string();
+    const auto count = profile::ParseProfileInteger(*text);
+    if (!count || *count < 0 || *count > kMaxStackedDecoders)
+        return "Počet dekodérů v " + file + " (count=" + *text + ") není číslo od 0 do " +
+               std::to_string(kMaxStackedDecoders) + ": dekodéry nebyly načteny.";
+    for (std::int32_t i = 0; i < *count; ++i) {
+        const std::string key = "decoder" + std::to_string(i);
+        std::string why;
+        if (!ParseDecoderRequest(ini.ReadString("decoders", key, ""), &why))
+            return "Dekodér " + key + " v " + file + " nelze přečíst: " + why + " Dekodéry nebyly načteny.";
+    }
+    return std::nullopt;
+}
+
 void SaveDecoderSetup(const AnalyzerState& state, const std::vector<DecoderRequest>& stack)
 {
     auto ini = Ini(state);
     const auto count = static_cast<std::int32_t>(std::min<std::size_t>(stack.size(), kMaxStackedDecoders));
-    const std::int32_t before = std::clamp(ini.ReadInteger("decoders", "count", 0), 0, kMaxStackedDecoders);
     ini.WriteString("decoders", "count", std::to_string(count));
-    for (std::int32_t i = 0; i < std::max(count, before); ++i)
+    for (std::int32_t i = 0; i < count; ++i)
         ini.WriteString("decoders", "decoder" + std::to_string(i),
-                        i < count ? FormatDecoderRequest(stack[static_cast<std::size_t>(i)]) : "");
+                        FormatDecoderRequest(stack[static_cast<std::size_t>(i)]));
+    // Those of a longer stack before, or of a count written by hand, would otherwise read as part of this one.
+    for (std::int32_t i = count; i < kMaxStackedDecoders; ++i)
+        ini.DeleteKey("decoders", "decoder" + std::to_string(i));
 }
 
 void LoadColors(Analyzer& analyzer)

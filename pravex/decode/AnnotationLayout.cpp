@@ -10,9 +10,9 @@ namespace pravex {
 
 std::vector<std::uint32_t> AnnotationRowIndices(const DecodeResult& result)
 {
-    std::map<std::pair<std::string_view, std::string_view>, std::uint32_t> ids;
+    std::map<std::pair<std::uint32_t, std::string_view>, std::uint32_t> ids;
     for (std::size_t i = 0; i < result.Rows.size(); ++i)
-        ids.emplace(std::pair<std::string_view, std::string_view>(result.Rows[i].Decoder, result.Rows[i].Row),
+        ids.emplace(std::pair<std::uint32_t, std::string_view>(result.Rows[i].Instance, result.Rows[i].Row),
                     static_cast<std::uint32_t>(i));
     const auto none = static_cast<std::uint32_t>(result.Rows.size());
     std::vector<std::uint32_t> rows;
@@ -21,8 +21,8 @@ std::vector<std::uint32_t> AnnotationRowIndices(const DecodeResult& result)
     const Annotation* previous = nullptr;
     std::uint32_t previousRow = none;
     for (const Annotation& a : result.Annotations) {
-        if (!previous || a.Row != previous->Row || a.Decoder != previous->Decoder) {
-            const auto it = ids.find({a.Decoder, a.Row});
+        if (!previous || a.Row != previous->Row || a.Instance != previous->Instance) {
+            const auto it = ids.find({a.Instance, a.Row});
             previousRow = it == ids.end() ? none : it->second;
             previous = &a;
         }

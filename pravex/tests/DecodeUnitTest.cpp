@@ -1,5 +1,6 @@
 #include <pravex/DecodeUnit.h>
 #include <pravex/IniFileUnit.h>
+#include <profile/PrivateProfile.h>
 #include <testing/TempDir.h>
 
 #include <gmock/gmock.h>
@@ -121,6 +122,13 @@ TEST_F(DecodeUnitTest, ANewSetupIsSavedAndDecodesTheCaptureHeld)
     EXPECT_FALSE(unit.View.Running);
     EXPECT_FALSE(unit.View.Result);
     EXPECT_EQ(unit.View.Status, "");
+
+    // A stack in the settings that could not be read says so where the decoding status shows.
+    profile::PrivateProfile(SettingsFilePath(analyzer.State)).WriteString("decoders", "count", "99");
+    analyzer.State.CaptureSerial = 3;
+    unit.CaptureChanged();
+    EXPECT_FALSE(unit.View.Running);
+    EXPECT_THAT(unit.View.Status, HasSubstr("(count=99) není číslo od 0 do 16: dekodéry nebyly načteny."));
 }
 
 TEST_F(DecodeUnitTest, CancelledAndReplacedJobsLeaveNoResultAndFailuresAreShown)

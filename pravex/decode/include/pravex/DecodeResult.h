@@ -12,9 +12,10 @@ namespace pravex {
 /// the decoders in the stack's order; a class that belongs to no row has a row of its own, named after it.
 struct AnnotationRowInfo
 {
-    std::string Decoder; ///< the decoder's id
-    std::string Row;     ///< as in Annotation::Row
-    std::string Label;   ///< the row's caption, e.g. "uart: RX data"
+    std::string Decoder;        ///< the decoder's id
+    std::string Row;            ///< as in Annotation::Row
+    std::string Label;          ///< the row's caption, e.g. "uart: RX data"
+    std::uint32_t Instance = 0; ///< the decoder's place in the stack, as in Annotation::Instance
     bool operator==(const AnnotationRowInfo&) const = default;
 };
 
@@ -29,7 +30,8 @@ struct DecodeResult
 };
 
 /// The rows of a stack's result: each decoder's rows in its own order (decoders in the stack's order),
-/// then a row for each of its classes that no row holds. Labels are "uart: RX data".
+/// then a row for each of its classes that no row holds. Labels are "uart: RX data", or "uart-2: RX data"
+/// for the second of a decoder that the stack holds more than once.
 std::vector<AnnotationRowInfo> StackRows(const std::vector<DecoderInfo>& stack);
 
 } // namespace pravex
