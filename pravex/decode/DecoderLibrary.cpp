@@ -33,8 +33,18 @@ struct DecoderLog
     {
         if (level > SRD_LOG_ERR)
             return SRD_OK;
-        char text[1024];
-        std::vsnprintf(text, sizeof text, format, args);
+        // A traceback runs to many lines: the whole of it is kept.
+        va_list copy;
+        va_copy(copy, args);
+        const int size = std::vsnprintf(nullptr, 0, format, copy);
+        va_end(copy);
+        if (size < 0)
+            return SRD_OK;
+        std::string text(static_cast<std::size_t>(size) + 1, '\0');
+        std::vsnprintf(text.data(), text.size(), format, args);
+        text.resize(static_cast<std::size_t>(size));
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
         auto* library = static_cast<DecoderLibrary*>(data);
         if (!library->m_log.empty())
             library->m_log += "\n";
@@ -472,8 +482,12 @@ std::optional<std::vector<Annotation>> DecoderLibrary::Run(const DecodeRequest& 
         const int r = srd_session_send(session.get(), static_cast<std::uint64_t>(first),
                                        static_cast<std::uint64_t>(first + count), block.data(),
                                        static_cast<std::uint64_t>(count), 1);
-        if (r != SRD_OK)
+        if (r != SRD_OK) {
+            // The decoder's thread may still be writing its traceback to the log: ending the session
+            // waits for it.
+            session.reset();
             return libraryFailure("Dekodér selhal", r);
+        }
         // The decoders wait for the next block now, so the list is ours to grow: to what the rest of
         // the capture will likely need, rather than by doubling and moving every annotation again.
         // Growing by half at least keeps a rising estimate from moving them over and over.

@@ -86,6 +86,19 @@ private slots:
         QVERIFY(m_window->form.Decoding->Unit.View.Result);
         QVERIFY(m_window->form.Decoding->Unit.View.Result != before);
     }
+
+    // A decoder's Python error: the status line says it failed, its tip holds the traceback.
+    void aDecodersErrorShowsItsTraceback()
+    {
+        auto& decoding = *m_window->form.Decoding;
+        decoding.Unit.SetupChanged({{"uart", {{"rx", "d0"}, {"baudrate", "0"}}}});
+        decoding.Mirror();
+        QTRY_VERIFY(!decoding.Unit.View.Running);
+        auto* status = m_window->form.findChild<QLabel*>("DecodeStatus");
+        QVERIFY(status->text().startsWith(QStringLiteral("Dekódování selhalo: ")));
+        QTRY_VERIFY(status->toolTip().contains(QStringLiteral("Traceback (most recent call last):")));
+        QVERIFY(status->toolTip().contains(QStringLiteral("ZeroDivisionError")));
+    }
 };
 
 QTEST_MAIN(DecodeWindowTest)

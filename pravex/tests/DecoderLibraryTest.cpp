@@ -6,6 +6,8 @@
 
 #include <set>
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -43,7 +45,11 @@ class DecoderLibraryTest : public ::testing::Test
 {
 protected:
     // The library embeds an interpreter: one start for the whole suite.
-    static void SetUpTestSuite() { s_library = std::make_unique<DecoderLibrary>(); }
+    static void SetUpTestSuite()
+    {
+        ::setenv("SIGROKDECODE_DIR", TEST_DECODERS_DIR, 1);
+        s_library = std::make_unique<DecoderLibrary>();
+    }
     static void TearDownTestSuite() { s_library.reset(); }
     void SetUp() override { ASSERT_FALSE(s_library->StartError()) << *s_library->StartError(); }
 
@@ -284,6 +290,25 @@ TEST_F(DecoderLibraryTest, BadStacksSayWhatIsWrong)
     };
     for (const auto& [stack, expected] : cases)
         EXPECT_THAT(Failure(stack), HasSubstr(expected)) << stack.front();
+}
+
+TEST_F(DecoderLibraryTest, ADecodersPythonErrorComesWithItsWholeTraceback)
+{
+    // The test decoder raises forty calls deep at the first edge: a traceback of some thousands of bytes,
+    // written by the decoder's thread.
+    Signal s(0xFF);
+    s.Hold(100);
+    s.Set(0, false);
+    s.Hold(100);
+    DecodeRequest request;
+    request.Stack.push_back(*ParseDecoderRequest("pvxraise:data=d0", nullptr));
+    request.Line = [](const std::string& name, std::string*) { return LineBit(TGraph{}, name); };
+    std::string error;
+    ASSERT_FALSE(s_library->Run(request, s.Samples(), 1e6, &error));
+    EXPECT_THAT(error, HasSubstr("Dekodér selhal"));
+    EXPECT_THAT(error, HasSubstr("Traceback (most recent call last):"));
+    EXPECT_THAT(error, HasSubstr("in deeper"));
+    EXPECT_THAT(error, ::testing::EndsWith("ValueError: the end of a long way down"));
 }
 
 TEST_F(DecoderLibraryTest, RatesOutsideWhatCanBeDecodedAreRefused)
