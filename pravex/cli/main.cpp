@@ -571,32 +571,36 @@ int Decode(const cli::Arguments& args)
     request.Line = [&state, held](const std::string& name, std::string* why) {
         return FindLine(state.Graph, held, name, why);
     };
+    // Each annotation is written as it comes: the output of a long capture needs no memory of its own.
+    const bool json = args.Has("--json");
+    const std::vector<std::string> names = InstanceNames(request.Stack);
+    bool first = true;
+    std::string line;
+    const auto write = [&](const Annotation& a) {
+        const std::string& instance = names[a.Instance];
+        line.clear();
+        if (json) {
+            line += first ? "[" : ",\n ";
+            line += "{\"start\": " + std::to_string(a.Start) + ", \"end\": " + std::to_string(a.End) +
+                    ", \"decoder\": " + cli::JsonString(a.Decoder) + ", \"instance\": " + cli::JsonString(instance) +
+                    ", \"row\": " + cli::JsonString(a.Row) + ", \"texts\": " + JsonStrings(a.Texts) + "}";
+        } else {
+            line += std::to_string(a.Start) + "-" + std::to_string(a.End) + " " + instance + " " + Printable(a.Row) +
+                    ": " + Printable(a.Texts.empty() ? std::string() : a.Texts.front()) + "\n";
+        }
+        std::cout << line;
+        first = false;
+    };
     std::string error;
-    const auto annotations = library.Run(request, CaptureSamples::Of(analyzer), analyzer.State.SampleRate, &error);
-    if (!annotations) {
+    if (!library.Stream(request, CaptureSamples::Of(analyzer), analyzer.State.SampleRate, write, &error)) {
+        if (json && !first)
+            std::cout << "]\n"; // what was written stays a whole array
+        std::cout.flush();
         std::cerr << "pravex-cli: " << error << '\n';
         return 1;
     }
-    const bool json = args.Has("--json");
-    const std::vector<std::string> names = InstanceNames(request.Stack);
     if (json)
-        std::cout << "[";
-    bool first = true;
-    for (const Annotation& a : *annotations) {
-        const std::string& instance = names[a.Instance];
-        if (json) {
-            std::cout << (first ? "" : ",\n ") << "{\"start\": " << a.Start << ", \"end\": " << a.End
-                      << ", \"decoder\": " << cli::JsonString(a.Decoder)
-                      << ", \"instance\": " << cli::JsonString(instance) << ", \"row\": " << cli::JsonString(a.Row)
-                      << ", \"texts\": " << JsonStrings(a.Texts) << "}";
-        } else {
-            std::cout << a.Start << "-" << a.End << " " << instance << " " << Printable(a.Row) << ": "
-                      << Printable(a.Texts.empty() ? std::string() : a.Texts.front()) << '\n';
-        }
-        first = false;
-    }
-    if (json)
-        std::cout << "]\n";
+        std::cout << (first ? "[]\n" : "]\n");
     return 0;
 }
 

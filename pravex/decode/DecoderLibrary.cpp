@@ -211,6 +211,9 @@ DecoderRows MakeRows(const srd_decoder_inst* inst, std::uint32_t index)
 
 struct Collector
 {
+    /// Where the annotations go as they come; null: into Items.
+    const DecoderLibrary::AnnotationSink* Sink = nullptr;
+    Annotation Scratch; // the one handed to Sink, its strings' room reused
     std::vector<Annotation> Items;
     std::vector<DecoderRows> Decoders; // one for each decoder of the stack, a few
 
@@ -232,7 +235,7 @@ void OnAnnotation(srd_proto_data* pdata, void* data)
     const DecoderRows* rows = collector->RowsOf(pdata->pdo->di);
     if (!rows)
         return; // not one of ours: the session holds only the stack's decoders
-    Annotation& item = collector->Items.emplace_back();
+    Annotation& item = collector->Sink ? collector->Scratch : collector->Items.emplace_back();
     item.Start = pdata->start_sample;
     item.End = pdata->end_sample;
     item.Decoder = rows->Id;
@@ -243,9 +246,11 @@ void OnAnnotation(srd_proto_data* pdata, void* data)
     std::size_t count = 0;
     for (char** t = ann->ann_text; t && *t; ++t)
         ++count;
-    item.Texts.reserve(count);
-    for (char** t = ann->ann_text; t && *t; ++t)
-        item.Texts.emplace_back(*t);
+    item.Texts.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        item.Texts[i] = ann->ann_text[i];
+    if (collector->Sink)
+        (*collector->Sink)(item);
 }
 
 /// The number a text is as a whole, nullopt when it is none.
@@ -350,10 +355,26 @@ std::optional<std::vector<Annotation>> DecoderLibrary::Run(const DecodeRequest& 
                                                            double sampleRate, std::string* error,
                                                            const std::function<bool(double)>& progress)
 {
-    const auto fail = [&](std::string text) -> std::optional<std::vector<Annotation>> {
+    std::vector<Annotation> items;
+    if (!Decode(request, samples, sampleRate, error, progress, nullptr, &items))
+        return std::nullopt;
+    return items;
+}
+
+bool DecoderLibrary::Stream(const DecodeRequest& request, const CaptureSamples& samples, double sampleRate,
+                            const AnnotationSink& sink, std::string* error, const std::function<bool(double)>& progress)
+{
+    return Decode(request, samples, sampleRate, error, progress, &sink, nullptr);
+}
+
+bool DecoderLibrary::Decode(const DecodeRequest& request, const CaptureSamples& samples, double sampleRate,
+                            std::string* error, const std::function<bool(double)>& progress, const AnnotationSink* sink,
+                            std::vector<Annotation>* items)
+{
+    const auto fail = [&](std::string text) {
         if (error)
             *error = std::move(text);
-        return std::nullopt;
+        return false;
     };
     const auto libraryFailure = [&](std::string what, int code) {
         std::string text = std::move(what) + ": " + Text(srd_strerror(code));
@@ -383,6 +404,7 @@ std::optional<std::vector<Annotation>> DecoderLibrary::Run(const DecodeRequest& 
     std::unique_ptr<srd_session, SessionDestroyer> session(raw);
 
     Collector collector;
+    collector.Sink = sink;
     srd_decoder_inst* below = nullptr;
     for (auto spec_it = request.Stack.begin(); spec_it != request.Stack.end(); ++spec_it) {
         const DecoderRequest& spec = *spec_it;
@@ -491,16 +513,18 @@ std::optional<std::vector<Annotation>> DecoderLibrary::Run(const DecodeRequest& 
         // The decoders wait for the next block now, so the list is ours to grow: to what the rest of
         // the capture will likely need, rather than by doubling and moving every annotation again.
         // Growing by half at least keeps a rising estimate from moving them over and over.
-        auto& items = collector.Items;
+        auto& kept = collector.Items;
         const double done = static_cast<double>(first + count) / static_cast<double>(samples.Size());
-        const auto expected = static_cast<std::size_t>(static_cast<double>(items.size()) / done);
-        if (expected > items.capacity())
-            items.reserve(std::max(expected + expected / 8, items.capacity() * 3 / 2));
+        const auto expected = static_cast<std::size_t>(static_cast<double>(kept.size()) / done);
+        if (!sink && expected > kept.capacity())
+            kept.reserve(std::max(expected + expected / 8, kept.capacity() * 3 / 2));
         if (progress && !progress(done))
             return fail("Dekódování bylo přerušeno.");
     }
     m_log.clear();
-    return std::move(collector.Items);
+    if (items)
+        *items = std::move(collector.Items);
+    return true;
 }
 
 } // namespace pravex

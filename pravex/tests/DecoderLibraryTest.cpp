@@ -275,6 +275,47 @@ TEST_F(DecoderLibraryTest, LongCaptureKeepsEveryByteAcrossBlocks)
     EXPECT_DOUBLE_EQ(shares.back(), 1.0);
 }
 
+TEST_F(DecoderLibraryTest, StreamingGivesWhatRunKeeps)
+{
+    // Two decoders over several blocks: the annotations one at a time, as Run keeps them, in order.
+    Signal s(0xFF);
+    s.Hold(70'000);
+    for (const std::uint8_t byte : {0x31, 0x32}) {
+        s.Set(0, false);
+        s.Set(3, false);
+        s.Hold(100);
+        for (int bit = 0; bit < 8; ++bit) {
+            s.Set(0, (byte >> bit) & 1);
+            s.Set(3, (~byte >> bit) & 1);
+            s.Hold(100);
+        }
+        s.Set(0, true);
+        s.Set(3, true);
+        s.Hold(70'000);
+    }
+    DecodeRequest request;
+    request.Stack = {*ParseDecoderRequest("uart:rx=d0:baudrate=10000", nullptr),
+                     *ParseDecoderRequest("uart:rx=d3:baudrate=10000", nullptr)};
+    request.Line = [](const std::string& name, std::string*) { return LineBit(TGraph{}, name); };
+    std::string error;
+    const auto kept = s_library->Run(request, s.Samples(), 1e6, &error);
+    ASSERT_TRUE(kept) << error;
+    std::vector<Annotation> streamed;
+    ASSERT_TRUE(s_library->Stream(
+        request, s.Samples(), 1e6, [&streamed](const Annotation& a) { streamed.push_back(a); }, &error))
+        << error;
+    ASSERT_EQ(streamed.size(), kept->size());
+    EXPECT_GT(streamed.size(), 20u);
+    for (std::size_t i = 0; i < kept->size(); ++i) {
+        const Annotation& a = (*kept)[i];
+        const Annotation& b = streamed[i];
+        EXPECT_TRUE(a.Start == b.Start && a.End == b.End && a.Instance == b.Instance && a.Row == b.Row &&
+                    a.Texts == b.Texts)
+            << i;
+    }
+    EXPECT_THAT(Texts(streamed, "uart", "rx-data"), ::testing::IsSupersetOf({"31", "32", "CE", "CD"}));
+}
+
 TEST_F(DecoderLibraryTest, BadStacksSayWhatIsWrong)
 {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {

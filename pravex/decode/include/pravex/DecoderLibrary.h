@@ -120,10 +120,22 @@ public:
                                                double sampleRate, std::string* error,
                                                const std::function<bool(double)>& progress = {});
 
+    /// Takes each annotation as the decoders give it, one at a time (on a thread of the library's); the
+    /// annotation is valid only during the call.
+    using AnnotationSink = std::function<void(const Annotation&)>;
+    /// As Run, but hands each annotation to `sink` instead of keeping them, so that memory stays the same
+    /// however many come; false with a message in *error.
+    bool Stream(const DecodeRequest& request, const CaptureSamples& samples, double sampleRate,
+                const AnnotationSink& sink, std::string* error, const std::function<bool(double)>& progress = {});
+
     /// The decoder's description, loading it when needed; nullopt when there is no such decoder.
     std::optional<DecoderInfo> Find(const std::string& id);
 
 private:
+    bool Decode(const DecodeRequest& request, const CaptureSamples& samples, double sampleRate, std::string* error,
+                const std::function<bool(double)>& progress, const AnnotationSink* sink,
+                std::vector<Annotation>* items);
+
     std::optional<std::string> m_startError;
     std::string m_log; // the library's error messages since the last call
     friend struct DecoderLog;
