@@ -121,7 +121,47 @@ WindowAction Controller::OnCommand(int command)
 void Controller::PickerChosen()
 {
     if (const std::optional<PickerRow> row = picker.Chosen())
-        store.PasteFrom(row->slot, row->k);
+        PickerChosen(*row);
+}
+
+void Controller::PickerChosen(const PickerRow& row)
+{
+    const bool current = row.slot == store.currentSlot;
+    const std::vector<std::string> others = current ? std::vector<std::string>() : store.SlotClips(row.slot);
+    const std::span<const std::string> clips = current ? store.ClipList() : std::span<const std::string>(others);
+    // Where the row found it first; else wherever a capture or a removal moved it since.
+    int found = 0;
+    if (row.k >= 1 && row.k <= static_cast<int>(clips.size()) && row.Shows(clips[static_cast<std::size_t>(row.k - 1)]))
+        found = row.k;
+    for (std::size_t i = 0; found == 0 && i < clips.size(); ++i) {
+        if (row.Shows(clips[i]))
+            found = static_cast<int>(i) + 1;
+    }
+    if (found != 0)
+        store.PasteFrom(row.slot, found);
+}
+
+std::vector<std::uint64_t> Controller::ShownClips() const
+{
+    std::vector<std::uint64_t> keys;
+    for (int k = 1; k <= store.clipCount(); ++k)
+        keys.push_back(store.ClipKey(ClipId(k)));
+    return keys;
+}
+
+WindowAction Controller::OnMenuChoice(int command, const std::vector<std::uint64_t>& shown)
+{
+    const bool put = command >= kFirstClipId && command < kFirstClipId + kMaxClips;
+    const bool remove =
+        command >= kCmdRemoveClipBase + kFirstClipId && command < kCmdRemoveClipBase + kFirstClipId + kMaxClips;
+    if (!put && !remove)
+        return OnCommand(command);
+    const int base = remove ? kCmdRemoveClipBase : 0;
+    const auto at = static_cast<std::size_t>(command - base - kFirstClipId);
+    const int id = at < shown.size() ? store.IdOfKey(shown[at]) : kNoClip;
+    if (id == kNoClip)
+        return WindowAction::None;
+    return OnCommand(base + id);
 }
 
 WindowAction Controller::OnHotkey(int id)

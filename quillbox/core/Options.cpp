@@ -123,11 +123,13 @@ std::string FormatOptions(const Options& options)
 
 Options ReadOptions(ClipFolder& folder)
 {
-    if (!folder.Exists(kOptionsFileName))
+    // Seven short lines: anything much larger is damaged and not worth the memory.
+    constexpr std::uint64_t kMaxOptionsBytes = 1 << 20;
+    const FileRead found = folder.ReadFile(kOptionsFileName, kMaxOptionsBytes);
+    if (found.status == FileRead::Status::Missing)
         return ParseOptions(std::nullopt);
     // A file that is there but cannot be read gives the values of an empty one.
-    const auto bytes = folder.Read(kOptionsFileName);
-    return ParseOptions(bytes ? std::string_view(*bytes) : std::string_view());
+    return ParseOptions(found.status == FileRead::Status::Read ? std::string_view(found.bytes) : std::string_view());
 }
 
 bool WriteOptions(ClipFolder& folder, const Options& options)

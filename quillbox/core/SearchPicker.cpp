@@ -6,13 +6,25 @@
 #include <text/Cp1250.h>
 #include <text/Utf8.h>
 
+#include <functional>
+
 namespace quillbox {
 
 namespace {
 
 constexpr std::size_t kLabelChars = 60;
 
+std::size_t HashOf(std::string_view clip)
+{
+    return std::hash<std::string_view>()(clip);
+}
+
 } // namespace
+
+bool PickerRow::Shows(std::string_view clip) const
+{
+    return clip.size() == size && HashOf(clip) == hash;
+}
 
 void SearchPicker::Open(SlotStore& store)
 {
@@ -25,7 +37,8 @@ void SearchPicker::Open(SlotStore& store)
     }
     for (const int slot : order) {
         const std::vector<std::string> clips = store.SlotClips(slot);
-        for (std::size_t i = 0; i < clips.size(); ++i) {
+        // The newest first: a slot's last clip is the one copied most recently.
+        for (std::size_t i = clips.size(); i-- > 0;) {
             const int k = static_cast<int>(i) + 1;
             // CP1250 clips are converted; the others are searched as they are, without a copy.
             const bool utf8 = text::IsValidUtf8(clips[i]);
@@ -33,13 +46,24 @@ void SearchPicker::Open(SlotStore& store)
             const std::string_view shown = utf8 ? std::string_view(clips[i]) : std::string_view(converted);
             PickerRow row{slot, k,
                           "Slot " + std::to_string(slot) + "  F" + std::to_string(k) + "  " +
-                              MenuText(shown, kLabelChars)};
+                              MenuText(shown, kLabelChars),
+                          clips[i].size(), HashOf(clips[i])};
             m_rows.push_back(std::move(row));
             m_search.Add(shown);
         }
     }
     m_query.clear();
     m_matches = m_search.SetQuery("");
+    m_selected = 0;
+}
+
+void SearchPicker::Close()
+{
+    std::vector<PickerRow>().swap(m_rows);
+    m_search = ClipSearch();
+    std::vector<std::size_t>().swap(m_matches);
+    m_query.clear();
+    m_query.shrink_to_fit();
     m_selected = 0;
 }
 
@@ -60,6 +84,12 @@ void SearchPicker::Down()
 {
     if (m_selected + 1 < static_cast<int>(m_matches.size()))
         ++m_selected;
+}
+
+void SearchPicker::Select(int place)
+{
+    if (place >= 0 && place < static_cast<int>(m_matches.size()))
+        m_selected = place;
 }
 
 std::vector<const PickerRow*> SearchPicker::Rows() const

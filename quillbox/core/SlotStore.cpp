@@ -3,6 +3,9 @@
 #include <text/Cp1250.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
 #include <utility>
 
 namespace quillbox {
@@ -23,7 +26,18 @@ bool ValidSlot(int slot)
     return slot >= 0 && slot < kSlotCount;
 }
 
+std::string Megabytes(std::uint64_t bytes)
+{
+    return std::to_string((bytes + (1U << 20) - 1) >> 20) + " MB";
+}
+
 } // namespace
+
+std::string SaveFailedText(std::string_view folder, std::string_view cause)
+{
+    return "Quillbox cannot write its clip files in " + std::string(folder) + " (" + std::string(cause) +
+           "). The clips are kept in memory and written again at the next save.";
+}
 
 std::string ClipText(std::string_view bytes)
 {
@@ -52,18 +66,69 @@ void SlotStore::RefreshStatus()
     m_desktop.RefreshTrayTip(StatusText());
 }
 
-std::vector<std::string> SlotStore::ReadSlotFiles(int slot)
+void SlotStore::TellOnce(const std::string& key, const std::string& message)
 {
-    std::vector<std::string> clips;
-    for (int k = 1; k <= kMaxClips; ++k) {
-        // A file that is there but cannot be read ends the slot like a missing one: the files of a
-        // slot are numbered without gaps.
-        auto bytes = m_folder.Read(ClipFileName(slot, k));
-        if (!bytes)
+    if (m_told.insert(key).second)
+        m_desktop.TellUser(message);
+}
+
+SlotStore::SlotFiles SlotStore::ReadSlotFiles(int slot)
+{
+    SlotFiles files;
+    int k = 1;
+    FileRead stopper;
+    for (; k <= kMaxClips; ++k) {
+        FileRead found = m_folder.ReadFile(ClipFileName(slot, k), kMaxClipBytes);
+        if (found.status != FileRead::Status::Read) {
+            stopper = std::move(found);
             break;
-        clips.push_back(UpToZero(std::move(*bytes)));
+        }
+        files.clips.push_back(UpToZero(std::move(found.bytes)));
     }
-    return clips;
+    // The files of a slot are numbered without gaps: reading ends at the first file missing or
+    // unreadable, and whatever follows is left as it is.
+    const int stop = k;
+    bool later = false;
+    for (++k; k <= kMaxClips; ++k) {
+        files.kept[static_cast<std::size_t>(k - 1)] = m_folder.Exists(ClipFileName(slot, k));
+        later = later || files.kept[static_cast<std::size_t>(k - 1)];
+    }
+    if (stop <= kMaxClips && stopper.status != FileRead::Status::Missing) {
+        files.kept[static_cast<std::size_t>(stop - 1)] = true;
+        const std::string name = ClipFileName(slot, stop);
+        const std::string why =
+            stopper.status == FileRead::Status::TooLarge
+                ? "is larger than " + Megabytes(kMaxClipBytes) + " (" + Megabytes(stopper.size) + ")"
+                : "cannot be read (" + stopper.why + ")";
+        TellOnce(name, name + " in " + m_folder.Where() + " " + why + " and was not loaded" +
+                           (later ? ", nor the clips after it" : "") + "; Quillbox leaves the file as it is.");
+    }
+    return files;
+}
+
+SlotStore::Kept SlotStore::KeptFiles(int slot)
+{
+    Kept kept{};
+    int k = 1;
+    for (; k <= kMaxClips; ++k) {
+        const FileRead found = m_folder.Probe(ClipFileName(slot, k), kMaxClipBytes);
+        if (found.status != FileRead::Status::Read) {
+            kept[static_cast<std::size_t>(k - 1)] = found.status != FileRead::Status::Missing;
+            break;
+        }
+    }
+    for (++k; k <= kMaxClips; ++k)
+        kept[static_cast<std::size_t>(k - 1)] = m_folder.Exists(ClipFileName(slot, k));
+    return kept;
+}
+
+int SlotStore::IdOfKey(std::uint64_t key) const
+{
+    for (int at = 0; key != 0 && at < m_clipCount; ++at) {
+        if (m_ids[static_cast<std::size_t>(at)] == key)
+            return kFirstClipId + at;
+    }
+    return kNoClip;
 }
 
 void SlotStore::LoadSlot(int slot)
@@ -74,7 +139,14 @@ void SlotStore::LoadSlot(int slot)
     const auto unsaved = m_unsaved.find(slot);
     // A list kept in memory is newer than its files, which are left unknown so that all get written.
     const bool fromFiles = unsaved == m_unsaved.end();
-    clips = fromFiles ? ReadSlotFiles(slot) : unsaved->second;
+    if (fromFiles) {
+        SlotFiles files = ReadSlotFiles(slot);
+        clips = std::move(files.clips);
+        m_kept = files.kept;
+    } else {
+        clips = unsaved->second.clips;
+        m_kept = unsaved->second.kept;
+    }
     m_clipCount = static_cast<int>(clips.size());
     std::move(clips.begin(), clips.end(), m_clips.begin());
     for (std::size_t at = 0; at < static_cast<std::size_t>(m_clipCount); ++at) {
@@ -90,41 +162,72 @@ std::vector<std::string> SlotStore::SlotClips(int slot)
     if (slot == currentSlot)
         return {ClipList().begin(), ClipList().end()};
     if (const auto unsaved = m_unsaved.find(slot); unsaved != m_unsaved.end())
-        return unsaved->second;
-    return ReadSlotFiles(slot);
+        return unsaved->second.clips;
+    return ReadSlotFiles(slot).clips;
 }
 
-bool SlotStore::WriteSlot(int slot, std::span<const std::string> clips, bool current, bool onlyChanged)
+std::string SlotStore::WriteSlot(int slot, std::span<const std::string> clips, Kept& kept, bool current,
+                                 bool onlyChanged)
 {
-    bool ok = true;
+    // A kept file that has gone meanwhile (the user moved it away) no longer holds the slot up.
+    int firstKept = kMaxClips + 1;
+    for (int k = kMaxClips; k >= 1; --k) {
+        auto& keptHere = kept[static_cast<std::size_t>(k - 1)];
+        if (keptHere && !m_folder.Exists(ClipFileName(slot, k)))
+            keptHere = false;
+        if (keptHere)
+            firstKept = k;
+    }
+    const std::size_t room = std::min({clips.size(), static_cast<std::size_t>(firstKept - 1), std::size_t{kMaxClips}});
+
     std::vector<std::pair<std::string, std::string_view>> writes;
     std::vector<std::size_t> places;
-    for (std::size_t at = 0; at < clips.size() && at < kMaxClips; ++at) {
-        // Clips that kept their place are on disk already: a capture writes one file, or the
-        // files its shift renumbers.
-        if (onlyChanged && current && m_onDisk[at] != 0 && m_onDisk[at] == m_ids[at])
-            continue;
-        writes.emplace_back(ClipFileName(slot, static_cast<int>(at) + 1), clips[at]);
+    for (std::size_t at = 0; at < room; ++at) {
+        std::string name = ClipFileName(slot, static_cast<int>(at) + 1);
+        // Clips that kept their place are on disk already: a capture writes one file, or the files
+        // its shift renumbers. A full save looks that each is still there, as long as its clip.
+        if (current && m_onDisk[at] != 0 && m_onDisk[at] == m_ids[at]) {
+            if (onlyChanged)
+                continue;
+            const FileRead there = m_folder.Probe(name, std::numeric_limits<std::uint64_t>::max());
+            if (there.status == FileRead::Status::Read && there.size == clips[at].size())
+                continue;
+        }
+        writes.emplace_back(std::move(name), clips[at]);
         places.push_back(at);
     }
-    const std::vector<bool> written = writes.empty() ? std::vector<bool>() : m_folder.WriteMany(writes);
+    const std::vector<int> errors = writes.empty() ? std::vector<int>() : m_folder.WriteMany(writes);
+    std::string cause;
     for (std::size_t i = 0; i < places.size(); ++i) {
-        const bool done = i < written.size() && written[i];
-        if (current) {
-            m_onDisk[places[i]] = done ? m_ids[places[i]] : 0;
-        }
-        ok = ok && done;
+        const int error = i < errors.size() ? errors[i] : EIO;
+        if (current)
+            m_onDisk[places[i]] = error == 0 ? m_ids[places[i]] : 0;
+        if (error != 0 && error != ECANCELED && cause.empty())
+            cause = writes[i].first + ": " + std::strerror(error);
     }
-    for (int k = static_cast<int>(clips.size()) + 1; k <= kMaxClips; ++k) {
+    if (current) {
+        for (std::size_t at = room; at < clips.size() && at < kMaxClips; ++at)
+            m_onDisk[at] = 0;
+    }
+    if (cause.empty() && room < clips.size() && firstKept <= kMaxClips)
+        cause = ClipFileName(slot, firstKept) + " is in the way, a file Quillbox did not load";
+
+    // The files past the list would come back as clips at the next load. Removed from the last one
+    // down, so that one that cannot be removed leaves no gap before it.
+    for (int k = kMaxClips; k > static_cast<int>(clips.size()); --k) {
         const auto at = static_cast<std::size_t>(k - 1);
-        const std::string name = ClipFileName(slot, k);
         if (current)
             m_onDisk[at] = 0;
-        // A file left behind would come back as a clip at the next load.
-        if (m_folder.Exists(name) && !m_folder.Remove(name))
-            ok = false;
+        const std::string name = ClipFileName(slot, k);
+        if (kept[at] || !m_folder.Exists(name))
+            continue;
+        if (!m_folder.Remove(name)) {
+            if (cause.empty())
+                cause = name + " cannot be removed";
+            break;
+        }
     }
-    return ok;
+    return cause;
 }
 
 void SlotStore::RetryUnsaved(int except)
@@ -132,8 +235,11 @@ void SlotStore::RetryUnsaved(int except)
     for (auto it = m_unsaved.begin(); it != m_unsaved.end();) {
         const int slot = it->first;
         const bool current = slot == currentSlot;
-        if (slot != except &&
-            (current ? WriteSlot(slot, ClipList(), true, false) : WriteSlot(slot, it->second, false, false)))
+        const bool written =
+            slot != except && (current ? WriteSlot(slot, ClipList(), m_kept, true, false)
+                                       : WriteSlot(slot, it->second.clips, it->second.kept, false, false))
+                                  .empty();
+        if (written)
             it = m_unsaved.erase(it);
         else
             ++it;
@@ -150,13 +256,19 @@ void SlotStore::Save(int slot, bool onlyChanged)
     if (!ValidSlot(slot))
         return;
     RetryUnsaved(slot);
-    if (WriteSlot(slot, ClipList(), slot == currentSlot, onlyChanged)) {
+    const bool current = slot == currentSlot;
+    const auto unsaved = m_unsaved.find(slot);
+    Kept kept = current ? m_kept : unsaved != m_unsaved.end() ? unsaved->second.kept : KeptFiles(slot);
+    const std::string cause = WriteSlot(slot, ClipList(), kept, current, onlyChanged);
+    if (current)
+        m_kept = kept;
+    if (cause.empty()) {
         m_unsaved.erase(slot);
     } else {
-        m_unsaved[slot] = {ClipList().begin(), ClipList().end()};
+        m_unsaved[slot] = {{ClipList().begin(), ClipList().end()}, kept};
         if (!m_toldSaveFailure) {
             m_toldSaveFailure = true;
-            m_desktop.TellUser(kSaveFailedText);
+            m_desktop.TellUser(SaveFailedText(m_folder.Where(), cause));
         }
     }
     // Told again only when writing fails anew after it had worked.
@@ -244,6 +356,13 @@ void SlotStore::OnClipboardOffer(const ClipboardOffer& offer)
     // Passwords offered to clipboard managers with the hint stay out of the clip files.
     if (offer.passwordHint || !offer.text)
         return;
+    // A clip that large could not be loaded again.
+    if (std::min(offer.text->find('\0'), offer.text->size()) > kMaxClipBytes) {
+        TellOnce("copy too large", "A copied text of " + Megabytes(offer.text->size()) +
+                                       " was not kept: Quillbox keeps clips of up to " + Megabytes(kMaxClipBytes) +
+                                       ".");
+        return;
+    }
 
     m_slotHasClips[static_cast<std::size_t>(currentSlot)] = true;
     if (m_clipCount < kMaxClips) {
@@ -367,6 +486,7 @@ void SlotStore::CloseStore()
     }
     m_clipCount = 0;
     m_onDisk = {};
+    m_kept = {};
 }
 
 } // namespace quillbox

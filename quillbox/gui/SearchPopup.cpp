@@ -8,9 +8,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace quillbox {
 
-SearchPopup::SearchPopup(SearchPicker& picker, std::function<void()> chosen)
+SearchPopup::SearchPopup(SearchPicker& picker, std::function<void(const PickerRow&)> chosen)
     : QWidget(nullptr, Qt::Popup), m_picker(picker), m_chosen(std::move(chosen)), m_query(new QLineEdit(this)),
       m_list(new QListWidget(this))
 {
@@ -32,13 +36,37 @@ SearchPopup::SearchPopup(SearchPicker& picker, std::function<void()> chosen)
         m_picker.SetQuery(text.toStdString());
         Mirror();
     });
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        while (m_picker.Selected() > m_list->row(item))
-            m_picker.Up();
-        while (m_picker.Selected() < m_list->row(item))
-            m_picker.Down();
-        Mirror();
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { Select(m_list->row(item)); });
+    connect(m_list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        Select(m_list->row(item));
+        Choose();
     });
+}
+
+void SearchPopup::Select(int row)
+{
+    m_picker.Select(row);
+    m_list->setCurrentRow(m_picker.Selected());
+}
+
+void SearchPopup::Choose()
+{
+    const std::optional<PickerRow> row = m_picker.Chosen();
+    // Closed first, so that the paste reaches the window that had the focus before.
+    close();
+    if (row)
+        m_chosen(*row);
+}
+
+void SearchPopup::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_list->clear();
+    m_picker.Close();
+#if defined(__GLIBC__)
+    // The folded clips were freed in pieces the allocator would keep; give the pages back.
+    malloc_trim(0);
+#endif
 }
 
 void SearchPopup::PopUp(QPoint at)
@@ -84,10 +112,7 @@ bool SearchPopup::eventFilter(QObject* watched, QEvent* event)
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // Closed first, so that the paste reaches the window that had the focus before.
-        close();
-        if (m_picker.Selected() >= 0)
-            m_chosen();
+        Choose();
         return true;
     case Qt::Key_Escape:
         close();

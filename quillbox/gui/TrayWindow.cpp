@@ -58,9 +58,10 @@ TrayWindow::TrayWindow(TrayServices services)
           m_services.paste, [this] { m_services.beep(); }, [this](const std::string& tip) { SetTip(tip); },
           [this](const std::string& message) { TellUser(message); }),
       m_controller(m_clipboardPort, m_desktopPort, m_hotkeyPort, m_services.folder),
-      m_tray(QStringLiteral("quillbox"), this, m_services.errors), m_search(m_controller.picker, [this] {
+      m_tray(QStringLiteral("quillbox"), this, m_services.errors),
+      m_search(m_controller.picker, [this](const PickerRow& row) {
           if (!m_shutDown)
-              m_controller.PickerChosen();
+              m_controller.PickerChosen(row);
       })
 {
     setWindowTitle(QString::fromUtf8(Controller::kWindowTitle));
@@ -131,9 +132,19 @@ void TrayWindow::SetTip(const std::string& tip)
 void TrayWindow::ShowMenu(const Menu& menu, QPoint at)
 {
     const std::unique_ptr<QMenu> shown = BuildQMenu(menu);
+    // Clips may be captured while the menu is open; the choice is of the clip that was shown.
+    const std::vector<std::uint64_t> clips = m_controller.ShownClips();
     const int command = CommandOf(execMenu(*shown, at));
     if (command != kCmdNothing)
-        RunCommand(command);
+        RunMenuChoice(command, clips);
+}
+
+void TrayWindow::RunMenuChoice(int command, const std::vector<std::uint64_t>& shownClips)
+{
+    if (m_shutDown)
+        return;
+    Act(m_controller.OnMenuChoice(command, shownClips));
+    TellUnavailableKeys();
 }
 
 void TrayWindow::OnTrayActivated(qtgui::TrayIcon::Activation activation)
@@ -183,9 +194,10 @@ void TrayWindow::Act(WindowAction action)
             const std::unique_ptr<QMenu> shown = BuildQMenu(*menu);
             const QScreen* screen = QGuiApplication::primaryScreen();
             const QRect area = screen != nullptr ? screen->geometry() : QRect();
+            const std::vector<std::uint64_t> clips = m_controller.ShownClips();
             const int command = CommandOf(execMenu(*shown, HotkeyMenuPosition(area, shown->sizeHint())));
             if (command != kCmdNothing)
-                RunCommand(command);
+                RunMenuChoice(command, clips);
         }
         break;
     }

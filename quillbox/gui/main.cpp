@@ -19,16 +19,12 @@
 namespace {
 
 /// Beside the program in a writable portable folder (platform::AppFolders), else the user's data
-/// folder, made (owner only) when missing.
+/// folder, made (owner only) when missing; an existing one is left as the user set it.
 std::filesystem::path FilesFolder(const platform::AppFolders& folders)
 {
     const std::filesystem::path dir = folders.FilesFolder();
-    if (dir != folders.ProgramFolder()) {
-        std::error_code ignored;
-        std::filesystem::create_directories(dir.parent_path(), ignored);
-        std::filesystem::create_directory(dir, ignored);
-        std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ignored);
-    }
+    if (dir != folders.ProgramFolder())
+        quillbox::DiskFolder::MakeFolder(dir);
     return dir;
 }
 

@@ -86,8 +86,10 @@ TEST_F(PickerTest, SpaceOpensEveryClipOfEverySlotAndEnterPastesTheChosenOne)
 {
     EXPECT_EQ(hotkeys.registered.at(kSpaceId), kModCtrl | kModShift);
     ASSERT_EQ(controller.OnHotkey(kSpaceId), WindowAction::ShowSearchPicker);
-    EXPECT_EQ(Labels(), (std::vector<std::string>{"Slot 0  F1  alpha", "Slot 0  F2  beta", "Slot 3  F1  Gamma ray",
-                                                  "Slot 3  F2  čaj"}));
+    // The newest clip of each slot first, the current slot's newest chosen.
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"Slot 0  F2  beta", "Slot 0  F1  alpha", "Slot 3  F2  čaj",
+                                                  "Slot 3  F1  Gamma ray"}));
+    EXPECT_EQ(controller.picker.Chosen()->label, "Slot 0  F2  beta");
 
     controller.picker.SetQuery("A");
     EXPECT_EQ(controller.picker.Rows().size(), 4U);
@@ -117,6 +119,34 @@ TEST_F(PickerTest, SpaceOpensEveryClipOfEverySlotAndEnterPastesTheChosenOne)
     controller.picker.SetQuery("nowhere");
     EXPECT_EQ(controller.picker.Selected(), -1);
     controller.PickerChosen();
+    EXPECT_EQ(desktop.pastes, 2);
+
+    controller.picker.Close();
+    EXPECT_TRUE(controller.picker.Rows().empty());
+    EXPECT_EQ(controller.picker.Chosen(), std::nullopt);
+}
+
+TEST_F(PickerTest, EnterPastesTheClipThatWasShownAfterCapturesMovedIt)
+{
+    for (int i = 3; i <= 12; ++i)
+        clipboard.Copy("clip " + std::to_string(i)); // slot 0 full: alpha, beta, clip 3 ... clip 12
+    controller.picker.Open(controller.store);
+    controller.picker.SetQuery("beta");
+    const PickerRow beta = *controller.picker.Chosen();
+    controller.picker.SetQuery("ray");
+    const PickerRow gamma = *controller.picker.Chosen();
+    controller.picker.SetQuery("alpha");
+    const PickerRow alpha = *controller.picker.Chosen();
+
+    // A capture while the picker is open: alpha is dropped, beta becomes F1.
+    clipboard.Copy("clip 13");
+    controller.PickerChosen(beta);
+    EXPECT_EQ(clipboard.written, (std::vector<std::string>{"beta"}));
+    EXPECT_EQ(controller.store.markedClip(), 112);
+    controller.PickerChosen(gamma); // another slot's clip
+    EXPECT_EQ(clipboard.written.back(), "Gamma ray");
+    controller.PickerChosen(alpha); // gone: nothing else is pasted in its place
+    EXPECT_EQ(clipboard.written.size(), 2U);
     EXPECT_EQ(desktop.pastes, 2);
 }
 

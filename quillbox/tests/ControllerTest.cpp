@@ -137,6 +137,26 @@ TEST_F(ControllerTest, MenuCommandsReachTheStore)
     EXPECT_EQ(app.store.markedClip(), 113);
 }
 
+TEST_F(ControllerTest, AClipMenuChoiceActsOnTheClipThatWasShownAfterACaptureMovedIt)
+{
+    dir.Write(kOptionsFileName, "[options]\rHotkeys=True\rNew Clips=1\rActive Hotkey=5\r");
+    WriteClips(0, 12);
+    app.Start();
+    const std::vector<std::uint64_t> shown = app.ShownClips();
+    clipboard.Copy("captured while the menu is open"); // clip 1 dropped, the others move down
+
+    app.OnMenuChoice(113, shown); // "F2 - clip 2", now F1
+    EXPECT_EQ(clipboard.written.back(), "clip 2");
+    app.OnMenuChoice(1000 + 115, shown); // remove "clip 4", now F3
+    EXPECT_EQ(app.store.Clip(114), "clip 5");
+    EXPECT_EQ(app.store.clipCount(), 11);
+    app.OnMenuChoice(112, shown); // "clip 1" is gone: nothing in its place
+    app.OnMenuChoice(1000 + 112, shown);
+    EXPECT_EQ(clipboard.written.size(), 1U);
+    EXPECT_EQ(app.store.clipCount(), 11);
+    EXPECT_EQ(app.OnMenuChoice(65, shown), WindowAction::ShowAbout);
+}
+
 TEST_F(ControllerTest, TakenKeysStayOnAndAreToldOnce)
 {
     dir.Write(kOptionsFileName, "[options]\rHotkeys=True\rNew Clips=0\rActive Hotkey=5\rSlotkeys=True\r");

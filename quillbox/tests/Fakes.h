@@ -119,6 +119,7 @@ public:
     bool refuseWrites = false;
     int writes = 0;
 
+    std::string Where() const override { return "memory"; }
     bool Exists(std::string_view name) override { return files.count(std::string(name)) != 0; }
     std::optional<std::string> Read(std::string_view name) override
     {

@@ -91,6 +91,22 @@ TEST(OptionsTest, FileRoundTripAndUnreadableFile)
     std::filesystem::remove(dir / kOptionsFileName);
     std::filesystem::create_directory(dir / kOptionsFileName);
     EXPECT_EQ(ReadOptions(folder), kEmptyFile);
+    // Nor is a damaged file of 100 GB read into memory.
+    std::filesystem::remove(dir / kOptionsFileName);
+    ASSERT_TRUE(WriteOptions(folder, options));
+    std::filesystem::resize_file(dir / kOptionsFileName, 100ULL << 30);
+    EXPECT_EQ(ReadOptions(folder), kEmptyFile);
+}
+
+TEST(OptionsTest, AreReadThroughTheUsersOwnLink)
+{
+    testsupport::TempDir dir("quillbox");
+    testsupport::TempDir dotfiles("dotfiles");
+    const Options options{false, 0x4, 2, true, 3, 7};
+    testsupport::WriteFile(dotfiles / "Quillbox.ini", FormatOptions(options));
+    std::filesystem::create_symlink(dotfiles / "Quillbox.ini", dir / kOptionsFileName);
+    DiskFolder folder(dir.path());
+    EXPECT_EQ(ReadOptions(folder), options);
 }
 
 } // namespace

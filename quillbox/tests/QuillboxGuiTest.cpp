@@ -281,6 +281,20 @@ void QuillboxGuiTest::windowRunsTheProgramOnFakes()
     QTest::keyClick(query, Qt::Key_Escape);
     QVERIFY(!popup.isVisible());
     QCOMPARE(paste.pastes, 2);
+    // Closing lets go of the rows (and the folded clips behind them).
+    QVERIFY(window.controller().picker.Rows().empty());
+    // The newest clip comes first and is chosen; a double click pastes the clip clicked.
+    QVERIFY(hotkeys.Press(32));
+    QCOMPARE(list->item(0)->text(), QStringLiteral("Slot 0  F2  second"));
+    QCOMPARE(list->currentRow(), 0);
+    const QPoint second = list->visualItemRect(list->item(1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second);
+    QCOMPARE(list->currentRow(), 1);
+    QVERIFY(popup.isVisible());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second);
+    QVERIFY(!popup.isVisible());
+    QCOMPARE(paste.pastes, 3);
+    QVERIFY(clipboard.content == std::optional<std::string>("fish & chips"));
 
     // The program that copied exits: the newest clip takes the clipboard over.
     clipboard.SimulateOutsideChange("from a program that exits");

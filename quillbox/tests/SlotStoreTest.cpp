@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace quillbox {
@@ -16,6 +20,30 @@ namespace {
 using testing::FakeClipboard;
 using testing::FakeDesktop;
 using Clips = std::vector<std::string>;
+
+/// Limits the size of files this process may write, as a full disk would, for one scope.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, m_old.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
 
 class SlotStoreTest : public ::testing::Test
 {
@@ -196,7 +224,7 @@ TEST_F(SlotStoreTest, RemovingTheLastClipClearsTheSlotFlag)
     EXPECT_EQ(desktop.tips.back(), "Quillbox - Slot 0 - 0 Clips");
 }
 
-TEST_F(SlotStoreTest, LoadStopsAtTheFirstGapAndTheNextSaveDeletesWhatFollows)
+TEST_F(SlotStoreTest, LoadStopsAtTheFirstGapAndSavesLeaveWhatFollowsAlone)
 {
     dir.Write("Clip0_1.TXT", "a");
     dir.Write("Clip0_2.TXT", "b");
@@ -205,8 +233,165 @@ TEST_F(SlotStoreTest, LoadStopsAtTheFirstGapAndTheNextSaveDeletesWhatFollows)
     EXPECT_EQ(List(), (Clips{"a", "b"}));
 
     store.SaveSlot(0);
-    EXPECT_FALSE(std::filesystem::exists(dir / "Clip0_4.TXT"));
-    EXPECT_EQ(dir.Read("Clip0_2.TXT"), "b");
+    store.RemoveAllClips();
+    EXPECT_EQ(dir.Read("Clip0_4.TXT"), "d");
+    EXPECT_FALSE(std::filesystem::exists(dir / "Clip0_2.TXT"));
+}
+
+/// What stands at number 2 of slot 0, between clip 1 "a" and a clip 3 "c".
+struct UnloadedCase
+{
+    const char* what;
+    std::function<void(const ::testsupport::TempDir& dir)> plant;
+    /// Said at the start about the file.
+    const char* toldAtStart;
+
+    friend void PrintTo(const UnloadedCase& c, std::ostream* out) { *out << c.what; }
+};
+
+class UnloadedFileCase : public SlotStoreTest, public ::testing::WithParamInterface<UnloadedCase>
+{};
+
+TEST_P(UnloadedFileCase, IsNeverOverwrittenOrDeletedNorWhatFollowsIt)
+{
+    const UnloadedCase& c = GetParam();
+    dir.Write("Clip0_1.TXT", "a");
+    c.plant(dir);
+    dir.Write("Clip0_3.TXT", "c");
+    const auto there = [&] {
+        struct stat st
+        {};
+        return lstat(dir.File("Clip0_2.TXT").c_str(), &st) == 0
+                   ? std::to_string(st.st_mode) + "/" + std::to_string(st.st_size) + "/" + std::to_string(st.st_ino)
+                   : std::string("missing");
+    }();
+    StartCapturing();
+    EXPECT_EQ(List(), (Clips{"a"})) << c.what;
+    if (*c.toldAtStart == '\0') {
+        EXPECT_TRUE(desktop.told.empty()) << c.what;
+    } else {
+        ASSERT_EQ(desktop.told.size(), 1U) << c.what;
+        EXPECT_NE(desktop.told[0].find(c.toldAtStart), std::string::npos) << desktop.told[0];
+        EXPECT_NE(desktop.told[0].find(dir.File("Clip0_2.TXT").substr(0, dir.path().string().size())),
+                  std::string::npos)
+            << desktop.told[0];
+    }
+
+    clipboard.Copy("new");
+    clipboard.Copy("newer");
+    store.SwitchSlot(1);
+    store.SwitchSlot(0);
+    store.RemoveClip(112);
+    store.CloseStore();
+
+    EXPECT_EQ(dir.Read("Clip0_3.TXT"), "c") << c.what;
+    if (there == "missing") {
+        // A gap is filled; the file behind it is not loaded, so not overwritten either.
+        EXPECT_EQ(dir.Read("Clip0_1.TXT"), "new") << c.what;
+        EXPECT_EQ(dir.Read("Clip0_2.TXT"), "newer") << c.what;
+        EXPECT_NE(desktop.told.back().find("Clip0_3.TXT is in the way"), std::string::npos) << desktop.told.back();
+    } else {
+        struct stat st
+        {};
+        ASSERT_EQ(lstat(dir.File("Clip0_2.TXT").c_str(), &st), 0) << c.what;
+        EXPECT_EQ(std::to_string(st.st_mode) + "/" + std::to_string(st.st_size) + "/" + std::to_string(st.st_ino),
+                  there)
+            << c.what;
+        EXPECT_NE(desktop.told.back().find("Clip0_2.TXT is in the way"), std::string::npos) << desktop.told.back();
+        EXPECT_EQ(dir.Read("Clip0_1.TXT"), "new") << c.what;
+        EXPECT_TRUE(store.HasUnsavedClips()) << c.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Planted, UnloadedFileCase,
+    ::testing::Values(
+        UnloadedCase{"a gap", [](const auto&) {}, ""},
+        UnloadedCase{"a folder", [](const auto& dir) { std::filesystem::create_directory(dir / "Clip0_2.TXT"); },
+                     "Clip0_2.TXT in "},
+        UnloadedCase{"a link to nothing",
+                     [](const auto& dir) { std::filesystem::create_symlink(dir / "gone", dir / "Clip0_2.TXT"); },
+                     "cannot be read (a symbolic link that leads nowhere"},
+        UnloadedCase{"a sparse file over the bound",
+                     [](const auto& dir) {
+                         dir.Write("Clip0_2.TXT", "");
+                         std::filesystem::resize_file(dir / "Clip0_2.TXT", 100ULL << 30);
+                     },
+                     "is larger than 64 MB (102400 MB) and was not loaded, nor the clips after it"}));
+
+TEST_F(SlotStoreTest, ALinkOfTheUsersToAClipKeptElsewhereIsLoadedAndStaysALink)
+{
+    ::testsupport::TempDir elsewhere("dotfiles");
+    ::testsupport::WriteFile(elsewhere / "two", "b");
+    dir.Write("Clip0_1.TXT", "a");
+    std::filesystem::create_symlink(elsewhere / "two", dir / "Clip0_2.TXT");
+    dir.Write("Clip0_3.TXT", "c");
+    StartCapturing();
+    EXPECT_EQ(List(), (Clips{"a", "b", "c"}));
+    clipboard.Copy("d");
+    store.CloseStore();
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "Clip0_2.TXT"));
+    EXPECT_EQ(::testsupport::ReadFile(elsewhere / "two"), "b");
+    EXPECT_EQ(dir.Read("Clip0_4.TXT"), "d");
+}
+
+TEST_F(SlotStoreTest, AFailedWriteWritesNoLaterClipOfTheSlotUntilItSucceeds)
+{
+    StartCapturing();
+    clipboard.Copy("one");
+    {
+        FileSizeLimit limit(4096);
+        clipboard.Copy(std::string(100000, 'b'));
+        clipboard.Copy("small");
+    }
+    // Clip 3 on disk behind a missing clip 2 would never be loaded again.
+    EXPECT_FALSE(std::filesystem::exists(dir / "Clip0_2.TXT"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "Clip0_3.TXT"));
+    EXPECT_EQ(desktop.told, (Clips{SaveFailedText(dir.path().string(), "Clip0_2.TXT: File too large")}));
+
+    clipboard.Copy("after");
+    EXPECT_EQ(dir.Read("Clip0_2.TXT"), std::string(100000, 'b'));
+    EXPECT_EQ(dir.Read("Clip0_3.TXT"), "small");
+    EXPECT_EQ(dir.Read("Clip0_4.TXT"), "after");
+    EXPECT_FALSE(store.HasUnsavedClips());
+}
+
+TEST_F(SlotStoreTest, AFileWhoseClipDidNotChangeIsNotWrittenAgain)
+{
+    for (const char* name : {"Clip0_1.TXT", "Clip0_2.TXT"}) {
+        dir.Write(name, "kept");
+        ASSERT_EQ(chmod(dir.File(name).c_str(), 0644), 0);
+    }
+    dir.Write("Clip0_2.TXT", std::string("kept\0tail", 9));
+    struct stat before
+    {};
+    ASSERT_EQ(stat(dir.File("Clip0_1.TXT").c_str(), &before), 0);
+    StartCapturing();
+    clipboard.Copy("new");
+    store.SwitchSlot(1);
+    store.SwitchSlot(0);
+    store.CloseStore();
+
+    struct stat after
+    {};
+    ASSERT_EQ(stat(dir.File("Clip0_1.TXT").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 0777, 0644u);
+    // A file that holds more than its clip is written as the clip.
+    EXPECT_EQ(dir.Read("Clip0_2.TXT"), "kept");
+    EXPECT_EQ(dir.Read("Clip0_3.TXT"), "new");
+}
+
+TEST_F(SlotStoreTest, ACopyOverTheBoundIsNotTakenAndToldOnce)
+{
+    StartCapturing();
+    const std::string huge(kMaxClipBytes + 1, 'x');
+    clipboard.Copy(huge);
+    clipboard.Copy(huge + "y");
+    EXPECT_EQ(store.clipCount(), 0);
+    EXPECT_EQ(desktop.told, (Clips{"A copied text of 65 MB was not kept: Quillbox keeps clips of up to 64 MB."}));
+    clipboard.Copy("small");
+    EXPECT_EQ(List(), (Clips{"small"}));
 }
 
 TEST_F(SlotStoreTest, UnreadableClipFileEndsTheSlotLikeAMissingOne)
@@ -375,14 +560,14 @@ TEST_F(UnwritableFolderTest, WritesOnlyTheFilesACaptureChanges)
     EXPECT_EQ(folder.writes, 3);
     clipboard.Copy("clip 2"); // a duplicate changes nothing
     EXPECT_EQ(folder.writes, 3);
-    store.SwitchSlot(1); // a switch writes the whole slot, as a close does
+    store.SwitchSlot(1); // a switch writes nothing that is on disk already, nor does a close
     store.SwitchSlot(0);
-    EXPECT_EQ(folder.writes, 6);
+    EXPECT_EQ(folder.writes, 3);
 
     for (int i = 4; i <= 13; ++i)
         clipboard.Copy("clip " + std::to_string(i));
     // 4 to 12 one file each, then the thirteenth shifts all twelve.
-    EXPECT_EQ(folder.writes, 6 + 9 + 12);
+    EXPECT_EQ(folder.writes, 3 + 9 + 12);
     EXPECT_EQ(folder.files["Clip0_1.TXT"], "clip 2");
     EXPECT_EQ(folder.files["Clip0_12.TXT"], "clip 13");
 }
@@ -393,7 +578,7 @@ TEST_F(UnwritableFolderTest, FailedWritesAreToldOnceKeptInMemoryAndRetriedAtTheN
     folder.refuseWrites = true;
     clipboard.Copy("held 1");
     clipboard.Copy("held 2");
-    EXPECT_EQ(desktop.told, (Clips{SlotStore::kSaveFailedText}));
+    EXPECT_EQ(desktop.told, (Clips{SaveFailedText("memory", "Clip0_2.TXT: Input/output error")}));
     EXPECT_TRUE(store.HasUnsavedClips());
 
     // Away and back: the slot comes from memory, not from its stale files.

@@ -118,22 +118,43 @@ void MainWindowUnit::RecoverConnection()
     if (m_parts.running == nullptr) {
         return;
     }
-    const auto left = m_parts.running->Load();
-    if (!left) {
-        return;
-    }
     const TarimetrSettings& s = m_parts.settings;
-    // The rule of "Stop": logged only with logging on, and not when it was a short one.
-    const bool wanted =
-        s.protokolovat != 0 && (s.kratka == 0 || left->lastSeen - left->connectionStart > std::int64_t{s.delka});
-    if (!wanted) {
+    const RunningConnectionFile left = m_parts.running->Load(s, m_parts.clock.Now());
+    using Verdict = RunningConnectionFile::Verdict;
+    switch (left.verdict) {
+    case Verdict::None:
+        return;
+    case Verdict::Unreadable:
+        // Kept: once it can be read again, the next start logs what it holds.
+        m_parts.prompts.ShowMessage(RunningConnectionProblemText(left, m_parts.running->Path()), msg::kTitleWarning,
+                                    MessageIcon::Warning);
+        return;
+    case Verdict::Damaged:
+    case Verdict::Refused:
+        m_parts.prompts.ShowMessage(RunningConnectionProblemText(left, m_parts.running->Path()), msg::kTitleWarning,
+                                    MessageIcon::Warning);
+        m_parts.running->Clear();
+        return;
+    case Verdict::Whole:
+    case Verdict::Patched:
+        break;
+    }
+    const RunningConnection& c = left.connection;
+    // The rule of "Stop" as the run that timed it had it, else as the settings have it now.
+    const LoggingRule rule = c.rule.value_or(LoggingRule::Of(s));
+    if (!rule.Logs(c.lastSeen - c.connectionStart)) {
+        if (left.verdict == Verdict::Patched) {
+            m_parts.prompts.ShowMessage(RunningConnectionProblemText(left, m_parts.running->Path()), msg::kTitleWarning,
+                                        MessageIcon::Warning);
+        }
         m_parts.running->Clear();
         return;
     }
     // Kept when it cannot be written: the next start tries again.
-    if (AppendLogRecord(m_parts.log, s.soubor, left->Record(), m_parts.prompts)) {
+    if (AppendLogRecord(m_parts.log, rule.logFile, c.Record(), m_parts.prompts)) {
         m_parts.running->Clear();
-        m_parts.prompts.ShowMessage(RecoveredConnectionText(*left), msg::kTitleWarning, MessageIcon::Information);
+        m_parts.prompts.ShowMessage(RecoveredConnectionText(left, s.soubor), msg::kTitleWarning,
+                                    MessageIcon::Information);
     }
 }
 
@@ -165,7 +186,8 @@ void MainWindowUnit::SaveRunning()
     const StopwatchState& st = m_parts.stopwatch.state;
     const TarimetrSettings& s = m_parts.settings;
     m_parts.running->Save({st.connectionStart, st.lastTick, static_cast<int>(s.cenovyProgram),
-                           static_cast<int>(s.internetovyCenovyProgram), st.holidayFlag, st.livePrice});
+                           static_cast<int>(s.internetovyCenovyProgram), st.holidayFlag, st.livePrice,
+                           LoggingRule::Of(s)});
     m_lastSaved = st.lastTick;
 }
 
@@ -494,7 +516,11 @@ WindowActions MainWindowUnit::OnLogging()
             s.soubor = *path;
             s.protokolovat = 1;
             view.logging = true;
-            CreateLogIfMissing(m_parts.log, s.soubor);
+            // Said now rather than at the first "Stop": a folder, a FIFO or a device is no log, and a
+            // log that cannot be written loses the connections of this run.
+            if (!CreateLogIfMissing(m_parts.log, s.soubor)) {
+                m_parts.prompts.ShowMessage(msg::kLogWriteFailed, msg::kTitleError, MessageIcon::Error);
+            }
             actions |= ResizeForLogging(true);
             m_parts.tray.SetLogging(true);
             actions |= LoadLogAndShow();
@@ -503,6 +529,10 @@ WindowActions MainWindowUnit::OnLogging()
         }
     }
     m_parts.tray.SetLogging(s.protokolovat != 0);
+    // The settings are saved only at the end: a crash before it must still log where this run would.
+    if (m_parts.stopwatch.state.running) {
+        SaveRunning();
+    }
     return actions;
 }
 
@@ -636,6 +666,9 @@ WindowActions MainWindowUnit::OnShort()
     TarimetrSettings& s = m_parts.settings;
     s.kratka = s.kratka != 0 ? 0 : 1;
     view.shortOn = s.kratka != 0;
+    if (m_parts.stopwatch.state.running) {
+        SaveRunning();
+    }
     return {};
 }
 

@@ -41,11 +41,33 @@ bool AppendWhole(int fd, std::string_view bytes)
     return false;
 }
 
+/// Opens an existing log for appending, refusing anything but a regular file: a FIFO would block
+/// the open (or the write) for as long as nobody reads it, and a device is no log.
+int OpenExisting(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        // A FIFO without a reader gives ENXIO: it is there, so no new log may be made in its place.
+        return errno == ENOENT ? -1 : -2;
+    }
+    struct stat st
+    {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -2;
+    }
+    return fd;
+}
+
 } // namespace
 
 bool PosixLogFile::Append(const std::string& path, std::string_view header, std::string_view bytes)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    int fd = OpenExisting(path);
+    if (fd == -2) {
+        return false;
+    }
     if (fd < 0) {
         fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0) {

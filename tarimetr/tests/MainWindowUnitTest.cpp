@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 using namespace tarimetr;
@@ -63,7 +64,13 @@ struct UnitHarness
 
     std::optional<RunningConnection> Kept()
     {
-        return ParseRunningConnection(stateFile.files["/state/bezici-spojeni.txt"]);
+        const auto it = stateFile.files.find("/state/bezici-spojeni.txt");
+        if (it == stateFile.files.end()) {
+            return std::nullopt;
+        }
+        const RunningConnectionFile file = ReadRunningConnection(it->second, settings, clock.now);
+        EXPECT_EQ(file.verdict, RunningConnectionFile::Verdict::Whole) << it->second;
+        return file.connection;
     }
 
     WindowActions TickAt(std::int64_t secondsIntoConnection)
@@ -419,13 +426,92 @@ TEST(MainWindowUnit, AConnectionLeftUnfinishedFollowsTheLoggingRules)
         EXPECT_EQ(h.prompts.shown.at(0).text, msg::kLogWriteFailed);
         EXPECT_TRUE(h.Kept());
     }
+}
+
+// The settings are saved only when the program ends: a run that switched logging on (or chose the
+// log) and then crashed must still have its connection logged where that run would have logged it.
+TEST(MainWindowUnit, ACrashAfterLoggingWasSwitchedOnInThatRunStillLogsTheConnection)
+{
+    for (const bool duringTheConnection : {false, true}) {
+        SCOPED_TRACE(duringTheConnection ? "switched on during the connection" : "switched on before Start");
+        UnitHarness crashed;
+        crashed.settings.kratka = 1;
+        crashed.settings.delka = 50;
+        crashed.settings.soubor = crashed.dir.File("old.txt");
+        MainWindowUnit& u = crashed.Open();
+        crashed.prompts.files.push_back(crashed.LogPath());
+        if (!duringTheConnection) {
+            u.OnLogging();
+        }
+        u.OnStartStop();
+        crashed.TickAt(100);
+        if (duringTheConnection) {
+            u.OnLogging();
+        }
+        crashed.clock.now += 10; // the crash, before the next half-minute save
+
+        // The next start knows nothing of this run's settings.
+        UnitHarness next;
+        next.stateFile.files = crashed.stateFile.files;
+        next.settings.soubor = crashed.dir.File("old.txt");
+        next.clock.now = crashed.clock.now + 60;
+        next.Open();
+        const std::string log = testsupport::ReadFile(crashed.LogPath());
+        ASSERT_EQ(log.size(), 2 * kLogRecordSize);
+        EXPECT_EQ(log.substr(kLogRecordSize + 20, 30), "09:00:00 -> 09:01:40 = 0:01:40");
+        ASSERT_EQ(next.prompts.shown.size(), 1u);
+        EXPECT_NE(next.prompts.shown[0].text.find("Protokol: " + crashed.LogPath()), std::string::npos);
+        EXPECT_TRUE(next.stateFile.files.empty());
+        EXPECT_FALSE(std::filesystem::exists(crashed.dir.File("old.txt")));
+    }
+}
+
+// A file that gives no connection is never dropped without a word; one that can be read only in
+// part still gives its connection, and one longer than a record holds is logged at the longest.
+TEST(MainWindowUnit, AFileThatGivesNoWholeConnectionIsToldOf)
+{
+    const std::int64_t start = test::PragueTime(2026, 3, 1, 20, 0, 0);
+    const std::string path = "/state/bezici-spojeni.txt";
     {
-        SCOPED_TRACE("a damaged file is dropped");
+        SCOPED_TRACE("unreadable: told, and kept for a start that can read it");
         UnitHarness h;
         h.LogTo();
-        h.stateFile.files["/state/bezici-spojeni.txt"] = "tarimetr-spojeni 1\nstart=5\n";
+        h.running.Save({start, start + 600, 2, 0, false, 980});
+        h.stateFile.readError = "chybí oprávnění ke čtení";
         h.Open();
-        EXPECT_TRUE(h.prompts.shown.empty());
+        ASSERT_EQ(h.prompts.shown.size(), 1u);
+        EXPECT_EQ(h.prompts.shown[0].icon, MessageIcon::Warning);
+        EXPECT_NE(h.prompts.shown[0].text.find("(" + path + ") nelze přečíst: chybí oprávnění"), std::string::npos);
+        EXPECT_EQ(h.stateFile.files.size(), 1u);
+    }
+    for (const std::string& bad : {std::string("tarimetr-spojeni 1\nstart=5\n"),
+                                   "tarimetr-spojeni 1\nstart=" + std::to_string(start) +
+                                       "\nlastSeen=" + std::to_string(start + 600) + "\nprogram=0\n"}) {
+        SCOPED_TRACE("damaged or impossible: told, not logged, removed: " + bad);
+        UnitHarness h;
+        h.LogTo();
+        h.stateFile.files[path] = bad;
+        h.Open();
+        ASSERT_EQ(h.prompts.shown.size(), 1u);
+        EXPECT_NE(h.prompts.shown[0].text.find("nebylo zapsáno do protokolu"), std::string::npos);
+        EXPECT_EQ(testsupport::ReadFile(h.LogPath()).size(), kLogRecordSize);
+        EXPECT_TRUE(h.stateFile.files.empty());
+    }
+    {
+        SCOPED_TRACE("only the start and the end readable, 80 hours long: logged, with both said");
+        UnitHarness h;
+        h.LogTo();
+        h.settings.kratka = 0;
+        h.clock.now = start + 81 * 3600;
+        h.stateFile.files[path] = "tarimetr-spojeni 2\nstart=" + std::to_string(start) +
+                                  "\nlastSeen=" + std::to_string(start + 80 * 3600) + "\nprogram=";
+        h.Open();
+        const std::string log = testsupport::ReadFile(h.LogPath());
+        ASSERT_EQ(log.size(), 2 * kLogRecordSize);
+        EXPECT_EQ(log.substr(kLogRecordSize, 50), "2026.03.01 2-0 Ne   20:00:00 -> 04:00:00 = ~:59:59");
+        ASSERT_EQ(h.prompts.shown.size(), 1u);
+        EXPECT_NE(h.prompts.shown[0].text.find("trvalo 80:00:00"), std::string::npos);
+        EXPECT_NE(h.prompts.shown[0].text.find("byl poškozený"), std::string::npos);
         EXPECT_TRUE(h.stateFile.files.empty());
     }
 }
@@ -459,15 +545,18 @@ TEST(MainWindowUnit, ReminderAsksAfterTheChosenHoursAndNoStopsAtTheQuestion)
 
 TEST(RunningConnection, ReadsBackWhatItWritesAndRejectsDamage)
 {
+    TarimetrSettings settings;
+    const std::int64_t now = 1700000000 + 3600;
     const RunningConnection c{1700000000, 1700000754, 3, 1, true, 12345};
-    const auto back = ParseRunningConnection(FormatRunningConnection(c));
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->Record().connectionStart, c.connectionStart);
-    EXPECT_EQ(back->lastSeen, c.lastSeen);
-    EXPECT_EQ(back->program, 3);
-    EXPECT_EQ(back->iProgram, 1);
-    EXPECT_TRUE(back->holidayFlag);
-    EXPECT_EQ(back->livePrice, 12345u);
+    const RunningConnectionFile back = ReadRunningConnection(FormatRunningConnection(c), settings, now);
+    ASSERT_EQ(back.verdict, RunningConnectionFile::Verdict::Whole);
+    EXPECT_EQ(back.connection.Record().connectionStart, c.connectionStart);
+    EXPECT_EQ(back.connection.lastSeen, c.lastSeen);
+    EXPECT_EQ(back.connection.program, 3);
+    EXPECT_EQ(back.connection.iProgram, 1);
+    EXPECT_TRUE(back.connection.holidayFlag);
+    EXPECT_EQ(back.connection.livePrice, 12345u);
+    EXPECT_FALSE(back.connection.rule);
 
     const std::string good = FormatRunningConnection(c);
     const auto replaced = [&good](const std::string& from, const std::string& to) {
@@ -476,11 +565,9 @@ TEST(RunningConnection, ReadsBackWhatItWritesAndRejectsDamage)
         return text;
     };
     for (const std::string& bad :
-         {std::string(), good.substr(0, good.size() - 1), replaced("tarimetr", "other"),
-          replaced("lastSeen=1700000754", "lastSeen=1699999999"),
-          replaced("lastSeen=1700000754", "lastSeen=1799999999"), replaced("program=3", "program=x"),
-          replaced("holiday=1", "holiday=2"), replaced("price=12345", "price=-1")}) {
-        EXPECT_FALSE(ParseRunningConnection(bad)) << bad;
+         {std::string(), good.substr(0, good.size() - 1), replaced("lastSeen=1700000754", "lastSeen=1699999999"),
+          replaced("lastSeen=1700000754", "lastSeen=1799999999"), replaced("start=", "begin=")}) {
+        EXPECT_NE(ReadRunningConnection(bad, settings, now).verdict, RunningConnectionFile::Verdict::Whole) << bad;
     }
 }
 

@@ -3,11 +3,13 @@
 #include <testing/TempDir.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +36,8 @@ protected:
             std::signal(SIGXFSZ, SIG_IGN);
             const rlimit r{limit, limit};
             ::setrlimit(RLIMIT_FSIZE, &r);
+            // An append that waits (on a FIFO nobody reads) ends here rather than hanging the test.
+            ::alarm(10);
             ::_exit(PosixLogFile().Append(path, header, bytes) ? 0 : 1);
         }
         int status = 0;
@@ -82,6 +86,21 @@ TEST_F(PosixLogFileTest, AWriteStoppedPartWayLeavesNothingBehind)
     EXPECT_FALSE(std::filesystem::exists(path));
     ASSERT_TRUE(files.Append(path, header, record));
     EXPECT_EQ(Read(), header + record);
+}
+
+// Appending goes to a regular file only, as reading does: a FIFO hangs the writer for as long as
+// nobody reads it, and a FIFO that is read or a device takes the record away from the log.
+TEST_F(PosixLogFileTest, AnythingButARegularFileIsRefused)
+{
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_FALSE(AppendWithSizeLimit(RLIM_INFINITY, "H", "x")) << "a FIFO nobody reads";
+    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_FALSE(files.Append(path, "H", "x")) << "a FIFO somebody reads";
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0);
+    ::close(reader);
+    EXPECT_FALSE(files.Append("/dev/null", "H", "x")) << "a device";
 }
 
 } // namespace

@@ -120,18 +120,26 @@ public:
     }
 };
 
-/// State files in memory; writes fail while `fail` is set.
+/// State files in memory; writes fail while `fail` is set, reads while `readError` is set.
 class MemoryStateFile : public StateFile
 {
 public:
     std::map<std::string, std::string> files;
     int writes = 0;
     bool fail = false;
+    std::string readError;
 
-    std::optional<std::string> Read(const std::string& path) override
+    StateFileContent Read(const std::string& path) override
     {
-        const auto it = files.find(path);
-        return it == files.end() ? std::nullopt : std::optional<std::string>(it->second);
+        StateFileContent content;
+        if (!readError.empty()) {
+            content.status = StateFileContent::Status::Failed;
+            content.error = readError;
+        } else if (const auto it = files.find(path); it != files.end()) {
+            content.status = StateFileContent::Status::Read;
+            content.bytes = it->second;
+        }
+        return content;
     }
     bool Replace(const std::string& path, std::string_view bytes) override
     {

@@ -59,6 +59,10 @@ expect_file_contains "$ERR" 'Chyba v protokolovacím souboru (zpracování řád
 # A log path that is no regular file is refused at once instead of read for ever.
 expect_exit 1 timeout 10 "$cli" report --log /dev/zero
 expect_file_contains "$ERR" 'Nepodařilo se načíst protokol!'
+# Nor is one appended to: a FIFO nobody reads would hold the writer for ever.
+mkfifo "$WORK/fifo"
+expect_exit 1 timeout 10 "$cli" simulate --start "2002-03-04 09:00:00" --seconds 60 --program 2 --log "$WORK/fifo"
+expect_file_contains "$ERR" 'Nepodařilo se zapsat do souboru!'
 
 out=$("$cli" holidays 2002 | tr '\n' ' ')
 expect_eq "holidays 2002" "$out" \

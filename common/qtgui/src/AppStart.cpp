@@ -3,6 +3,7 @@
 #include <platform/DisplaySession.h>
 
 #include <QDialog>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QThread>
 #include <QTimer>
@@ -37,6 +38,42 @@ bool g_displayGoneDone = false;
 // How long the orderly close waits for the code that opened dialogs and menus to return to the main
 // loop before it ends every loop regardless.
 constexpr int kCloseUnwindMs = 1000;
+
+/// Ends a dialog as if cancelled: reject() is where a dialog keeps its closing work, done() ends one
+/// that refuses.
+void EndDialog(QDialog* dialog)
+{
+    QPointer<QDialog> guard(dialog);
+    dialog->reject();
+    if (guard && dialog->isVisible())
+        dialog->done(QDialog::Rejected);
+}
+
+/// Ends every modal dialog as it is shown, except the main window: nobody is left to answer it once
+/// the program has been told to close, and the next start-up message would otherwise hold it.
+class DialogEnder final : public QObject
+{
+public:
+    explicit DialogEnder(const QPointer<QWidget>& mainWindow) : m_mainWindow(mainWindow) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto* dialog = qobject_cast<QDialog*>(watched);
+            if (dialog != nullptr && dialog->isWindow() && dialog->isModal() && dialog != m_mainWindow) {
+                // From its own loop, once exec() has started it.
+                QTimer::singleShot(0, dialog, [dialog] {
+                    if (dialog->isVisible())
+                        EndDialog(dialog);
+                });
+            }
+        }
+        return false;
+    }
+
+private:
+    const QPointer<QWidget>& m_mainWindow;
+};
 
 extern "C" void WriteSignalToPipe(int signal)
 {
@@ -139,6 +176,7 @@ AppStart::~AppStart()
         g_start = nullptr;
     }
     m_closeStep.reset();
+    EndDialogsAsTheyOpen(false);
     if (m_signalPipe[1] >= 0) {
         for (std::size_t i = 0; i < kCloseSignals.size(); ++i)
             ::sigaction(kCloseSignals[i], &g_previousActions[i], nullptr);
@@ -175,6 +213,18 @@ void AppStart::CloseOnSignal(QWidget& window)
     if (m_closePending) {
         m_closePending = false;
         QTimer::singleShot(0, m_app.get(), [this] { OnSignal(); });
+    }
+}
+
+void AppStart::EndDialogsAsTheyOpen(bool on)
+{
+    if (on && !m_dialogEnder && m_app) {
+        m_dialogEnder = std::make_unique<DialogEnder>(m_mainWindow);
+        m_app->installEventFilter(m_dialogEnder.get());
+    } else if (!on && m_dialogEnder) {
+        if (m_app)
+            m_app->removeEventFilter(m_dialogEnder.get());
+        m_dialogEnder.reset();
     }
 }
 
@@ -219,6 +269,7 @@ void AppStart::OnSignal()
     }
     if (!m_closeStep->isActive())
         m_closeStarted.start();
+    EndDialogsAsTheyOpen(true);
     ContinueClosing();
 }
 
@@ -246,9 +297,7 @@ void AppStart::ContinueClosing()
         if (modal == nullptr || modal == m_mainWindow)
             break;
         if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-            dialog->reject();
-            if (dialog == QApplication::activeModalWidget() && dialog->isVisible())
-                dialog->done(QDialog::Rejected);
+            EndDialog(dialog);
         } else {
             modal->close();
         }
@@ -282,14 +331,12 @@ void AppStart::CloseMainWindow()
     if (!m_mainWindow)
         m_closePending = true;
     if (QWidget* window = m_mainWindow.data()) {
-        if (auto* dialog = qobject_cast<QDialog*>(window)) {
-            // reject() is where a dialog keeps its closing work; done() ends one that refuses.
-            dialog->reject();
-            if (m_mainWindow && dialog->isVisible())
-                dialog->done(QDialog::Rejected);
-        } else {
+        if (auto* dialog = qobject_cast<QDialog*>(window))
+            EndDialog(dialog);
+        else
             window->close();
-        }
+        // The close has been done; a dialog of the shut-down after it is the program's own business.
+        EndDialogsAsTheyOpen(false);
     }
     // Also ends a window that refused to close.
     QCoreApplication::quit();

@@ -31,6 +31,8 @@ constexpr std::array<const char*, 13> kAtomNames = {"CLIPBOARD",
 
 // Up to 64 MB in one property read; larger texts come in increments anyway.
 constexpr std::uint32_t kMaxPropertyWords = 16u << 20;
+// A live owner may send increments for as long as it likes; what it sends is held to this.
+constexpr std::size_t kMaxIncrementBytes = std::size_t{256} << 20;
 
 std::string Latin1ToUtf8(const std::string& bytes)
 {
@@ -101,7 +103,7 @@ void X11SelectionReader::Read(platform::Clipboard::OfferReady ready, int boundMs
     // told apart.
     m_property = m_atoms[kProperty0 + m_nextProperty];
     m_nextProperty = (m_nextProperty + 1) % 4;
-    m_bound.start(boundMs);
+    m_boundMs = boundMs;
     m_stage = Stage::Targets;
     Ask(m_atoms[kTargets]);
 }
@@ -116,6 +118,8 @@ void X11SelectionReader::Cancel()
 
 void X11SelectionReader::Ask(std::uint32_t target)
 {
+    // Each answer has the bound to come: an owner that is slow but alive is waited for.
+    m_bound.start(m_boundMs);
     m_asked = target;
     xcb_convert_selection(m_connection, m_window, m_atoms[kClipboard], target, m_property, XCB_CURRENT_TIME);
     xcb_flush(m_connection);
@@ -178,7 +182,13 @@ void X11SelectionReader::Handle(const void* raw)
         }
         if (m_textType == XCB_ATOM_NONE)
             m_textType = chunkType;
+        if (m_text.size() + chunk.size() > kMaxIncrementBytes) {
+            Fail();
+            return;
+        }
         m_text += chunk;
+        // The next increment has the bound to come, not the whole transfer.
+        m_bound.start(m_boundMs);
     }
 }
 
@@ -269,6 +279,7 @@ void X11SelectionReader::OnTextArrived()
         m_stage = Stage::Increments;
         m_text.clear();
         m_textType = XCB_ATOM_NONE;
+        m_bound.start(m_boundMs);
         return;
     }
     platform::ClipboardOffer offer;

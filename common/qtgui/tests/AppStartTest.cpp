@@ -295,6 +295,39 @@ private slots:
         QCOMPARE(window.closeEvents, 1);
     }
 
+    // Start-up may show several messages in a row (a damaged file, then what follows from it): after a
+    // signal, each later one ends as it opens instead of holding the program, and the close still
+    // reaches the window that comes after them.
+    void signalEndsEveryLaterMessageBeforeThereIsAWindow()
+    {
+        QMessageBox first(QMessageBox::Critical, QStringLiteral("t"), QStringLiteral("Damaged."), QMessageBox::Ok);
+        QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+        first.exec();
+        QVERIFY(!first.isVisible());
+
+        for (int i = 0; i < 2; ++i) {
+            QMessageBox next(QMessageBox::Warning, QStringLiteral("t"), QStringLiteral("Next."), QMessageBox::Ok);
+            bool stuck = false;
+            QTimer guard;
+            guard.setSingleShot(true);
+            QObject::connect(&guard, &QTimer::timeout, [&] {
+                stuck = true;
+                next.done(QDialog::Accepted);
+            });
+            guard.start(5000);
+            next.exec();
+            QVERIFY(!stuck);
+            QVERIFY(!next.isVisible());
+        }
+
+        RecordingWindow window;
+        window.show();
+        m_start.CloseOnSignal(window);
+        const StuckGuard guard;
+        QVERIFY(QCoreApplication::exec() != kStuck);
+        QCOMPARE(window.closeEvents, 1);
+    }
+
     // Past `ulimit -f` the kernel kills with SIGXFSZ unless it is ignored; a write must fail with
     // EFBIG instead, so that the program's error path runs. Tried in a child, which the limit must
     // not outlive.

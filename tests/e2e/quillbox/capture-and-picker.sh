@@ -2,8 +2,9 @@
 # quillbox and other programs' clipboards on a real X server: a clip on disk within a second of a
 # copy, the clipboard kept alive after the copying program exits, copied files (text/uri-list)
 # giving no clip, a clipboard owner that never answers not holding up the hotkey menu, an old
-# CP1250 clip file pasted as its letters with its bytes kept, the search picker (screenshots), and
-# twelve clips of 1 MB (read in increments) with the resident memory they take.
+# CP1250 clip file pasted as its letters with its bytes kept, the search picker (screenshots),
+# twelve clips of 1 MB (read in increments) with the resident memory they take and the memory the
+# picker gives back when it closes, and a slow owner's text read in increments over two seconds.
 source "$SOURCE_DIR/tests/e2e/lib.sh"
 app="$WORK/app" # a portable folder (it holds the marker): the files go beside the program
 mkdir -p "$app"
@@ -112,5 +113,26 @@ for i in $(seq 1 12); do
 done
 sleep 1 # idle, for the memory figure
 echo "resident memory with twelve clips of 1 MB, idle: $(grep VmRSS "/proc/$q_pid/status" | tr -s ' ')"
+
+# The picker opened over these clips and closed again gives back what it folded for the search.
+rss() { awk '/^VmRSS/ {print $2}' "/proc/$q_pid/status"; }
+before=$(rss)
+xdotool key ctrl+shift+space
+wait_window "^Search Clips$" 5 >/dev/null
+xdotool key Escape
+wait_for 'window_gone "^Search Clips\$"' 2 || fail "Esc did not close the picker"
+after=$(rss)
+echo "resident memory before the picker: $before kB, after it closed: $after kB"
+[ $((after - before)) -lt 6144 ] || fail "the closed picker still holds $(((after - before) / 1024)) MB"
+
+# A slow but live owner: 960 KB in 60 increments of 16 KB, 30 ms apart, about 2 s in all, is read
+# to its end and becomes the newest clip.
+yes 0123456789 | tr -d '\n' | head -c 983040 >"$WORK/slow" || true
+start_app slow "$BIN/quillbox-slow-owner" 983040 16384 30
+wait_for 'grep -qx owned "$WORK/slow.out"' 5 || fail "the slow owner did not take the clipboard"
+before=$(date +%s%N)
+wait_for 'grep -qx sent "$WORK/slow.out"' 20 || fail "the slow owner's text was not read to its end"
+wait_for 'cmp -s "$WORK/slow" "$app/Clip0_12.TXT"' 5 || fail "the slow owner's text is not the newest clip"
+echo "slow owner's 960 KB in increments read in $((($(date +%s%N) - before) / 1000000)) ms"
 stop_app "$q_pid"
 echo "PASS"

@@ -41,7 +41,9 @@ struct AppInfo
 /// - SIGTERM, SIGINT and SIGHUP first end every open popup menu and modal dialog (message boxes and
 ///   file dialogs too) as if cancelled, then, once the code that opened them has returned to the main
 ///   loop, close the registered main window (a dialog is rejected) and end the event loops, so the
-///   program's own shut-down runs instead of the process dying;
+///   program's own shut-down runs instead of the process dying; until the main window has been closed,
+///   a modal dialog opened after the signal (the next of several start-up messages, say) ends at once,
+///   as cancelled;
 /// - OnDisplayGone() gives the program's save for the X server going away.
 /// One object per process.
 class AppStart
@@ -94,6 +96,8 @@ private:
     /// loops they ran in have returned.
     void ContinueClosing();
     void CloseMainWindow();
+    /// From a close signal until the main window has been closed, modal dialogs end as they open.
+    void EndDialogsAsTheyOpen(bool on);
     static void RunDisplayGone();
     static void WatchMessages(QtMsgType type, const QMessageLogContext& context, const QString& text);
 
@@ -110,6 +114,7 @@ private:
     int m_mainLoopLevel = 1;     ///< the nesting of event loops at which the main window's loop runs
     bool m_closePending = false; ///< a signal came before there was a window to close
     std::unique_ptr<QTimer> m_closeStep;
+    std::unique_ptr<QObject> m_dialogEnder;
     QElapsedTimer m_closeStarted;
     std::function<void()> m_displayGone;
     QtMessageHandler m_previousMessageHandler = nullptr;

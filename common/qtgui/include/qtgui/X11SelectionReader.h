@@ -17,8 +17,9 @@ namespace qtgui {
 
 /// Reads the X11 clipboard on a connection of its own, driven by the event loop, so that an owner
 /// that is slow or never answers cannot hold the program up: every step is a request whose answer
-/// comes as an event, the whole read is bounded by a timer, and large texts come in increments
-/// (INCR). Only text targets are asked for. Needs an X server (Available()).
+/// comes as an event, the wait for each answer (and for each increment of a large text, INCR) is
+/// bounded by a timer, and a text sent in increments is held to 256 MB. Only text targets are asked
+/// for. Needs an X server (Available()).
 class X11SelectionReader final : public QObject
 {
 public:
@@ -30,7 +31,7 @@ public:
     bool Available() const { return m_connection != nullptr; }
 
     /// Starts a read (dropping one under way); `ready` is called from the event loop, or not at all
-    /// when the owner does not answer within `boundMs`.
+    /// when the owner leaves a request (or the next increment) unanswered for `boundMs`.
     void Read(platform::Clipboard::OfferReady ready, int boundMs);
     /// Drops the read under way, if any.
     void Cancel();
@@ -70,6 +71,7 @@ private:
     std::array<std::uint32_t, kAtomCount> m_atoms{};
     std::unique_ptr<QSocketNotifier> m_notifier;
     QTimer m_bound;
+    int m_boundMs = 0;
     platform::Clipboard::OfferReady m_ready;
     Stage m_stage = Stage::Idle;
     std::uint32_t m_property = 0;

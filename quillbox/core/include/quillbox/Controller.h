@@ -46,8 +46,17 @@ public:
     WindowAction OnCommand(int command);
     WindowAction OnHotkey(int id);
 
+    /// The clips a menu shows, noted before it is shown: a capture while it is open moves them.
+    std::vector<std::uint64_t> ShownClips() const;
+    /// A command chosen in a menu shown with `shown`: a clip command acts on the clip that was
+    /// shown, wherever it is now, and on nothing when it is gone.
+    WindowAction OnMenuChoice(int command, const std::vector<std::uint64_t>& shown);
+
     /// Enter in the search picker: pastes the chosen clip as its F-key would.
     void PickerChosen();
+    /// Pastes the clip a picker's row showed, found by its text wherever it is now; nothing when it
+    /// is gone.
+    void PickerChosen(const PickerRow& row);
 
     /// The options as they stand now.
     Options CurrentOptions() const;

@@ -15,23 +15,33 @@ class SlotStore;
 struct PickerRow
 {
     int slot = 0;
-    int k = 0;         ///< the clip's number in its slot (1 to 12)
+    int k = 0;         ///< the clip's number in its slot (1 to 12) when the picker opened
     std::string label; ///< "Slot 3  F5  " and the clip's first line, as a menu shows it
+    std::size_t size = 0;
+    std::size_t hash = 0; ///< of the clip's bytes: the clip is found by them after a capture moved it
+
+    bool Shows(std::string_view clip) const;
 };
 
-/// The search picker's state: every clip of the ten slots (the current slot first), the typed
-/// filter and the chosen row. The window shows Rows() and Selected() and hands keys in.
+/// The search picker's state: every clip of the ten slots (the current slot first, the newest
+/// clip of each slot first), the typed filter and the chosen row. The window shows Rows() and
+/// Selected() and hands keys in.
 class SearchPicker
 {
 public:
-    /// Takes the clips of every slot as they stand now; the query is empty and row 0 chosen.
+    /// Takes the clips of every slot as they stand now; the query is empty and row 0 (the newest
+    /// clip of the current slot) chosen.
     void Open(SlotStore& store);
+    /// Lets go of the rows and the folded texts, which may be as large as all the clips together.
+    void Close();
 
     /// Filters by the typed text; the first row that remains is chosen.
     void SetQuery(std::string_view utf8);
     const std::string& Query() const { return m_query; }
     void Up();
     void Down();
+    /// Chooses the row at `place` in Rows(), when there is one.
+    void Select(int place);
 
     /// The rows that match the query, in order.
     std::vector<const PickerRow*> Rows() const;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@ inline constexpr int kMaxClips = 12;
 /// its hotkey identifier and its menu command.
 inline constexpr int kFirstClipId = 112;
 inline constexpr int kNoClip = 0;
+/// Clip files larger than this are not read (nor are copied texts larger than this taken): one
+/// damaged or huge file must not exhaust the memory at every start.
+inline constexpr std::uint64_t kMaxClipBytes = 64ULL << 20;
 
 constexpr int ClipId(int k)
 {
@@ -34,17 +38,18 @@ std::string ClipFileName(int slot, int k);
 /// program hold CP1250, which is read as such; the bytes themselves are kept as they are.
 std::string ClipText(std::string_view bytes);
 
+/// The message when clips cannot be written: where, and why.
+std::string SaveFailedText(std::string_view folder, std::string_view cause);
+
 /// The ten slots of up to twelve text clips: the current slot's list in memory, every slot on disk
 /// as one file per clip, and the clipboard capture. Clips are the clipboard's bytes up to the first
 /// zero byte, stored and compared as bytes. Every change of the list reaches the disk at once; a
 /// slot that cannot be written is kept in memory, the user is told once, and the write is tried
-/// again at every later save.
+/// again at every later save. Files that were not loaded (after a gap, too large, unreadable) are
+/// never overwritten or deleted, and a file whose clip did not change is not written again.
 class SlotStore
 {
 public:
-    static constexpr const char* kSaveFailedText =
-        "Quillbox cannot write its clip files. The clips are kept in memory and written again at the next save.";
-
     SlotStore(ClipboardPort& clipboard, DesktopPort& desktop, ClipFolder& folder);
 
     /// Set from the options before InitStore.
@@ -98,17 +103,42 @@ public:
     /// True while some slot's clips could not be written.
     bool HasUnsavedClips() const { return !m_unsaved.empty(); }
 
+    /// A number that stays with clip `id`'s text while it moves in the list (0 for no clip), so that
+    /// a menu shown before a capture still finds the clip it showed.
+    std::uint64_t ClipKey(int id) const { return IsClip(id) ? m_ids[static_cast<std::size_t>(id - kFirstClipId)] : 0; }
+    /// The identifier the clip with that key has now, or kNoClip when it is gone.
+    int IdOfKey(std::uint64_t key) const;
+
 private:
+    /// The file numbers (index k - 1) that hold a file the store did not load and leaves alone.
+    using Kept = std::array<bool, kMaxClips>;
+    struct SlotFiles
+    {
+        std::vector<std::string> clips;
+        Kept kept{};
+    };
+    struct Unsaved
+    {
+        std::vector<std::string> clips;
+        Kept kept{};
+    };
+
     void RefreshStatus();
-    /// Writes the clips as slot `slot`'s files; with `onlyChanged`, of the current slot only the
-    /// files that differ from what is known to be on disk.
-    bool WriteSlot(int slot, std::span<const std::string> clips, bool current, bool onlyChanged);
+    /// Writes the clips as slot `slot`'s files, never over or in place of a kept file; of the
+    /// current slot only the files not known to be on disk already (with `onlyChanged`, without
+    /// looking). Why it failed, or nothing.
+    std::string WriteSlot(int slot, std::span<const std::string> clips, Kept& kept, bool current, bool onlyChanged);
     void Save(int slot, bool onlyChanged);
     void RetryUnsaved(int except);
     /// Writes what changed of the current list, as after every change.
     void SaveNow();
     bool PutText(std::string_view bytes);
-    std::vector<std::string> ReadSlotFiles(int slot);
+    /// The slot's clips up to the first file missing or not readable; the user is told once about
+    /// a file that is there but not read.
+    SlotFiles ReadSlotFiles(int slot);
+    /// The files of the slot that a load would not read, found without reading the clips.
+    Kept KeptFiles(int slot);
+    void TellOnce(const std::string& key, const std::string& message);
 
     ClipboardPort& m_clipboard;
     DesktopPort& m_desktop;
@@ -126,9 +156,11 @@ private:
     std::array<std::uint64_t, kMaxClips> m_ids{};
     std::array<std::uint64_t, kMaxClips> m_onDisk{};
     std::uint64_t m_nextId = 1;
+    Kept m_kept{};
     /// Slots whose last write failed, with their clips.
-    std::map<int, std::vector<std::string>> m_unsaved;
+    std::map<int, Unsaved> m_unsaved;
     bool m_toldSaveFailure = false;
+    std::set<std::string> m_told;
 };
 
 } // namespace quillbox

@@ -14,10 +14,12 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -75,6 +77,7 @@ protected:
 private:
     void SetTip(const std::string& tip);
     void ShowMenu(const Menu& menu, QPoint at);
+    void RunMenuChoice(int command, const std::vector<std::uint64_t>& shownClips);
     void TellUnavailableKeys();
     /// A tray message, or a line on standard error without a tray.
     void TellUser(const std::string& message);

@@ -13,7 +13,7 @@ public:
     /// The most that is read: state files are a few lines.
     static constexpr std::size_t kReadLimit = 4096;
 
-    std::optional<std::string> Read(const std::string& path) override;
+    StateFileContent Read(const std::string& path) override;
     bool Replace(const std::string& path, std::string_view bytes) override;
     void Remove(const std::string& path) override;
 };
