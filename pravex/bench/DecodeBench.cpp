@@ -3,8 +3,9 @@
 // - DecodeProcesses: whole processes on the same sigrok session file, `pravex-cli decode` against
 //   `sigrok-cli`, both writing their text to a file, alternated (which goes first swaps each round) over
 //   several rounds. Counters: x_min, x_median, x_max (our wall time over sigrok-cli's in each round),
-//   mem_x (our peak resident memory over sigrok-cli's, the largest of the rounds), pravex_s, sigrok_s,
-//   pravex_mb, sigrok_mb (medians and peaks), load (the 1-minute load average before the rounds).
+//   mem_x (our peak resident memory over sigrok-cli's, the largest of the rounds; polled every 10 ms),
+//   pravex_s, sigrok_s, pravex_mb, sigrok_mb (medians and peaks), load (the 1-minute load average
+//   before the rounds).
 // - LibraryVsFloor: in this process, `DecoderLibrary::Run` (what the window keeps) and
 //   `DecoderLibrary::Stream` (what pravex-cli writes) against a floor, the decoder library fed the same
 //   samples in the same blocks with a callback that only counts; alternated in each round. Counters:
@@ -24,7 +25,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -163,12 +164,28 @@ ProcessRun RunProcess(const std::vector<std::string>& argv, const std::string& o
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return run;
+    // The child's own peak, read from its memory's high-water mark while it runs: the rusage of a child
+    // started from this process also counts this process's memory, which the child shared until exec.
     int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return run;
+    std::uint64_t peakKilobytes = 0;
+    for (;;) {
+        if (FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r")) {
+            char line[256];
+            unsigned long long kilobytes = 0;
+            while (std::fgets(line, sizeof line, f))
+                if (std::sscanf(line, "VmHWM: %llu kB", &kilobytes) == 1)
+                    peakKilobytes = std::max<std::uint64_t>(peakKilobytes, kilobytes);
+            std::fclose(f);
+        }
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            break;
+        if (done < 0)
+            return run;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     run.Seconds = Seconds(began);
-    run.PeakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    run.PeakMegabytes = static_cast<double>(peakKilobytes) / 1024.0;
     run.Ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
 }
