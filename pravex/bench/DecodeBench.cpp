@@ -6,14 +6,16 @@
 //   mem_x (our peak resident memory over sigrok-cli's, the largest of the rounds; polled every 10 ms),
 //   pravex_s, sigrok_s, pravex_mb, sigrok_mb (medians and peaks), load (the 1-minute load average
 //   before the rounds).
-// - LibraryVsFloor: in this process, `DecoderLibrary::Run` (what the window keeps) and
-//   `DecoderLibrary::Stream` (what pravex-cli writes) against a floor, the decoder library fed the same
-//   samples in the same blocks with a callback that only counts; alternated in each round. Counters:
-//   run_x_min/median/max and stream_x_min/median/max (our time over the floor's), floor_s, load.
+// - LibraryVsFloor: in this process, what the window does (`DecoderLibrary::Stream` into the compact
+//   `AnnotationList`) and what pravex-cli does (`Stream`, each annotation handed on) against a floor,
+//   the decoder library fed the same samples in the same blocks with a callback that only counts;
+//   alternated in each round. Counters: window_x_min/median/max and stream_x_min/median/max (our time
+//   over the floor's), window_bytes (what the window keeps an annotation), floor_s, load.
 //
 // The capture: 10,000,000 samples at 1 MS/s (10 s) of a 115200-baud 8N1 line on d0, about 8.7
 // samples a bit, carrying text lines such as a device's log prints, one idle byte time between lines.
 // PRAVEX_DECODE_ROUNDS sets the number of rounds (default 3).
+#include <pravex/DecodeResult.h>
 #include <pravex/DecoderLibrary.h>
 #include <pravex/Measure.h>
 #include <pravex/SigrokExport.h>
@@ -309,28 +311,35 @@ void BM_LibraryVsFloor(benchmark::State& state)
         state.counters["load"] = LoadAverage();
         std::vector<double> runRatios, streamRatios, floors;
         std::size_t kept = 0, streamed = 0, counted = 0;
+        double windowBytes = 0.0;
         for (int round = 0; round < Rounds(); ++round) {
             // The floor between our two, so that each of ours has it beside it under the same load.
             std::string error;
             auto began = Clock::now();
-            const auto result = library.Run(request, samples, kRate, &error);
+            AnnotationList list;
+            const bool windowOk = library.Stream(
+                request, samples, kRate, [&list](const Annotation& a) { list.push_back(a); }, &error);
+            list.Finish();
             const double run = Seconds(began);
+            windowBytes =
+                static_cast<double>(list.MemoryBytes()) / static_cast<double>(std::max<std::size_t>(list.size(), 1));
             const auto floor = Floor(&counted);
             streamed = 0;
             began = Clock::now();
             const bool ok = library.Stream(
                 request, samples, kRate, [&streamed](const Annotation&) { ++streamed; }, &error);
             const double stream = Seconds(began);
-            if (!result || !ok || !floor) {
+            if (!windowOk || !ok || !floor) {
                 state.SkipWithError(floor ? error.c_str() : "the floor's decoding failed");
                 return;
             }
-            kept = result->size();
+            kept = list.size();
             runRatios.push_back(run / *floor);
             streamRatios.push_back(stream / *floor);
             floors.push_back(*floor);
         }
-        Spread(state, "run_x", runRatios);
+        Spread(state, "window_x", runRatios);
+        state.counters["window_bytes"] = windowBytes;
         Spread(state, "stream_x", streamRatios);
         state.counters["floor_s"] = Median(floors);
         if (kept != counted || streamed != counted)

@@ -101,9 +101,9 @@ QString AnnotationRows::TipAt(int x, int y) const
     for (const AnnotationBox& box : m_layout[r].Boxes) {
         if (x < box.Left || x > box.Right || box.Count != 1)
             continue;
-        const Annotation& a = Result()->Annotations[box.Annotation];
+        const AnnotationRef a = Result()->Annotations[box.Annotation];
         if (!a.Texts.empty())
-            return QString::fromStdString(a.Texts.front());
+            return QString::fromUtf8(a.Texts.front().data(), static_cast<qsizetype>(a.Texts.front().size()));
     }
     return {};
 }

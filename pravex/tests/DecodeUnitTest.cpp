@@ -101,7 +101,8 @@ TEST_F(DecodeUnitTest, ANewSetupIsSavedAndDecodesTheCaptureHeld)
     EXPECT_EQ(results[0], unit.View.Result);
     EXPECT_EQ(unit.View.Status, "Dekódováno: " + ItemCount(unit.View.Result->Annotations.size()) + ".");
     const auto& items = unit.View.Result->Annotations;
-    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const Annotation& a) { return a.Texts.front() == "55"; }));
+    EXPECT_TRUE(
+        std::any_of(items.begin(), items.end(), [](const AnnotationRef& a) { return a.Texts.front() == "55"; }));
 
     // The same capture with the same stack is not decoded again (a capture dropped on Stop).
     unit.CaptureChanged();

@@ -68,9 +68,9 @@ private slots:
             QVERIFY(m_window->form.StatusPanels[i]->x() >= m_window->form.StatusPanels[i - 1]->geometry().right());
         QVERIFY(m_window->form.StatusPanels.back()->geometry().right() < m_window->form.statusBar()->width());
         QStringList texts;
-        for (const Annotation& a : m_window->form.Decoding->Unit.View.Result->Annotations)
+        for (const AnnotationRef a : m_window->form.Decoding->Unit.View.Result->Annotations)
             if (a.Row == "rx-data" && a.Texts.front().size() == 1)
-                texts << QString::fromStdString(a.Texts.front());
+                texts << QString::fromStdString(std::string(a.Texts.front()));
         QCOMPARE(texts, (QStringList{"O", "K"}));
     }
 
