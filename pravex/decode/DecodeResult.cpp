@@ -70,15 +70,17 @@ void AnnotationList::push_back(const Annotation& a)
         if (kind == m_kinds.size())
             m_kinds.push_back({a.Decoder, a.Instance, a.Row});
     }
-    // The texts' key: each text with its length before it, so that no two lists share one.
-    std::string key;
+    // The texts' key: each text with its length before it, so that no two lists share one. Built in a
+    // buffer kept from call to call: most lists are there already, and looking them up allocates nothing.
+    m_key.clear();
     for (const std::string& text : a.Texts) {
-        key += std::to_string(text.size());
-        key += ':';
-        key += text;
+        const auto size = static_cast<std::uint32_t>(text.size());
+        m_key.append(reinterpret_cast<const char*>(&size), sizeof size);
+        m_key += text;
     }
-    auto [it, added] = m_listIds.try_emplace(std::move(key), static_cast<std::uint32_t>(m_lists.size()));
-    if (added) {
+    auto it = m_listIds.find(m_key);
+    if (it == m_listIds.end()) {
+        it = m_listIds.emplace(m_key, static_cast<std::uint32_t>(m_lists.size())).first;
         if (m_textStart.empty())
             m_textStart.push_back(0);
         m_lists.push_back(
@@ -114,6 +116,7 @@ std::size_t AnnotationList::MemoryBytes() const
 void AnnotationList::Finish()
 {
     std::unordered_map<std::string, std::uint32_t>().swap(m_listIds);
+    std::string().swap(m_key);
     m_items.shrink_to_fit();
     m_chars.shrink_to_fit();
     m_textStart.shrink_to_fit();

@@ -158,6 +158,7 @@ private:
     std::vector<std::uint32_t> m_textStart; // each text's start in m_chars, then the end of the last
     std::string m_chars;
     std::unordered_map<std::string, std::uint32_t> m_listIds; // while adding
+    std::string m_key;
 };
 
 /// What decoding one capture gave: the rows to show and every annotation of the stack.
