@@ -52,8 +52,6 @@ std::string Unquote(std::string_view value)
     return std::string(value);
 }
 
-// A settings file is small; anything bigger is not one of ours and is left alone.
-constexpr std::uintmax_t kMaxFileSize = 1u << 20;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 enum class ReadResult {
@@ -67,7 +65,7 @@ enum class ReadResult {
 ReadResult ReadFileText(const std::filesystem::path& file, std::string& text)
 {
     int error = 0;
-    auto bytes = platform::ReadRegularFile(file, kMaxFileSize, &error);
+    auto bytes = platform::ReadRegularFile(file, kMaxProfileSize, &error);
     if (!bytes) {
         return error == ENOENT || error == ENOTDIR ? ReadResult::Missing : ReadResult::Unreadable;
     }
@@ -79,7 +77,8 @@ struct ProfileText
 {
     std::vector<std::string> lines;
     std::string eol = "\n";
-    bool byteOrderMark = false; // kept when the file is written again
+    bool byteOrderMark = false;          // kept when the file is written again
+    std::optional<std::string> original; // the bytes read, when there was a file
 };
 
 ReadResult ReadLines(const std::filesystem::path& file, ProfileText& profile)
@@ -89,7 +88,8 @@ ReadResult ReadLines(const std::filesystem::path& file, ProfileText& profile)
     if (result != ReadResult::Read) {
         return result;
     }
-    std::string_view rest = text;
+    profile.original = text;
+    std::string_view rest = *profile.original;
     if (rest.starts_with(kByteOrderMark)) {
         profile.byteOrderMark = true;
         rest.remove_prefix(kByteOrderMark.size());
@@ -237,20 +237,16 @@ std::int32_t PrivateProfile::ReadLeadingInteger(std::string_view section, std::s
     return static_cast<std::int32_t>(negative ? 0u - result : result);
 }
 
-bool PrivateProfile::WriteString(std::string_view section, std::string_view key, std::string_view value)
-{
-    ProfileText profile;
-    // A file that is there but cannot be read is not replaced by one holding a single key.
-    if (ReadLines(m_file, profile) == ReadResult::Unreadable) {
-        return false;
-    }
-    auto& lines = profile.lines;
+namespace {
 
-    const std::string entry = std::string(key) + "=" + std::string(value);
+// Sets the key in the line list: replaces the first matching key of the first matching section,
+// else adds it at the end of that section, else adds the section at the end.
+void SetKey(std::vector<std::string>& lines, std::string_view section, std::string_view key, std::string_view value)
+{
+    std::string entry = std::string(key) + "=" + std::string(value);
     std::optional<std::size_t> sectionLine;
     std::size_t insertAt = 0;
-    bool written = false;
-    for (std::size_t i = 0; i < lines.size() && !written; ++i) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         if (const auto name = SectionOf(lines[i])) {
             if (sectionLine) {
                 break; // the next section begins: the key is not in ours
@@ -265,26 +261,53 @@ bool PrivateProfile::WriteString(std::string_view section, std::string_view key,
             continue;
         }
         if (const auto kv = KeyOf(lines[i]); kv && text::EqualNoCase(kv->key, key)) {
-            lines[i] = entry;
-            written = true;
-        } else if (!text::Trim(lines[i]).empty()) {
+            lines[i] = std::move(entry);
+            return;
+        }
+        if (!text::Trim(lines[i]).empty()) {
             insertAt = i + 1;
         }
     }
-    if (!written) {
-        if (sectionLine) {
-            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), entry);
-        } else {
-            lines.push_back("[" + std::string(section) + "]");
-            lines.push_back(entry);
-        }
+    if (sectionLine) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(entry));
+    } else {
+        lines.push_back("[" + std::string(section) + "]");
+        lines.push_back(std::move(entry));
     }
+}
 
+} // namespace
+
+bool PrivateProfile::WriteString(std::string_view section, std::string_view key, std::string_view value)
+{
+    const ProfileEntry entry{std::string(section), std::string(key), std::string(value)};
+    return WriteStrings(std::span(&entry, 1));
+}
+
+bool PrivateProfile::WriteStrings(std::span<const ProfileEntry> entries)
+{
+    ProfileText profile;
+    // A file that is there but cannot be read is not replaced by one holding only these keys.
+    if (ReadLines(m_file, profile) == ReadResult::Unreadable) {
+        return false;
+    }
+    for (const ProfileEntry& entry : entries) {
+        SetKey(profile.lines, entry.section, entry.key, entry.value);
+    }
+    std::string text(profile.byteOrderMark ? kByteOrderMark : std::string_view());
+    for (const auto& line : profile.lines) {
+        text += line;
+        text += profile.eol;
+    }
+    // Unchanged settings cost no rewrite and no wait for the disk.
+    if (profile.original && *profile.original == text) {
+        return true;
+    }
     std::error_code ec;
     if (m_file.has_parent_path()) {
         std::filesystem::create_directories(m_file.parent_path(), ec);
     }
-    return WriteLines(m_file, profile);
+    return platform::WriteFileAtomically(m_file, text) == 0;
 }
 
 bool PrivateProfile::DeleteKey(std::string_view section, std::string_view key)
@@ -305,6 +328,35 @@ bool PrivateProfile::DeleteKey(std::string_view section, std::string_view key)
         return inSection && kv && text::EqualNoCase(kv->key, key);
     });
     return lines.size() == before || WriteLines(m_file, profile);
+}
+
+ProfileFileState PrivateProfile::State(int* error) const
+{
+    int readError = 0;
+    platform::RegularFile file;
+    const auto status = file.Open(m_file);
+    ProfileFileState state = ProfileFileState::Usable;
+    switch (status) {
+    case platform::RegularFile::Status::Opened:
+        state = file.Size() > kMaxProfileSize ? ProfileFileState::TooLarge : ProfileFileState::Usable;
+        readError = state == ProfileFileState::TooLarge ? EFBIG : 0;
+        break;
+    case platform::RegularFile::Status::Missing:
+        state = ProfileFileState::Missing;
+        break;
+    case platform::RegularFile::Status::NotRegular:
+        state = ProfileFileState::NotRegular;
+        readError = file.Error();
+        break;
+    case platform::RegularFile::Status::Failed:
+        state = ProfileFileState::Unreadable;
+        readError = file.Error();
+        break;
+    }
+    if (error) {
+        *error = readError;
+    }
+    return state;
 }
 
 } // namespace profile

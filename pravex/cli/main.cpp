@@ -225,7 +225,8 @@ int Capture(const cli::Arguments& args)
         std::cout << "trigger: off\n";
         break;
     case CaptureOutcome::Triggered:
-        std::cout << "trigger: fired at sample " << work.PreCount + 1 << " (" << work.LoopCount << " samples read)\n";
+        // Counted from 0, as measure, the exports and the window's panel count samples.
+        std::cout << "trigger: fired at sample " << work.PreCount << " (" << work.LoopCount << " samples read)\n";
         break;
     case CaptureOutcome::TimedOut:
         std::cout << "trigger: timed out after " << work.LoopCount << " samples\n";
@@ -407,6 +408,8 @@ int Measure(const cli::Arguments& args)
     const CaptureSamples samples = CaptureSamples::Of(analyzer);
     const std::int64_t first = from.value_or(0);
     const std::int64_t end = to.value_or(samples.Size());
+    if (from && to && first > end)
+        throw cli::UsageError("--from " + std::to_string(first) + " is after --to " + std::to_string(end));
     if (first > samples.Size() || end > samples.Size() || first > end)
         throw cli::UsageError("the range " + std::to_string(first) + ".." + std::to_string(end) +
                               " does not lie in the capture's " + std::to_string(samples.Size()) + " samples");

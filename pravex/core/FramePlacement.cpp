@@ -26,4 +26,27 @@ Rect ClampFrame(const Rect& frame, const Rect& available)
     return r;
 }
 
+Rect PlaceBeside(const Rect& window, int width, int height, const Rect& available, int gap)
+{
+    if (available.Width <= 0 || available.Height <= 0)
+        return {window.Left + window.Width + gap, window.Top, width, height};
+    Rect r;
+    r.Width = std::clamp(width, 1, available.Width);
+    r.Height = std::clamp(height, 1, available.Height);
+    // In 64 bits: the window's numbers come from the window system and may lie anywhere.
+    const long long areaLeft = available.Left;
+    const long long areaRight = areaLeft + available.Width;
+    const long long right = static_cast<long long>(window.Left) + window.Width + gap;
+    const long long left = static_cast<long long>(window.Left) - gap - r.Width;
+    if (right >= areaLeft && right + r.Width <= areaRight)
+        r.Left = static_cast<int>(right);
+    else if (left >= areaLeft && left + r.Width <= areaRight)
+        r.Left = static_cast<int>(left);
+    else
+        r.Left = static_cast<int>(areaRight - r.Width);
+    int ignored = 0;
+    Fit(window.Top, r.Height, 1, available.Top, available.Height, r.Top, ignored);
+    return r;
+}
+
 } // namespace pravex

@@ -103,37 +103,89 @@ void LoadSettings(Analyzer& analyzer)
     s.Decoders = LoadDecoderSetup(analyzer.State);
 }
 
+namespace {
+
+std::int32_t StackCount(const std::vector<DecoderRequest>& stack)
+{
+    return static_cast<std::int32_t>(std::min<std::size_t>(stack.size(), kMaxStackedDecoders));
+}
+
+// The decoder keys of a stack: "count", then one key per decoder.
+void AddDecoderEntries(const std::vector<DecoderRequest>& stack, std::vector<profile::ProfileEntry>& entries)
+{
+    const std::int32_t count = StackCount(stack);
+    entries.push_back({"decoders", "count", std::to_string(count)});
+    for (std::int32_t i = 0; i < count; ++i)
+        entries.push_back(
+            {"decoders", "decoder" + std::to_string(i), FormatDecoderRequest(stack[static_cast<std::size_t>(i)])});
+}
+
+// The keys of a longer stack written before, or of a count written by hand, would otherwise read as
+// part of this one; the file is rewritten only when there are any.
+void RemoveStaleDecoderKeys(profile::PrivateProfile& ini, const std::vector<DecoderRequest>& stack)
+{
+    for (std::int32_t i = StackCount(stack); i < kMaxStackedDecoders; ++i)
+        ini.DeleteKey("decoders", "decoder" + std::to_string(i));
+}
+
+} // namespace
+
 void SaveSettings(const Analyzer& analyzer)
 {
     const auto& s = analyzer.Settings;
     auto ini = Ini(analyzer.State);
-    ini.WriteString("port", "port", s.PortBase == kLpt2Base ? "LPT2" : "LPT1");
-    ini.WriteString("port", "input", s.Input == InputMode::DataLines ? "data links" : "status links");
-    ini.WriteString("sampling", "delay", std::to_string(s.SampleDelay));
-    ini.WriteString("sampling", "buffer size", std::to_string(s.BufferSize));
     // Always with a ".", whatever locale the GUI toolkit has set; the reader expects one.
     char shift[32];
     const auto written = std::to_chars(shift, shift + sizeof shift, s.ShiftStep, std::chars_format::fixed, 2);
-    ini.WriteString(
-        "view", "shift",
-        std::string_view(shift, written.ec == std::errc{} ? static_cast<std::size_t>(written.ptr - shift) : 0));
-    ini.WriteString("view", "multiply", std::to_string(s.DrawMultiply));
-    ini.WriteString("view", "time marks", std::to_string(s.TimeMarks));
-    ini.WriteString("window", "width", std::to_string(s.WindowWidth));
-    ini.WriteString("window", "height", std::to_string(s.WindowHeight));
-    ini.WriteString("window", "left", std::to_string(s.WindowLeft));
-    ini.WriteString("window", "top", std::to_string(s.WindowTop));
-    ini.WriteString("view", "progress bar show", Bool(s.ShowProgress));
-    ini.WriteString("view", "all changes", Bool(s.ShowAllChanges));
-    ini.WriteString("view", "overview", Bool(s.ShowOverview));
-    ini.WriteString("view", "measure panel", Bool(s.ShowMeasure));
-    ini.WriteString("trigger", "enabled", Bool(s.TriggerEnabled));
-    ini.WriteString("trigger", "source", std::to_string(s.TriggerSource));
-    ini.WriteString("trigger", "fall", Bool(s.TriggerFall));
-    ini.WriteString("trigger", "rise", Bool(s.TriggerRise));
-    ini.WriteString("trigger", "pre-trigger", std::to_string(s.PreTrigger));
-    ini.WriteString("trigger", "timeout", std::to_string(s.TimeOut));
-    SaveDecoderSetup(analyzer.State, s.Decoders);
+    // One rewrite of the file for all of them.
+    std::vector<profile::ProfileEntry> entries{
+        {"port", "port", s.PortBase == kLpt2Base ? "LPT2" : "LPT1"},
+        {"port", "input", s.Input == InputMode::DataLines ? "data links" : "status links"},
+        {"sampling", "delay", std::to_string(s.SampleDelay)},
+        {"sampling", "buffer size", std::to_string(s.BufferSize)},
+        {"view", "shift",
+         std::string(shift, written.ec == std::errc{} ? static_cast<std::size_t>(written.ptr - shift) : 0)},
+        {"view", "multiply", std::to_string(s.DrawMultiply)},
+        {"view", "time marks", std::to_string(s.TimeMarks)},
+        {"window", "width", std::to_string(s.WindowWidth)},
+        {"window", "height", std::to_string(s.WindowHeight)},
+        {"window", "left", std::to_string(s.WindowLeft)},
+        {"window", "top", std::to_string(s.WindowTop)},
+        {"view", "progress bar show", Bool(s.ShowProgress)},
+        {"view", "all changes", Bool(s.ShowAllChanges)},
+        {"view", "overview", Bool(s.ShowOverview)},
+        {"view", "measure panel", Bool(s.ShowMeasure)},
+        {"trigger", "enabled", Bool(s.TriggerEnabled)},
+        {"trigger", "source", std::to_string(s.TriggerSource)},
+        {"trigger", "fall", Bool(s.TriggerFall)},
+        {"trigger", "rise", Bool(s.TriggerRise)},
+        {"trigger", "pre-trigger", std::to_string(s.PreTrigger)},
+        {"trigger", "timeout", std::to_string(s.TimeOut)},
+    };
+    AddDecoderEntries(s.Decoders, entries);
+    ini.WriteStrings(entries);
+    RemoveStaleDecoderKeys(ini, s.Decoders);
+}
+
+std::optional<std::string> SettingsFileProblem(const AnalyzerState& state)
+{
+    const auto ini = Ini(state);
+    const std::string name = ini.path().string();
+    switch (ini.State()) {
+    case profile::ProfileFileState::Missing:
+    case profile::ProfileFileState::Usable:
+        return std::nullopt;
+    case profile::ProfileFileState::TooLarge:
+        return "Soubor nastavení " + name +
+               " je větší než 1 MiB, a proto se nenačte ani nepřepíše. Platí výchozí nastavení.";
+    case profile::ProfileFileState::NotRegular:
+        return "Soubor nastavení " + name +
+               " není obyčejný soubor, a proto se nenačte ani nepřepíše. "
+               "Platí výchozí nastavení.";
+    case profile::ProfileFileState::Unreadable:
+        break;
+    }
+    return "Soubor nastavení " + name + " nelze přečíst, a proto se ani nepřepíše. Platí výchozí nastavení.";
 }
 
 std::vector<DecoderRequest> LoadDecoderSetup(const AnalyzerState& state)
@@ -176,14 +228,10 @@ std::optional<std::string> DecoderSetupProblem(const AnalyzerState& state)
 void SaveDecoderSetup(const AnalyzerState& state, const std::vector<DecoderRequest>& stack)
 {
     auto ini = Ini(state);
-    const auto count = static_cast<std::int32_t>(std::min<std::size_t>(stack.size(), kMaxStackedDecoders));
-    ini.WriteString("decoders", "count", std::to_string(count));
-    for (std::int32_t i = 0; i < count; ++i)
-        ini.WriteString("decoders", "decoder" + std::to_string(i),
-                        FormatDecoderRequest(stack[static_cast<std::size_t>(i)]));
-    // Those of a longer stack before, or of a count written by hand, would otherwise read as part of this one.
-    for (std::int32_t i = count; i < kMaxStackedDecoders; ++i)
-        ini.DeleteKey("decoders", "decoder" + std::to_string(i));
+    std::vector<profile::ProfileEntry> entries;
+    AddDecoderEntries(stack, entries);
+    ini.WriteStrings(entries);
+    RemoveStaleDecoderKeys(ini, stack);
 }
 
 void LoadColors(Analyzer& analyzer)
@@ -196,13 +244,14 @@ void SaveColors(const Analyzer& analyzer)
 {
     auto ini = Ini(analyzer.State);
     const auto& graph = analyzer.State.Graph;
-    ini.WriteString("colors", "background", ColorToText(graph.Background));
+    std::vector<profile::ProfileEntry> entries{{"colors", "background", ColorToText(graph.Background)}};
     for (int n = 7; n >= 0; --n)
-        ini.WriteString("colors", "line" + std::to_string(n),
-                        ColorToText(graph.Lines[static_cast<std::size_t>(n)].Color));
+        entries.push_back(
+            {"colors", "line" + std::to_string(n), ColorToText(graph.Lines[static_cast<std::size_t>(n)].Color)});
     for (int n = 7; n >= 0; --n)
-        ini.WriteString("names", "name" + std::to_string(n), graph.Lines[static_cast<std::size_t>(n)].Name);
-    ini.WriteString("colors", "cursors", ColorToText(analyzer.State.CursorColor));
+        entries.push_back({"names", "name" + std::to_string(n), graph.Lines[static_cast<std::size_t>(n)].Name});
+    entries.push_back({"colors", "cursors", ColorToText(analyzer.State.CursorColor)});
+    ini.WriteStrings(entries);
 }
 
 } // namespace pravex

@@ -1,10 +1,12 @@
 #include <pravex/MainUnit.h>
 
+#include <pravex/CursorMouse.h>
 #include <pravex/EdgeSearch.h>
 #include <pravex/ImportedCapture.h>
 
 #include <pravex/ExportCapture.h>
 #include <pravex/IniFileUnit.h>
+#include <pravex/Measure.h>
 #include <pravex/OverviewStrip.h>
 #include <pravex/TimeAxis.h>
 
@@ -47,6 +49,8 @@ StartUpResult MainUnit::StartUp(const StartUpOptions& options)
     state.WinDir = options.WinDir;
     state.SettingsFile = options.SettingsFile;
     LoadSettings(m_analyzer);
+    if (const auto problem = SettingsFileProblem(state))
+        m_prompts.ErrorMessage(*problem);
     if (options.PortDevice) {
         m_savedPortDevice = settings.PortDevice;
         settings.PortDevice = *options.PortDevice;
@@ -152,6 +156,7 @@ AllocResult MainUnit::AllocMemory()
     for (;;) {
         const std::int32_t requested = settings.BufferSize;
         if (m_allocator(m_analyzer)) {
+            CaptureReplaced();
             if (fromDialog) {
                 // What the settings dialog does after a new size was allocated.
                 changeTime();
@@ -173,6 +178,7 @@ AllocResult MainUnit::AllocMemory()
             state.ViewFirst = 1;
             state.ViewLast = held;
             state.Zoom = 1.0;
+            CaptureReplaced();
             return AllocResult::NotCured;
         }
         fromDialog = true;
@@ -348,6 +354,7 @@ CaptureOutcome MainUnit::FinishCapture()
         if (outcome != CaptureOutcome::NothingSampled)
             state.CaptureLines = job->Target.Settings.Input;
         ++state.CaptureSerial;
+        CaptureReplaced();
     }
     if (job->Prompts.TimeOut)
         m_prompts.TimeOutNotice(job->Prompts.TimeOut->first, job->Prompts.TimeOut->second);
@@ -385,6 +392,7 @@ ReadResult MainUnit::OpenCapture(const std::filesystem::path& path)
             m_prompts.Message("Málo paměti pro alokaci bufferu!");
             return ReadResult::NoMemory;
         }
+        CaptureReplaced();
         ResetViewAfterOpen();
         changeTime();
         Listener().Repaint();
@@ -392,6 +400,9 @@ ReadResult MainUnit::OpenCapture(const std::filesystem::path& path)
     }
     ReadCaptureContext context{m_prompts, StartedWithArgument, [this] { return AllocMemory() == AllocResult::Ok; }};
     const ReadResult result = ReadCapture(m_analyzer, path, context);
+    // A refused file changed nothing; one that failed half-way may have changed the samples.
+    if (result == ReadResult::Loaded || result == ReadResult::IoError)
+        CaptureReplaced();
     ResetViewAfterOpen();
     if (result == ReadResult::Loaded) {
         // The status bar describes the capture shown, which is now the file's.
@@ -438,6 +449,11 @@ void MainUnit::ResetView()
     View.Plot.Buttons.Right = true;
 }
 
+void MainUnit::CaptureReplaced()
+{
+    FitCursorsToCapture(View.Plot, CaptureSamples::Of(m_analyzer).Size());
+}
+
 void MainUnit::ResetViewAfterOpen()
 {
     ResetView();
@@ -456,7 +472,8 @@ void MainUnit::ApplyZoom(const ZoomView& view)
 {
     ApplyView(m_analyzer.State, view);
     View.Plot.Buttons = view.Buttons;
-    if (view.ZoomText)
+    // While a capture runs, panel 0 tells what it waits for; its end writes the zoom again.
+    if (view.ZoomText && !m_job)
         View.StatusPanels[0] = *view.ZoomText;
     Listener().Repaint();
 }

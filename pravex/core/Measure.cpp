@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace pravex {
 
@@ -51,7 +52,8 @@ std::optional<double> ChannelFigures::Duty() const
     return static_cast<double>(HighSamples) / static_cast<double>(Samples);
 }
 
-std::array<ChannelFigures, 8> MeasureRange(const CaptureSamples& samples, std::int64_t from, std::int64_t to)
+std::array<ChannelFigures, 8> MeasureRange(const CaptureSamples& samples, std::int64_t from, std::int64_t to,
+                                           bool edgeAtFrom)
 {
     std::array<ChannelFigures, 8> out;
     for (int bit = 0; bit < 8; ++bit)
@@ -67,9 +69,12 @@ std::array<ChannelFigures, 8> MeasureRange(const CaptureSamples& samples, std::i
     std::array<std::int64_t, 8> lastRising;
     lastEdge.fill(-1);
     lastRising.fill(-1);
-    std::uint8_t previous = samples[from];
-    ++values[previous];
-    for (std::int64_t k = from + 1; k < to; ++k) {
+    // The sample before the range, when it is looked at, only tells whether the range starts with an edge.
+    const bool lead = edgeAtFrom && from > 0;
+    std::uint8_t previous = samples[lead ? from - 1 : from];
+    if (!lead)
+        ++values[previous];
+    for (std::int64_t k = lead ? from : from + 1; k < to; ++k) {
         const std::uint8_t value = samples[k];
         ++values[value];
         unsigned changed = static_cast<unsigned>(value ^ previous);
@@ -196,23 +201,41 @@ PulseFigures PulseAt(const CaptureSamples& samples, int bit, std::int64_t at, st
     return pulse;
 }
 
+namespace {
+
+struct Unit
+{
+    double Scale;
+    const char* Name;
+};
+
+/// The value in the first unit whose three-decimal figure stays below 1000 ("1000 ns" reads "1 us").
+std::string InUnits(double value, const Unit* units, std::size_t count)
+{
+    const double magnitude = std::fabs(value);
+    for (std::size_t u = 0; u + 1 < count; ++u) {
+        if (RoundHalfEven(magnitude / units[u].Scale * 1000.0) < 1000000)
+            return FormatReal(value / units[u].Scale, 3) + " " + units[u].Name;
+    }
+    return FormatReal(value / units[count - 1].Scale, 3) + " " + units[count - 1].Name;
+}
+
+} // namespace
+
 std::string FormatSeconds(double seconds)
 {
-    const double d = std::fabs(seconds);
-    if (d < 0.001)
-        return FormatReal(seconds * 1000000.0, 3) + " us";
-    if (d < 1.0)
-        return FormatReal(seconds * 1000.0, 3) + " ms";
-    return FormatReal(seconds, 3) + " s";
+    // At the rates of today's devices a sample lasts nanoseconds or less: microseconds with three decimals
+    // would read "0.001 us" for both one and two samples. Zero keeps the unit it always had.
+    static constexpr Unit kUnits[] = {{1e-12, "ps"}, {1e-9, "ns"}, {1e-6, "us"}, {1e-3, "ms"}, {1.0, "s"}};
+    if (seconds == 0.0)
+        return "0 us";
+    return InUnits(seconds, kUnits, std::size(kUnits));
 }
 
 std::string FormatHertz(double hertz)
 {
-    if (hertz < 1000.0)
-        return FormatReal(hertz, 3) + " Hz";
-    if (hertz < 1000000.0)
-        return FormatReal(hertz * 0.001, 3) + " kHz";
-    return FormatReal(hertz * 0.000001, 3) + " MHz";
+    static constexpr Unit kUnits[] = {{1.0, "Hz"}, {1e3, "kHz"}, {1e6, "MHz"}, {1e9, "GHz"}};
+    return InUnits(hertz, kUnits, std::size(kUnits));
 }
 
 std::string PulseText(const PulseFigures& pulse, double sampleRate)

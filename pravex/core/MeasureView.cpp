@@ -40,7 +40,7 @@ std::vector<MeasureRow> MeasureRows(const Analyzer& analyzer, const SampleSpan& 
 {
     const double rate = analyzer.State.SampleRate;
     const InputMode input = ShownLines(analyzer);
-    const auto figures = MeasureRange(CaptureSamples::Of(analyzer), span.First, span.End);
+    const auto figures = MeasureRange(CaptureSamples::Of(analyzer), span.First, span.End, true);
     std::vector<MeasureRow> rows;
     for (int bit = 7; bit >= LowestShownLine(input); --bit) {
         const ChannelFigures& f = figures[static_cast<std::size_t>(bit)];
@@ -86,19 +86,23 @@ std::optional<std::string> HoverText(const Analyzer& analyzer, const PlotView& v
            PulseText(PulseAt(samples, *line, k), analyzer.State.SampleRate);
 }
 
-std::int32_t SnapColumn(const Analyzer& analyzer, const PlotView& view, int x, int y)
+std::optional<std::int32_t> SnapSample(const Analyzer& analyzer, const PlotView& view, int x, int y)
 {
     const auto line = LineAtRow(analyzer, view, y);
     if (!line || !OnTraces(analyzer, x))
-        return x;
+        return std::nullopt;
     const AnalyzerState& state = analyzer.State;
+    // From the middle of the samples column x covers, so an edge anywhere in it is the nearest.
+    const double columnFirst = XToSample(state, x) - 1.0;
+    const double columnEnd = XToSample(state, x + 1) - 1.0;
+    const std::int64_t middle = RoundHalfEven(columnFirst + std::max(0.0, columnEnd - columnFirst - 1.0) / 2.0);
     // The search stays within the view: never from the start of the capture, never past what is seen.
-    const auto edge = NearestEdge(CaptureSamples::Of(analyzer), *line, XToSample(state, x) - 1,
-                                  std::int64_t{state.ViewFirst} - 1, std::int64_t{state.ViewLast});
+    const auto edge = NearestEdge(CaptureSamples::Of(analyzer), *line, middle, std::int64_t{state.ViewFirst} - 1,
+                                  std::int64_t{state.ViewLast});
     if (!edge)
-        return x;
-    // The edge lies between samples edge - 1 and edge (0-based): the column of the later one.
-    return std::clamp(SampleToX(state, static_cast<double>(*edge + 1)), 31, state.PlotRight);
+        return std::nullopt;
+    // The edge lies between samples edge - 1 and edge (0-based): the cursor holds the later one.
+    return static_cast<std::int32_t>(*edge + 1);
 }
 
 } // namespace pravex

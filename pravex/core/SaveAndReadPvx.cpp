@@ -333,6 +333,10 @@ ReadResult ReadCaptureInto(Analyzer& analyzer, std::istream& in, std::uint64_t l
     analyzer.State.SampleRate = header.SampleRate;
     analyzer.State.CaptureLines = header.Lines;
     ++analyzer.State.CaptureSerial;
+    // A file that records its lines is shown with them, as another analyzer's file is; the settings'
+    // lines are for the next capture.
+    if (header.Lines)
+        analyzer.State.ImportedSerial = analyzer.State.CaptureSerial;
     if (ioError) {
         context.Prompts.ErrorMessage(IoErrorText(displayPath, EIO));
         return ReadResult::IoError;

@@ -59,7 +59,7 @@ bool WriteSession(const Analyzer& analyzer, InputMode lines, const std::filesyst
         return false;
     };
     // The archive is built in memory and written through the safe writer: a failed export keeps the
-    // earlier file, and nothing is written where a planted link points.
+    // earlier file, and nothing is written where a link of another user points.
     zip_error_t reason;
     zip_error_init(&reason);
     std::unique_ptr<zip_source_t, SourceFreer> buffer(zip_source_buffer_create(nullptr, 0, 0, &reason));

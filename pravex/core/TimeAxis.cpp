@@ -1,5 +1,7 @@
 #include <pravex/TimeAxis.h>
 
+#include <pravex/Measure.h>
+
 #include <cmath>
 #include <limits>
 
@@ -129,33 +131,16 @@ void TimeAxisPaint(const Analyzer& analyzer, PlotView& view, TraceCanvas& canvas
 void WriteTime(const AnalyzerState& state, PlotView& view)
 {
     const double rate = state.SampleRate;
-    const double t1 = (view.Cursors.Cursor1Sample - 1.0) / rate;
-    const double t2 = (view.Cursors.Cursor2Sample - 1.0) / rate;
-    const double diff = t2 - t1;
+    // The difference in samples first: whole samples apart read exactly, wherever the cursors stand.
+    const double diff = (static_cast<double>(view.Cursors.Cursor2Sample) - view.Cursors.Cursor1Sample) / rate;
     const double d = std::fabs(diff);
     // Without a usable rate the read-outs stay as they were.
     if (!(rate > 0.0) || !std::isfinite(diff))
         return;
 
     view.Times.DeltaTimeColor = d < 10.0 / rate ? clRed : clBlack;
-    if (d < 0.001)
-        view.Times.DeltaTime = FormatReal(diff * 1000000.0, 3) + " us";
-    else if (d < 1.0)
-        view.Times.DeltaTime = FormatReal(diff * 1000.0, 3) + " ms";
-    else
-        view.Times.DeltaTime = FormatReal(diff, 3) + " s";
-
-    if (d == 0.0) {
-        view.Times.DeltaFreqz = "nedef.";
-        return;
-    }
-    const double f = 1.0 / d;
-    if (f < 1000.0)
-        view.Times.DeltaFreqz = FormatReal(f, 3) + " Hz";
-    else if (f < 1000000.0)
-        view.Times.DeltaFreqz = FormatReal(f * 0.001, 3) + " kHz";
-    else
-        view.Times.DeltaFreqz = FormatReal(f * 0.000001, 3) + " MHz";
+    view.Times.DeltaTime = FormatSeconds(diff);
+    view.Times.DeltaFreqz = d == 0.0 ? "nedef." : FormatHertz(1.0 / d);
 }
 
 void timesClick(PlotView& view)

@@ -180,8 +180,11 @@ void TMainForm::BuildControls()
         AfterViewChange();
     };
     PaintBox1->onPainted = [this] {
-        // Every change of the view ends in a paint; the strip follows it there.
+        // Every change of the view ends in a paint; the strip and the read-out under the mouse follow it
+        // there (a key moves the view without moving the mouse).
         Overview1->update();
+        if (m_hoverAt)
+            ShowHover(m_hoverAt->x(), m_hoverAt->y(), false);
         SyncFromCore();
         if (DecodeRows->isVisible())
             DecodeRows->Relayout();
@@ -201,26 +204,24 @@ void TMainForm::BuildControls()
         m_prompts.ErrorMessage(message);
         m_prompts.SetParentWidget(this);
     };
-    PaintBox1->onMouseDown = [this](MouseButton button, int x) {
-        PaintBox1->DrawOver([&](TraceCanvas& c) { PaintBox1MouseDown(m_analyzer, m_main.View.Plot, c, button, x); });
+    PaintBox1->onMouseDown = [this](MouseButton button, int x, std::optional<int> sample) {
+        PaintBox1->DrawOver(
+            [&](TraceCanvas& c) { PaintBox1MouseDown(m_analyzer, m_main.View.Plot, c, button, x, sample); });
         SyncFromCore();
     };
-    PaintBox1->onMouseMove = [this](int x) {
+    PaintBox1->onMouseMove = [this](int x, std::optional<int> sample) {
         if (!m_main.View.Plot.Cursors.Dragging)
             return;
-        PaintBox1->DrawOver([&](TraceCanvas& c) { PaintBox1MouseMove(m_analyzer, m_main.View.Plot, c, x); });
+        PaintBox1->DrawOver([&](TraceCanvas& c) { PaintBox1MouseMove(m_analyzer, m_main.View.Plot, c, x, sample); });
         SyncFromCore();
     };
     PaintBox1->onMouseUp = [this](MouseButton button) { PaintBox1MouseUp(m_main.View.Plot, button); };
-    PaintBox1->onSnap = [this](int x, int y) { return SnapColumn(m_analyzer, m_main.View.Plot, x, y); };
+    PaintBox1->onSnap = [this](int x, int y) { return SnapSample(m_analyzer, m_main.View.Plot, x, y); };
     PaintBox1->onHover = [this](int x, int y) {
-        const auto text = pravex::HoverText(m_analyzer, m_main.View.Plot, x, y);
-        HoverText->setText(text ? Q(*text) : QString());
-        if (text)
-            QToolTip::showText(PaintBox1->mapToGlobal(QPoint(x, y)), Q(*text), PaintBox1);
-        else
-            QToolTip::hideText();
+        m_hoverAt = QPoint(x, y);
+        ShowHover(x, y, true);
     };
+    PaintBox1->onLeave = [this] { m_hoverAt.reset(); };
     PaintBox1->onDoubleClick = [this] { colors1Click(); };
     PaintBox1->onWheel = [this](int notches, int x, bool ctrl) {
         for (int i = 0; i < std::abs(notches); ++i) {
@@ -307,7 +308,6 @@ void TMainForm::BuildControls()
     HoverText = new QLabel(MeasurePanel);
     HoverText->setObjectName(QStringLiteral("HoverText"));
     measureLayout->addWidget(HoverText);
-    MeasurePanel->resize(720, 320);
     // Closing the panel's own window switches the menu item off.
     MeasurePanel->installEventFilter(this);
 
@@ -640,6 +640,8 @@ bool TMainForm::Gesture(const QMouseEvent& event)
         else
             return false;
         m_dragFrom = m_dragLast = x;
+        if (m_drag == Drag::Range)
+            PaintBox1->SetSelection(std::pair{x, x});
         return true;
     }
     case QEvent::MouseMove:
@@ -648,10 +650,14 @@ bool TMainForm::Gesture(const QMouseEvent& event)
             m_dragLast = x;
             AfterViewChange();
         }
+        // The range being chosen shows while the mouse drags it.
+        if (m_drag == Drag::Range)
+            PaintBox1->SetSelection(std::pair{m_dragFrom, x});
         return m_drag != Drag::None;
     case QEvent::MouseButtonRelease: {
         const Drag drag = m_drag;
         m_drag = Drag::None;
+        PaintBox1->SetSelection(std::nullopt);
         // A click without a drag selects nothing.
         if (drag == Drag::Range && std::abs(x - m_dragFrom) > 2) {
             m_main.ZoomToColumns(m_dragFrom, x);
@@ -757,21 +763,55 @@ void TMainForm::Export1Click()
 void TMainForm::Measure1Click(bool on)
 {
     m_analyzer.Settings.ShowMeasure = on;
-    if (on) {
-        // Beside the main window, so that the window's own layout stays as it is.
-        MeasurePanel->move(frameGeometry().topRight() + QPoint(4, 0));
-        MeasurePanel->show();
-        m_measuredSpan = {-1, -1};
-        RefreshMeasurePanel();
-    } else {
+    if (!on) {
         MeasurePanel->hide();
+        return;
     }
+    m_measuredSpan = {-1, -1};
+    FillMeasurePanel();
+    PlaceMeasurePanel();
+    MeasurePanel->show();
+}
+
+void TMainForm::PlaceMeasurePanel()
+{
+    // Sized to its columns and rows, so that none is cut; the frame is taken to be the main window's.
+    const QMargins margins = MeasurePanel->layout()->contentsMargins();
+    const int spacing = MeasurePanel->layout()->spacing();
+    const int frame = 2 * MeasureTable->frameWidth();
+    int rows = 0;
+    for (int r = 0; r < MeasureTable->rowCount(); ++r)
+        rows += MeasureTable->rowHeight(r);
+    const int line = MeasurePanel->fontMetrics().height();
+    // A few pixels spare: a table exactly as large as its contents may still show a scroll bar.
+    constexpr int kSpare = 4;
+    const int width =
+        std::max(MeasureTable->horizontalHeader()->length() + frame + kSpare, MeasureSpan->sizeHint().width()) +
+        margins.left() + margins.right();
+    const int height = margins.top() + margins.bottom() + std::max(MeasureSpan->sizeHint().height(), line) +
+                       MeasureTable->horizontalHeader()->sizeHint().height() + rows + frame + kSpare +
+                       std::max(HoverText->sizeHint().height(), line) + 2 * spacing;
+    const QSize deco = Decoration();
+    const QRect window = frameGeometry();
+    const QScreen* screen = QGuiApplication::screenAt(window.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const Rect place = PlaceBeside(Rect{window.x(), window.y(), window.width(), window.height()}, width + deco.width(),
+                                   height + deco.height(), Rect{area.x(), area.y(), area.width(), area.height()});
+    MeasurePanel->resize(place.Width - deco.width(), place.Height - deco.height());
+    MeasurePanel->move(place.Left, place.Top);
 }
 
 void TMainForm::RefreshMeasurePanel()
 {
     if (MeasurePanel == nullptr || !MeasurePanel->isVisible())
         return;
+    FillMeasurePanel();
+}
+
+void TMainForm::FillMeasurePanel()
+{
     const SampleSpan span = PanelSpan(m_analyzer, m_main.View.Plot);
     if (span == m_measuredSpan && m_measuredSerial == m_analyzer.State.CaptureSerial)
         return;
@@ -790,6 +830,18 @@ void TMainForm::RefreshMeasurePanel()
             MeasureTable->setItem(r, c++, new QTableWidgetItem(Q(*text)));
     }
     MeasureTable->resizeColumnsToContents();
+}
+
+void TMainForm::ShowHover(int x, int y, bool tip)
+{
+    const auto text = pravex::HoverText(m_analyzer, m_main.View.Plot, x, y);
+    HoverText->setText(text ? Q(*text) : QString());
+    if (!tip && !QToolTip::isVisible())
+        return;
+    if (text)
+        QToolTip::showText(PaintBox1->mapToGlobal(QPoint(x, y)), Q(*text), PaintBox1);
+    else
+        QToolTip::hideText();
 }
 
 void TMainForm::ShowOverview1Click(bool on)

@@ -107,6 +107,28 @@ void TracePlot::paintEvent(QPaintEvent* event)
             painter.drawImage(piece, m_image, piece);
         }
     }
+    // Over the picture, never into it: the XOR cursors there stay as they are.
+    if (const QRect range = SelectionRect(); !range.isEmpty()) {
+        painter.fillRect(range, QColor(0, 120, 215, 60));
+        painter.setPen(QColor(0, 120, 215));
+        painter.drawLine(range.topLeft(), range.bottomLeft());
+        painter.drawLine(range.topRight(), range.bottomRight());
+    }
+}
+
+QRect TracePlot::SelectionRect() const
+{
+    if (!m_selection)
+        return {};
+    const auto [from, to] = *m_selection;
+    return QRect(QPoint(std::min(from, to), 0), QPoint(std::max(from, to), height() - 1));
+}
+
+void TracePlot::SetSelection(std::optional<std::pair<int, int>> columns)
+{
+    const QRect before = SelectionRect();
+    m_selection = columns;
+    update(before.united(SelectionRect()));
 }
 
 void TracePlot::resizeEvent(QResizeEvent* /*event*/)
@@ -132,19 +154,18 @@ bool TracePlot::event(QEvent* event)
     return QWidget::event(event);
 }
 
-int TracePlot::ColumnOf(const QMouseEvent* event) const
+std::optional<int> TracePlot::SnappedSample(const QMouseEvent* event) const
 {
-    const int x = qRound(event->position().x());
     if ((event->modifiers() & Qt::ShiftModifier) && onSnap)
-        return onSnap(x, qRound(event->position().y()));
-    return x;
+        return onSnap(qRound(event->position().x()), qRound(event->position().y()));
+    return std::nullopt;
 }
 
 void TracePlot::mousePressEvent(QMouseEvent* event)
 {
     EnsurePainted();
     if (onMouseDown)
-        onMouseDown(ButtonOf(event->button()), ColumnOf(event));
+        onMouseDown(ButtonOf(event->button()), qRound(event->position().x()), SnappedSample(event));
 }
 
 void TracePlot::mouseMoveEvent(QMouseEvent* event)
@@ -152,7 +173,7 @@ void TracePlot::mouseMoveEvent(QMouseEvent* event)
     if (event->buttons() == Qt::NoButton && onHover)
         onHover(qRound(event->position().x()), qRound(event->position().y()));
     if (onMouseMove)
-        onMouseMove(ColumnOf(event));
+        onMouseMove(qRound(event->position().x()), SnappedSample(event));
 }
 
 void TracePlot::mouseReleaseEvent(QMouseEvent* event)
@@ -165,6 +186,13 @@ void TracePlot::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && onDoubleClick)
         onDoubleClick();
+}
+
+void TracePlot::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    if (onLeave)
+        onLeave();
 }
 
 void TracePlot::wheelEvent(QWheelEvent* event)

@@ -39,5 +39,30 @@ TEST(FramePlacement, ScreenSmallerThanTheMinimumKeepsTheMinimumAtTheAreaOrigin)
     EXPECT_EQ(ClampFrame({50, 50, 800, 600}, {0, 0, 400, 300}), (Rect{0, 0, 560, 419}));
 }
 
+TEST(FramePlacement, APanelOpensBesideTheWindowOnTheScreen)
+{
+    const Rect screen{0, 0, 1280, 1024};
+    struct Case
+    {
+        Rect window;
+        int width, height;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {{100, 50, 560, 419}, 600, 300, {664, 50, 600, 300}},             // room on the right
+        {{460, 50, 809, 419}, 400, 300, {56, 50, 400, 300}},              // a wide window: on its left
+        {{0, 50, 1269, 419}, 800, 300, {480, 50, 800, 300}},              // no room either side: over the window
+        {{0, 900, 700, 419}, 500, 300, {704, 724, 500, 300}},             // kept above the screen's bottom
+        {{0, -200, 700, 419}, 500, 300, {704, 0, 500, 300}},              // and below its top
+        {{100, 50, 560, 419}, 2000, 1500, {0, 0, 1280, 1024}},            // larger than the screen: cut to it
+        {{2147483000, 0, 2147483000, 419}, 500, 300, {780, 0, 500, 300}}, // no overflow
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlaceBeside(c.window, c.width, c.height, screen), c.expected)
+            << c.window.Left << "," << c.window.Width;
+    // A second monitor to the right of the first.
+    EXPECT_EQ(PlaceBeside({1920 + 900, 32, 560, 419}, 600, 300, {1920, 32, 1280, 992}), (Rect{2216, 32, 600, 300}));
+}
+
 } // namespace
 } // namespace pravex

@@ -9,6 +9,9 @@
 
 #include <array>
 #include <functional>
+#include <string_view>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace pravex {
 namespace {
@@ -181,6 +184,44 @@ TEST_F(IniFileUnitTest, SaveSettingsRoundTripsAndLeavesColoursAlone)
     EXPECT_NE(text.find("overview=0"), std::string::npos);
     EXPECT_NE(text.find("measure panel=1"), std::string::npos);
     EXPECT_EQ(loaded.State.Graph.Lines[0].Name, "");
+}
+
+// How often pravex.ini was put in place (each safe write renames a new file over it) while `save` ran.
+int ReplacementsOfTheFile(const std::filesystem::path& folder, const std::function<void()>& save)
+{
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(watch, 0);
+    EXPECT_GE(::inotify_add_watch(watch, folder.c_str(), IN_MOVED_TO), 0);
+    save();
+    int count = 0;
+    alignas(inotify_event) char events[64 * 1024];
+    ssize_t got = 0;
+    while ((got = ::read(watch, events, sizeof events)) > 0) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            count += event->len > 0 && std::string_view(event->name) == "pravex.ini";
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::close(watch);
+    return count;
+}
+
+TEST_F(IniFileUnitTest, EachSaveRewritesTheFileOnceAndNotAtAllWhenNothingChanged)
+{
+    analyzer.Settings.Decoders = {*ParseDecoderRequest("uart:rx=d0:baudrate=9600", nullptr)};
+    analyzer.State.Graph.Lines[2].Name = "TX";
+    EXPECT_EQ(ReplacementsOfTheFile(dir.path(), [&] { SaveSettings(analyzer); }), 1);
+    EXPECT_EQ(ReplacementsOfTheFile(dir.path(), [&] { SaveColors(analyzer); }), 1);
+    EXPECT_EQ(ReplacementsOfTheFile(dir.path(), [&] { SaveSettings(analyzer); }), 0);
+    analyzer.Settings.Decoders.clear();
+    EXPECT_EQ(ReplacementsOfTheFile(dir.path(), [&] { SaveSettings(analyzer); }), 1);
+
+    Analyzer loaded;
+    loaded.State.WinDir = dir.path();
+    LoadSettings(loaded);
+    EXPECT_TRUE(loaded.Settings.Decoders.empty());
+    EXPECT_EQ(loaded.State.Graph.Lines[2].Name, "TX");
 }
 
 TEST_F(IniFileUnitTest, ShiftIsWrittenWithAPointUnderACommaLocale)

@@ -8,9 +8,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -378,6 +380,16 @@ private slots:
         QCOMPARE(f.HoverText->text(), QStringLiteral("d0: H šířka 40 us, perioda 100 us, f 10 kHz, střída 40 %"));
         QTest::mouseMove(f.PaintBox1, QPoint(column(131), y));
         QCOMPARE(f.HoverText->text(), QStringLiteral("d0: L šířka 60 us, perioda 100 us, f 10 kHz, střída 40 %"));
+        // A view moved by a key brings another pulse under the resting mouse: the read-out follows.
+        QTest::mouseMove(f.PaintBox1, QPoint(column(81), y));
+        QTest::keyClick(&f, Qt::Key_Right); // 10 % of 400 samples: sample 120 is under the mouse now
+        f.PaintBox1->EnsurePainted();
+        QCOMPARE(state.ViewFirst, 41);
+        QCOMPARE(f.HoverText->text(), QStringLiteral("d0: L šířka 60 us, perioda 100 us, f 10 kHz, střída 40 %"));
+        state.ViewFirst = 1;
+        state.ViewLast = 400;
+        f.PaintBox1->Invalidate();
+        f.PaintBox1->EnsurePainted();
 
         // Shift snaps cursor 1 from sample 150 to the rise at 160, cursor 2 from 255 to the rise at 260.
         QTest::mouseClick(f.PaintBox1, Qt::LeftButton, Qt::ShiftModifier, QPoint(column(151), y));
@@ -391,17 +403,19 @@ private slots:
         QCOMPARE(f.Plot().Cursors.Cursor1Sample, 151);
         QTest::mouseClick(f.PaintBox1, Qt::LeftButton, Qt::ShiftModifier, QPoint(column(151), y));
 
-        // The panel measures between the cursors: samples 160..260 hold the fall at 200 and the rise at
-        // 260 (the rise at 160 needs sample 159).
+        // The panel measures between the cursors: samples 160..260 hold the rises at 160 and 260 (the
+        // cursors stand on them) and the fall at 200.
         QVERIFY(!f.MeasurePanel->isVisible());
         f.Measure1->trigger();
         QVERIFY(f.MeasurePanel->isVisible());
         QCOMPARE(f.MeasureSpan->text(), QStringLiteral("Mezi kurzory: vzorky 160 až 260"));
         QCOMPARE(f.MeasureTable->rowCount(), 8);
         QCOMPARE(f.MeasureTable->item(7, 0)->text(), QStringLiteral("d0"));
-        QCOMPARE(f.MeasureTable->item(7, 1)->text(), QStringLiteral("1"));
+        QCOMPARE(f.MeasureTable->item(7, 1)->text(), QStringLiteral("2"));
         QCOMPARE(f.MeasureTable->item(7, 2)->text(), QStringLiteral("1"));
+        QCOMPARE(f.MeasureTable->item(7, 3)->text(), QStringLiteral("40 us / 40 us / 40 us"));
         QCOMPARE(f.MeasureTable->item(7, 4)->text(), QStringLiteral("60 us / 60 us / 60 us"));
+        QCOMPARE(f.MeasureTable->item(7, 5)->text(), QStringLiteral("100 us"));
         // Switching the cursors off measures the whole capture.
         f.timesClick();
         f.PaintBox1->EnsurePainted();
@@ -411,6 +425,29 @@ private slots:
         QCOMPARE(f.MeasureTable->item(7, 7)->text(), QStringLiteral("40 %"));
         f.MeasurePanel->close();
         QVERIFY(!f.Measure1->isChecked());
+    }
+
+    void measurementPanelOpensOnTheScreenBesideAWideWindowShowingEveryColumn()
+    {
+        TMainForm& f = Start([](Analyzer& a) { a.Settings.Input = InputMode::DataLines; });
+        const QRect area = f.screen()->availableGeometry();
+        // The window spans the screen but for a few pixels: no room beside it on either side.
+        f.move(area.topLeft());
+        ResizeOuter(area.width() - 11, 419);
+        QTRY_VERIFY(f.frameGeometry().right() >= area.right() - 12);
+        f.Measure1->trigger();
+        QVERIFY(f.MeasurePanel->isVisible());
+        QVERIFY2(area.contains(f.MeasurePanel->frameGeometry()), qPrintable(QStringLiteral("panel at %1,%2 size %3x%4")
+                                                                                .arg(f.MeasurePanel->x())
+                                                                                .arg(f.MeasurePanel->y())
+                                                                                .arg(f.MeasurePanel->width())
+                                                                                .arg(f.MeasurePanel->height())));
+        // Every column, "Střída" the last, and every row fit without scrolling.
+        QTRY_VERIFY(f.MeasureTable->viewport()->width() > 0);
+        QVERIFY(f.MeasureTable->horizontalHeader()->length() <= f.MeasureTable->viewport()->width());
+        QVERIFY(!f.MeasureTable->horizontalScrollBar()->isVisible());
+        QVERIFY(!f.MeasureTable->verticalScrollBar()->isVisible());
+        f.MeasurePanel->close();
     }
 
     void viewButtonsKeysAndWheelShareTheArithmetic()
@@ -473,7 +510,16 @@ private slots:
         // Ctrl + left drag over columns 131..331 of the view 1..50,000.
         QTest::mousePress(f.PaintBox1, Qt::LeftButton, Qt::ControlModifier, PlotPoint(131));
         QTest::mouseMove(f.PaintBox1, PlotPoint(331));
+        // The range shows tinted while it is dragged, and only there.
+        QCOMPARE(f.PaintBox1->Selection(), (std::optional<std::pair<int, int>>{{131, 331}}));
+        {
+            const QImage shown = f.PaintBox1->grab().toImage();
+            const QImage picture = f.PaintBox1->Image();
+            QVERIFY(shown.pixel(231, 100) != picture.pixel(231, 100));
+            QCOMPARE(shown.pixel(400, 100), picture.pixel(400, 100));
+        }
         QTest::mouseRelease(f.PaintBox1, Qt::LeftButton, Qt::ControlModifier, PlotPoint(331));
+        QCOMPARE(f.PaintBox1->Selection(), std::nullopt);
         QCOMPARE(m_window->analyzer.State.ViewFirst, 9922);
         QCOMPARE(m_window->analyzer.State.ViewLast, 29763);
         QVERIFY(!f.Plot().Cursors.Cursor1Shown);

@@ -2,6 +2,8 @@
 #include "FakePlatform.h"
 #include "RecordingPrompts.h"
 #include <pravex/MainUnit.h>
+#include <pravex/MeasureView.h>
+#include <pravex/TimeAxis.h>
 #include <testing/TempDir.h>
 
 #include <profile/PrivateProfile.h>
@@ -116,6 +118,21 @@ TEST_F(MainUnitTest, AGivenRateIsRecordedWithTheCaptureWhenAskedFor)
         EXPECT_EQ(analyzer.State.SampleRate, record ? 1000000.0 : 1e8) << record;
         EXPECT_EQ(main.View.StatusPanels[2], record ? "fvz = 1000kHz" : "fvz = 100000kHz");
     }
+}
+
+// A settings file too large to be one is named at start-up; the defaults apply and a close leaves
+// the file as it was.
+TEST_F(MainUnitTest, AnOversizeSettingsFileIsReportedAndLeftAlone)
+{
+    const std::string big = "[port]\nport=LPT2\n" + std::string(1 << 20, ';') + "\n";
+    testsupport::WriteFile(dir / "pravex.ini", big);
+    ASSERT_EQ(Start(), StartUpResult::Run);
+    ASSERT_EQ(prompts.Errors.size(), 1u);
+    EXPECT_NE(prompts.Errors[0].find((dir / "pravex.ini").string()), std::string::npos) << prompts.Errors[0];
+    EXPECT_NE(prompts.Errors[0].find("1 MiB"), std::string::npos) << prompts.Errors[0];
+    EXPECT_EQ(analyzer.Settings.PortBase, kLpt1Base);
+    main.ShutDown();
+    EXPECT_EQ(testsupport::ReadFile(dir / "pravex.ini"), big);
 }
 
 TEST_F(MainUnitTest, ClaimIsRetriedUntilTheUserGivesUp)
@@ -400,6 +417,23 @@ TEST_F(GoTest, TriggeredCaptureShowsTheWaitingTextThenZoom)
     EXPECT_EQ(prompts.Repaints, 1);
 }
 
+TEST_F(GoTest, ViewChangesDuringACaptureLeaveItsStatusText)
+{
+    analyzer.Settings.TriggerEnabled = true;
+    ASSERT_TRUE(main.BeginCapture());
+    const std::string waiting = main.WaitingText();
+    EXPECT_EQ(main.View.StatusPanels[0], waiting);
+    main.PlusBtClick();
+    EXPECT_DOUBLE_EQ(analyzer.State.Zoom, 2.0); // the view itself changes
+    main.WheelZoom(100, true);
+    main.MinusBtClick();
+    main.ResetBtClick();
+    EXPECT_EQ(main.View.StatusPanels[0], waiting);
+    main.FinishCapture();
+    main.PlusBtClick();
+    EXPECT_EQ(main.View.StatusPanels[0], "Zoom = 2");
+}
+
 TEST_F(GoTest, FreeRunningCaptureKeepsTimeOrder)
 {
     analyzer.State.RingStart = 9;
@@ -535,6 +569,43 @@ TEST_F(GoTest, ShowSampleCentresAtTheSameZoomAndPlacesCursor1)
     main.ShowSample(20001);
     EXPECT_EQ(analyzer.State.ViewFirst, 19501);
     EXPECT_FALSE(main.View.Plot.Cursors.Cursor1Shown);
+}
+
+TEST_F(GoTest, CursorsBeyondTheEndOfANewCaptureAreRemoved)
+{
+    Analyzer shorter;
+    shorter.Settings.BufferSize = 1000;
+    shorter.State.SampleBuffer.assign(1000 + kBufferMargin, 0);
+    shorter.State.SampleRate = 1e6;
+    ASSERT_TRUE(WriteCapture(shorter, dir / "short.pvx", prompts));
+    CursorState& c = main.View.Plot.Cursors;
+    const auto place = [&](std::int32_t s1, std::int32_t s2) {
+        c.Cursor1Sample = s1;
+        c.Cursor2Sample = s2;
+        c.Cursor1Shown = c.Cursor2Shown = true;
+        main.View.Plot.Buttons.ZoomSel = true;
+        WriteTime(analyzer.State, main.View.Plot);
+    };
+
+    // Cursors the next capture holds stay: the same place is measured again.
+    place(101, 90001);
+    ASSERT_EQ(main.GoBtClick(), CaptureOutcome::FreeRunning);
+    EXPECT_TRUE(c.Cursor1Shown && c.Cursor2Shown);
+    EXPECT_EQ(c.Cursor2Sample, 90001);
+
+    // A shorter capture ends before cursor 2: neither stays, and nothing is measured from it.
+    ASSERT_EQ(main.OpenCapture(dir / "short.pvx"), ReadResult::Loaded);
+    EXPECT_FALSE(c.Cursor1Shown || c.Cursor2Shown);
+    EXPECT_FALSE(main.View.Plot.Buttons.ZoomSel);
+    EXPECT_EQ(main.View.Plot.Times.DeltaTime, kUnknownText);
+    EXPECT_EQ(main.View.Plot.Times.DeltaFreqz, kUnknownText);
+    EXPECT_EQ(PanelSpan(analyzer, main.View.Plot), (SampleSpan{0, 1000}));
+
+    // Inside the short capture they stay.
+    place(11, 1000);
+    ASSERT_EQ(main.OpenCapture(dir / "short.pvx"), ReadResult::Loaded);
+    EXPECT_TRUE(c.Cursor1Shown && c.Cursor2Shown);
+    EXPECT_EQ(PanelSpan(analyzer, main.View.Plot), (SampleSpan{10, 1000}));
 }
 
 TEST_F(GoTest, SaveAsAsksBeforeReplacingAFile)

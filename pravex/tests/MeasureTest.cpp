@@ -186,6 +186,9 @@ TEST(PulseText, ReadOutUnitsAndUnknownParts)
     EXPECT_EQ(PulseText(PulseAt(samples, 0, 6), 2.0), "L šířka 1 s, perioda 2 s, f 0.5 Hz, střída 50 %");
     EXPECT_EQ(PulseText(PulseAt(samples, 0, 8), 1e3), "H šířka 2 ms, perioda ?, f ?, střída ?");
     EXPECT_EQ(PulseText(PulseAt(samples, 0, 3), 0.0), "H šířka ?, perioda ?, f ?, střída 60 %");
+    // At the rates of today's devices: nanoseconds and picoseconds, gigahertz.
+    EXPECT_EQ(PulseText(PulseAt(samples, 0, 3), 1e9), "H šířka 3 ns, perioda 5 ns, f 200 MHz, střída 60 %");
+    EXPECT_EQ(PulseText(PulseAt(samples, 0, 6), 1e10), "L šířka 200 ps, perioda 400 ps, f 2.5 GHz, střída 50 %");
 }
 
 TEST(ReportedName, ChannelNameElseTheLineName)

@@ -1,6 +1,7 @@
 #include "CommaLocale.h"
 #include "RecordingPrompts.h"
 #include <pravex/SaveAndReadPvx.h>
+#include <pravex/TracePaint.h>
 #include <testing/TempDir.h>
 
 #include <gtest/gtest.h>
@@ -166,11 +167,19 @@ TEST_F(PvxTest, LineModeIsRecordedBesideTheExactRate)
         spare.resize(69, ' ');
         EXPECT_EQ(bytes.substr(130, 69), spare);
 
-        Analyzer opened = MakeAnalyzer(100, 0);
-        opened.State.CaptureLines = InputMode::DataLines; // a file that does not say clears it
-        ASSERT_EQ(Read(opened, dir / "l.pvx", true), ReadResult::Loaded);
-        EXPECT_EQ(opened.State.SampleRate, c.Rate);
-        EXPECT_EQ(opened.State.CaptureLines, c.Lines) << c.Spare;
+        for (InputMode settings : {InputMode::StatusLines, InputMode::DataLines}) {
+            Analyzer opened = MakeAnalyzer(100, 0);
+            opened.Settings.Input = settings;
+            opened.State.CaptureLines = InputMode::DataLines; // a file that does not say clears it
+            ASSERT_EQ(Read(opened, dir / "l.pvx", true), ReadResult::Loaded);
+            EXPECT_EQ(opened.State.SampleRate, c.Rate);
+            EXPECT_EQ(opened.State.CaptureLines, c.Lines) << c.Spare;
+            // The window shows the lines the file records, whatever the settings sample; the next capture
+            // is the settings' again.
+            EXPECT_EQ(ShownLines(opened), c.Lines.value_or(settings)) << c.Spare;
+            ++opened.State.CaptureSerial;
+            EXPECT_EQ(ShownLines(opened), settings);
+        }
     }
     // A damaged tag is passed over like any unknown one.
     Analyzer saved = MakeAnalyzer(100, 1);

@@ -151,12 +151,11 @@ TEST(WriteSigrokSession, AFailedWriteKeepsTheEarlierFileAndAPlantedLinkIsNotFoll
     EXPECT_EQ(testsupport::ReadFile(dir / "a.sr"), "earlier session");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 
-    // A link in the target's place is replaced by the archive; what it pointed at is untouched.
+    // A link of the user's in the target's place is written through and stays.
     std::filesystem::create_symlink(dir / "a.sr", dir / "b.sr");
     ASSERT_TRUE(WriteSigrokSession(RingCapture(), InputMode::DataLines, dir / "b.sr", &error)) << error;
-    EXPECT_FALSE(std::filesystem::is_symlink(dir / "b.sr"));
-    EXPECT_EQ(Members(dir / "b.sr").size(), 3u);
-    EXPECT_EQ(testsupport::ReadFile(dir / "a.sr"), "earlier session");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "b.sr"));
+    EXPECT_EQ(Members(dir / "a.sr").size(), 3u);
 }
 
 } // namespace

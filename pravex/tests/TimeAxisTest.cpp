@@ -193,10 +193,22 @@ TEST(WriteTime, TextsAndColourOfTheReadOuts)
         TColor Color;
         const char* Freq;
     } cases[] = {
-        {1000000, 70, 70, "0 us", clRed, "nedef."},        {1000, 70, 72, "2 ms", clRed, "500 Hz"},
-        {2000000, 70, 73, "1.5 us", clRed, "666.667 kHz"}, {1000, 72, 70, "-2 ms", clRed, "500 Hz"},
-        {10000000, 1, 6, "0.5 us", clRed, "2 MHz"},        {10000000, 1, 21, "2 us", clBlack, "500 kHz"},
+        {1000000, 70, 70, "0 us", clRed, "nedef."},
+        {1000, 70, 72, "2 ms", clRed, "500 Hz"},
+        {2000000, 70, 73, "1.5 us", clRed, "666.667 kHz"},
+        {1000, 72, 70, "-2 ms", clRed, "500 Hz"},
+        {10000000, 1, 21, "2 us", clBlack, "500 kHz"},
         {100, 1, 501, "5 s", clBlack, "0.2 Hz"},
+        // Below a microsecond nanoseconds, below a nanosecond picoseconds (as below a millisecond the
+        // read-out turns to microseconds): one and two samples at 1 GS/s no longer read alike.
+        {10000000, 1, 6, "500 ns", clRed, "2 MHz"},
+        {1e9, 1, 2, "1 ns", clRed, "1 GHz"},
+        {1e9, 2, 4, "2 ns", clRed, "500 MHz"},
+        {1e9, 4, 2, "-2 ns", clRed, "500 MHz"},
+        {1e10, 1, 2, "100 ps", clRed, "10 GHz"},
+        {3e9, 1, 4, "1 ns", clRed, "1 GHz"},
+        {4e9, 1, 4000, "999.75 ns", clBlack, "1 MHz"},
+        {1e9, 1, 1001, "1 us", clBlack, "1 MHz"},
     };
     for (const auto& c : cases) {
         AnalyzerState state;

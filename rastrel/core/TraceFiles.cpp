@@ -18,8 +18,8 @@ std::string Failure(const char* what, const std::string& path, int error)
     return std::string(what) + " \"" + path + "\": " + std::strerror(error);
 }
 
-// Written beside the target and renamed over it: a failed write keeps the earlier file, and a link
-// or FIFO planted under the name is never written through.
+// Written beside the target and renamed over it: a failed write keeps the earlier file, a FIFO under
+// the name is refused, and only a link of the user's own is written through.
 bool WriteWhole(const std::string& path, std::string_view bytes, std::string& error)
 {
     platform::AtomicFile file(path);

@@ -154,19 +154,19 @@ TEST_F(TraceFilesTest, AFailedSaveKeepsTheEarlierCapture)
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.path()), fs::directory_iterator()), 1);
 }
 
-TEST_F(TraceFilesTest, APlantedLinkOrFifoIsNeitherFollowedNorWaitedOn)
+TEST_F(TraceFilesTest, AUsersLinkIsWrittenThroughAndAFifoIsNotWaitedOn)
 {
     // A FIFO opened for reading or writing waits for the other end for ever: a hang ends the test.
     ::alarm(10);
-    testsupport::WriteFile(m_dir.File("victim"), "theirs");
-    fs::create_symlink(m_dir.path() / "victim", m_dir.path() / "stat.txt");
+    testsupport::WriteFile(m_dir.File("kept"), "earlier");
+    fs::create_symlink(m_dir.path() / "kept", m_dir.path() / "stat.txt");
     ASSERT_EQ(::mkfifo(m_dir.File("fifo.rsq").c_str(), 0600), 0);
     TraceBufferType buffer{};
     std::string error;
 
     ASSERT_TRUE(WriteStats(m_dir.File("stat.txt"), buffer, 0, 10, error)) << error;
-    EXPECT_EQ(testsupport::ReadFile(m_dir.File("victim")), "theirs");
-    EXPECT_EQ(testsupport::ReadFile(m_dir.File("stat.txt")), FormatStats(ChangeCounts{}));
+    EXPECT_TRUE(fs::is_symlink(m_dir.path() / "stat.txt"));
+    EXPECT_EQ(testsupport::ReadFile(m_dir.File("kept")), FormatStats(ChangeCounts{}));
 
     buffer.fill(0x42);
     EXPECT_FALSE(LoadTrace(m_dir.File("fifo.rsq"), buffer, error));

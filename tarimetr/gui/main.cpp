@@ -5,6 +5,7 @@
 #include <tarimetr/HistoryUnit.h>
 #include <tarimetr/MainDialog.h>
 #include <tarimetr/MainWindowUnit.h>
+#include <tarimetr/PosixExportFile.h>
 #include <tarimetr/PosixHttpClient.h>
 #include <tarimetr/PosixLogFile.h>
 #include <tarimetr/PosixStateFile.h>
@@ -19,6 +20,8 @@
 #include <qtgui/QtTranslations.h>
 #include <qtgui/TrayIcon.h>
 
+#include <iostream>
+
 namespace {
 
 /// The one-copy mark held by the application start for as long as the program runs.
@@ -26,7 +29,14 @@ class AppStartLock final : public tarimetr::InstanceLock
 {
 public:
     explicit AppStartLock(qtgui::AppStart& start) : m_start(start) {}
-    Claim Acquire() override { return m_start.LockSingleInstance(); }
+    Claim Acquire() override
+    {
+        const Claim claim = m_start.LockSingleInstance();
+        // The box only says that it failed; the reason goes where an administrator looks.
+        if (claim == Claim::Failed)
+            std::cerr << "tarimetr: cannot take the one-copy lock: " << m_start.LockError() << std::endl;
+        return claim;
+    }
 
 private:
     qtgui::AppStart& m_start;
@@ -75,7 +85,7 @@ int main(int argc, char** argv)
         PosixStateFile stateFile;
         const std::string runningPath = RunningConnectionPath(start.Folders());
         RunningConnectionStore running(stateFile, runningPath);
-        PosixStateFile exports;
+        PosixExportFile exports;
         MainWindowUnit unit({settings, stopwatch, analysis, tray, clock, prompts, log, sound, urls,
                              runningPath.empty() ? nullptr : &running, &exports});
         HistoryUnit history(analysis, settings, prompts, exports);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <QSettings>
 
 namespace tarimetr {
@@ -99,6 +100,34 @@ TEST_F(QSettingsStoreTest, ValuesThatDoNotReadAreFailures)
     EXPECT_EQ(s.kratka, 0u);
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text, msg::kSettingsError);
+}
+
+// A dotfiles set-up: the settings file is a link of the user's. It is read through, and saving
+// rewrites the file it points to while the link stays.
+TEST_F(QSettingsStoreTest, ALinkedSettingsFileIsReadAndWrittenThroughTheLink)
+{
+    std::filesystem::create_directories(g_home->dir / "Halvendor");
+    std::filesystem::create_directories(g_home->dir / "dotfiles");
+    const std::filesystem::path target = g_home->dir / "dotfiles" / "Tarimetr.conf";
+    std::ofstream(target) << "[General]\ndelka=75\n";
+    std::filesystem::create_symlink("../dotfiles/Tarimetr.conf", File());
+
+    QSettingsStore fresh;
+    ASSERT_EQ(fresh.OpenForReading(), StoreResult::Read);
+    std::uint32_t n = 0;
+    EXPECT_EQ(fresh.ReadNumber("delka", n), StoreResult::Read);
+    EXPECT_EQ(n, 75u);
+    fresh.Close();
+    ASSERT_TRUE(fresh.OpenForWriting());
+    ASSERT_TRUE(fresh.WriteNumber("delka", 90));
+    fresh.Close();
+
+    EXPECT_TRUE(std::filesystem::is_symlink(File()));
+    std::ifstream in(target);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("delka=90"), std::string::npos) << text;
+    std::filesystem::remove(File());
+    std::filesystem::remove_all(g_home->dir / "dotfiles");
 }
 
 } // namespace

@@ -63,10 +63,11 @@ std::string NormalizeX11Display(std::string_view display, std::string_view thisH
     // Xlib and xcb take an empty host, the host "unix" or the protocol "unix" for the local socket.
     if (lowerProtocol == "unix" || (protocol.empty() && (host.empty() || lowerHost == "unix")))
         return ":" + std::string(number);
-    // Any other form goes over the network, to a port of the named machine.
+    // Over TCP to this machine, display N is port 6000+N of the server that also listens on the
+    // local socket N: one server under two names, so one lock.
     if (lowerHost.empty() || lowerHost == "localhost" || lowerHost == "127.0.0.1" || lowerHost == "::1" ||
         (!thisHost.empty() && lowerHost == Lower(thisHost)))
-        return "localhost:" + std::string(number);
+        return ":" + std::string(number);
     return lowerHost + ":" + std::string(number);
 }
 

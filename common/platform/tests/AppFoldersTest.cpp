@@ -43,7 +43,8 @@ TEST_P(AppFoldersFromEnvironment, FollowTheBaseDirectoryRules)
     EXPECT_EQ(folders.ConfigFolder(), fs::path(c.config));
     EXPECT_EQ(folders.DataFolder(), fs::path(c.data));
     const fs::path runtime = c.runtime ? fs::path(c.runtime) : fs::path("/tmp/runtime-" + std::to_string(::getuid()));
-    EXPECT_EQ(folders.RuntimeFolder(), runtime);
+    ASSERT_FALSE(folders.RuntimeCandidates().empty());
+    EXPECT_EQ(folders.RuntimeCandidates().front(), runtime);
     EXPECT_EQ(folders.ProgramFolder(), fs::path("/opt/tools/bin"));
 }
 
@@ -196,11 +197,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(DisplayCase{":0", "_0"}, DisplayCase{":0.0", "_0"}, DisplayCase{":0.1", "_0"},
                     DisplayCase{"unix:0", "_0"}, DisplayCase{"unix:0.0", "_0"}, DisplayCase{"unix/workbench:0", "_0"},
                     DisplayCase{":00", "_0"}, DisplayCase{":10", "_10"},
-                    // TCP to this machine: never the same as the local socket.
-                    DisplayCase{"localhost:0", "localhost_0"}, DisplayCase{"localhost:10.0", "localhost_10"},
-                    DisplayCase{"127.0.0.1:10", "localhost_10"}, DisplayCase{"tcp/localhost:10", "localhost_10"},
-                    DisplayCase{"workbench:10.0", "localhost_10"}, DisplayCase{"WORKBENCH:10", "localhost_10"},
-                    DisplayCase{"Other.Example:0.0", "other.example_0"},
+                    // TCP to this machine reaches the same server as its local socket.
+                    DisplayCase{"localhost:0", "_0"}, DisplayCase{"localhost:10.0", "_10"},
+                    DisplayCase{"127.0.0.1:10", "_10"}, DisplayCase{"tcp/localhost:10", "_10"},
+                    DisplayCase{"::1:10", "_10"}, DisplayCase{"workbench:10.0", "_10"},
+                    DisplayCase{"WORKBENCH:10", "_10"}, DisplayCase{"Other.Example:0.0", "other.example_0"},
                     // Not understood: kept as given.
                     DisplayCase{"decnet::0", "decnet__0"}, DisplayCase{"localhost:10.0/../x", "localhost_10.0_.._x"}));
 

@@ -6,7 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -91,17 +95,126 @@ TEST_F(AtomicFileTest, ANameAtTheLengthLimitStillGetsATemporaryBeside)
     EXPECT_EQ(Names().size(), 1u);
 }
 
-TEST_F(AtomicFileTest, APlantedSymlinkIsReplacedNotFollowed)
+// A dotfiles set-up: the settings file is a link into the user's own collection.
+struct UserLinkCase
 {
-    const fs::path elsewhere = m_temp / "victim";
-    WriteFile(elsewhere, "precious");
-    fs::create_symlink(elsewhere, m_temp / "stat.txt");
+    const char* name;
+    const char* linkText;  // what the link in cfg/ holds
+    const char* midLink;   // a second link in dot/ named "mid", pointing here, or nullptr
+    const char* finalName; // the file in dot/ that must end up written
+    bool targetExists;
+};
 
-    EXPECT_EQ(WriteFileAtomically(m_temp / "stat.txt", "report"), 0);
+void PrintTo(const UserLinkCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-    EXPECT_EQ(ReadFile(elsewhere), "precious");
-    EXPECT_FALSE(fs::is_symlink(m_temp / "stat.txt"));
-    EXPECT_EQ(ReadFile(m_temp / "stat.txt"), "report");
+class AtomicFileUserLinkTest : public AtomicFileTest, public testing::WithParamInterface<UserLinkCase>
+{};
+
+TEST_P(AtomicFileUserLinkTest, IsWrittenThroughAndKept)
+{
+    const UserLinkCase& c = GetParam();
+    const fs::path cfg = m_temp / "cfg";
+    const fs::path dot = m_temp / "dot";
+    fs::create_directories(cfg);
+    fs::create_directories(dot);
+    const fs::path final = dot / c.finalName;
+    if (c.targetExists)
+        WriteFile(final, "old");
+    if (c.midLink)
+        fs::create_symlink(c.midLink, dot / "mid");
+    std::string linkText = c.linkText;
+    if (linkText.starts_with('/'))
+        linkText = (m_temp.path().string() + linkText);
+    fs::create_symlink(linkText, cfg / "pravex.ini");
+
+    EXPECT_EQ(WriteFileAtomically(cfg / "pravex.ini", "new"), 0);
+
+    EXPECT_TRUE(fs::is_symlink(cfg / "pravex.ini"));
+    EXPECT_EQ(fs::read_symlink(cfg / "pravex.ini"), fs::path(linkText));
+    EXPECT_EQ(ReadFile(final), "new");
+    EXPECT_EQ(ReadFile(cfg / "pravex.ini"), "new");
+    // No temporary file left in either folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(cfg), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dot), fs::directory_iterator()), c.midLink ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, AtomicFileUserLinkTest,
+                         testing::Values(UserLinkCase{"Absolute", "/dot/pravex.ini", nullptr, "pravex.ini", true},
+                                         UserLinkCase{"RelativeChain", "../dot/mid", "real.ini", "real.ini", true},
+                                         UserLinkCase{"ToAFileYetToBeMade", "../dot/pravex.ini", nullptr, "pravex.ini",
+                                                      false}),
+                         [](const testing::TestParamInfo<UserLinkCase>& info) { return std::string(info.param.name); });
+
+TEST_F(AtomicFileTest, TheTargetsModeIsKeptThroughALink)
+{
+    WriteFile(m_temp / "real", "old");
+    ASSERT_EQ(::chmod((m_temp / "real").c_str(), 0640), 0);
+    fs::create_symlink("real", m_temp / "link");
+    EXPECT_EQ(WriteFileAtomically(m_temp / "link", "new"), 0);
+    EXPECT_EQ(ModeOf(m_temp / "real"), 0640u);
+    EXPECT_EQ(ReadFile(m_temp / "real"), "new");
+}
+
+TEST_F(AtomicFileTest, AChainOfLinksThatNeverEndsIsRefused)
+{
+    fs::create_symlink("b", m_temp / "a");
+    fs::create_symlink("a", m_temp / "b");
+    EXPECT_EQ(WriteFileAtomically(m_temp / "a", "x"), ELOOP);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
+}
+
+// Runs `write` as the user "nobody" in a child and gives its result (root only: the caller skips).
+int AsNobody(const std::function<int()>& write)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(100);
+        ::_exit(write());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// A link someone else could have aimed is neither followed nor replaced: the write fails and both
+// the link and the file it names stay as they were.
+TEST_F(AtomicFileTest, LinksAnotherUserCouldAimAreRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make links of other users";
+    ASSERT_EQ(::chmod(m_temp.path().c_str(), 0755), 0);
+    const fs::path victim = m_temp / "victim";
+    WriteFile(victim, "precious");
+
+    // Another (non-root) user's link in this user's own folder.
+    fs::create_symlink(victim, m_temp / "foreign");
+    ASSERT_EQ(::lchown((m_temp / "foreign").c_str(), 65534, 65534), 0);
+    EXPECT_EQ(WriteFileAtomically(m_temp / "foreign", "report"), EACCES);
+
+    // In a sticky folder everyone may write to: root's link is not nobody's own, but nobody's is.
+    const fs::path shared = m_temp / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    fs::create_symlink(victim, shared / "roots");
+    const fs::path mine = m_temp / "nobodys";
+    fs::create_directory(mine);
+    ASSERT_EQ(::chown(mine.c_str(), 65534, 65534), 0);
+    fs::create_symlink(mine / "stat.txt", shared / "own");
+    ASSERT_EQ(::lchown((shared / "own").c_str(), 65534, 65534), 0);
+    EXPECT_EQ(AsNobody([&] { return WriteFileAtomically(shared / "roots", "report"); }), EACCES);
+    EXPECT_EQ(AsNobody([&] { return WriteFileAtomically(shared / "own", "report"); }), 0);
+
+    EXPECT_EQ(ReadFile(victim), "precious");
+    EXPECT_TRUE(fs::is_symlink(m_temp / "foreign"));
+    EXPECT_TRUE(fs::is_symlink(shared / "roots"));
+    EXPECT_TRUE(fs::is_symlink(shared / "own"));
+    EXPECT_EQ(ReadFile(mine / "stat.txt"), "report");
+    EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 2);
 }
 
 TEST_F(AtomicFileTest, AFolderOrFifoUnderTheNameIsRefusedAndLeftAlone)
@@ -142,6 +255,45 @@ TEST_F(AtomicFileTest, DroppedWithoutCommitLeavesTheEarlierFile)
     }
     EXPECT_EQ(ReadFile(m_temp / "clip"), "earlier");
     EXPECT_EQ(Names(), std::vector<std::string>{"clip"});
+}
+
+// A writer killed while saving leaves its temporary file; the next write of that file removes it,
+// but never a temporary a live writer holds, one just made, another file's, or a stranger's name.
+TEST_F(AtomicFileTest, AKilledWritersTemporaryGoesWhenTheFileIsWrittenAgain)
+{
+    WriteFile(m_temp / "pravex.ini", "earlier");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        AtomicFile file(m_temp / "pravex.ini");
+        (void)(file.Open() && file.Write("half"));
+        ::_exit(0); // no destructor runs, as when killed
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(Names().size(), 2u);
+
+    AtomicFile live(m_temp / "pravex.ini");
+    ASSERT_TRUE(live.Open());
+    const std::vector<std::string> kept{".other.ini.AbCd1234.tmp", ".pravex.ini.AbCd.tmp", ".pravex.ini.Fresh123.tmp"};
+    for (const std::string& name : kept)
+        WriteFile(m_temp / name, "x");
+    // Everything but the fresh one looks old.
+    const timespec longAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    for (const std::string& name : Names()) {
+        if (name != "pravex.ini" && name != ".pravex.ini.Fresh123.tmp") {
+            ASSERT_EQ(::utimensat(AT_FDCWD, (m_temp / name).c_str(), longAgo, 0), 0) << name;
+        }
+    }
+
+    EXPECT_EQ(WriteFileAtomically(m_temp / "pravex.ini", "now"), 0);
+
+    std::vector<std::string> expected = kept;
+    expected.push_back(live.TemporaryPath().filename().string());
+    expected.push_back("pravex.ini");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(), expected);
+    EXPECT_EQ(ReadFile(m_temp / "pravex.ini"), "now");
 }
 
 TEST_F(AtomicFileTest, AnUnwritableFolderFailsWithoutTouchingTheFile)

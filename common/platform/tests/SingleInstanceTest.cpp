@@ -122,13 +122,18 @@ TEST_F(SingleInstanceTest, ALinkOrAnOpenFolderIsNeverUsed)
     EXPECT_EQ(none.Acquire(), SingleInstance::Result::Failed);
 }
 
-TEST_F(SingleInstanceTest, TheRuntimeFolderIsTheFirstOneThatIsMissingOrOursAlone)
+TEST_F(SingleInstanceTest, TheRuntimeFolderIsTheFirstOneThatIsOursAloneOrCanBeMadeSo)
 {
     const fs::path missing = m_folder / "missing";
     const fs::path ours = m_folder / "ours";
     const fs::path open = m_folder / "open";
     const fs::path link = m_folder / "link";
     const fs::path theirs = m_folder / "theirs";
+    // Missing and cannot be made, even by root: as /run/user/<uid> where no login session made it.
+    const fs::path uncreatable = "/proc/no-runtime-folder-here";
+    ASSERT_FALSE(fs::exists(uncreatable));
+    std::ofstream(m_folder / "file") << "x";
+    const fs::path unmakeable = m_folder / "file" / "run";
     fs::create_directory(ours);
     fs::permissions(ours, fs::perms::owner_all);
     fs::create_directory(open);
@@ -139,31 +144,35 @@ TEST_F(SingleInstanceTest, TheRuntimeFolderIsTheFirstOneThatIsMissingOrOursAlone
     const bool canGiveAway = ::chown(theirs.c_str(), 65534, 65534) == 0;
 
     EXPECT_EQ(AppFolders::ChooseRuntimeFolder({open, link, ours, missing}), ours);
-    EXPECT_EQ(AppFolders::ChooseRuntimeFolder({fs::path(), open, missing, ours}), missing);
-    EXPECT_EQ(AppFolders::ChooseRuntimeFolder({open, link}), fs::path());
+    EXPECT_EQ(AppFolders::ChooseRuntimeFolder({uncreatable, open, ours}), ours);
+    EXPECT_EQ(AppFolders::ChooseRuntimeFolder({fs::path(), uncreatable, unmakeable, missing, ours}), missing);
+    EXPECT_EQ(fs::status(missing).permissions() & fs::perms::all, fs::perms::owner_all);
     if (canGiveAway) {
         EXPECT_EQ(AppFolders::ChooseRuntimeFolder({theirs, ours}), ours);
     }
+    // None usable: each candidate's own reason.
+    std::string why;
+    EXPECT_EQ(AppFolders::ChooseRuntimeFolder({uncreatable, unmakeable, open, link}, &why), fs::path());
+    for (const auto& reason : {"cannot create " + uncreatable.string(), unmakeable.string() + ": Not a directory",
+                               open.string() + " is not", link.string() + " is a symbolic link"})
+        EXPECT_NE(why.find(reason), std::string::npos) << why;
 
-    // Without a usable $XDG_RUNTIME_DIR a missing fallback is made private by the lock.
-    FakeEnvironment environment;
-    environment.variables = {
-        {"XDG_RUNTIME_DIR", open.string()}, {"XDG_CACHE_HOME", (m_folder / "cache").string()}, {"DISPLAY", ":0"}};
-    const AppFolders folders("tarimetr", environment);
-    EXPECT_NE(folders.RuntimeFolder(), open);
-    if (folders.RuntimeFolder() == m_folder / "cache" / "runtime-testhost") {
-        SingleInstance lock(SingleInstance::LockFileFor(folders, environment));
-        EXPECT_EQ(lock.Acquire(), SingleInstance::Result::Acquired) << lock.Error();
-        EXPECT_EQ(fs::status(folders.RuntimeFolder()).permissions() & fs::perms::all, fs::perms::owner_all);
-    }
+    // The lock lands in the first folder that works, and says every reason when none does.
+    SingleInstance lock(std::vector<fs::path>{uncreatable, m_folder / "cache" / "runtime-testhost"},
+                        "tarimetr-_0.lock");
+    EXPECT_EQ(lock.Acquire(), SingleInstance::Result::Acquired) << lock.Error();
+    EXPECT_EQ(lock.LockFile(), m_folder / "cache" / "runtime-testhost" / "tarimetr-_0.lock");
+    SingleInstance none(std::vector<fs::path>{uncreatable, open}, "tarimetr-_0.lock");
+    EXPECT_EQ(none.Acquire(), SingleInstance::Result::Failed);
+    EXPECT_NE(none.Error().find(uncreatable.string()), std::string::npos) << none.Error();
+    EXPECT_NE(none.Error().find(open.string()), std::string::npos) << none.Error();
 }
 
 TEST(SingleInstance, LockFileIsNamedAfterProgramAndDisplay)
 {
     FakeEnvironment environment;
     environment.variables = {{"XDG_RUNTIME_DIR", "/run/user/1000"}, {"DISPLAY", ":1"}};
-    EXPECT_EQ(SingleInstance::LockFileFor(AppFolders("quillbox", environment), environment),
-              fs::path("/run/user/1000/quillbox-_1.lock"));
+    EXPECT_EQ(SingleInstance::LockFileName(AppFolders("quillbox", environment), environment), "quillbox-_1.lock");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <testing/TempDir.h>
 
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -11,6 +12,14 @@ namespace fs = std::filesystem;
 
 using testsupport::ReadFile;
 using testsupport::WriteFile;
+
+ino_t InodeOf(const fs::path& file)
+{
+    struct stat st
+    {};
+    EXPECT_EQ(::stat(file.c_str(), &st), 0) << file;
+    return st.st_ino;
+}
 
 struct IntegerCase
 {
@@ -101,9 +110,55 @@ TEST(PrivateProfileTest, WriteCreatesFileAndFolderAndReadsBack)
     testsupport::TempDir dir("profile-test");
     const auto file = dir.path() / "sub" / "c.ini";
     profile::PrivateProfile ini(file);
+    EXPECT_EQ(ini.State(), profile::ProfileFileState::Missing);
     ASSERT_TRUE(ini.WriteString("colors", "line0", "$00123456"));
+    EXPECT_EQ(ini.State(), profile::ProfileFileState::Usable);
     EXPECT_EQ(ini.ReadInteger("COLORS", "LINE0", 0), 0x123456);
     EXPECT_EQ(ReadFile(file), "[colors]\nline0=$00123456\n");
+}
+
+// Many values, one read and one rewrite: the same file as one write each, and no rewrite at all
+// when nothing changes.
+TEST(PrivateProfileTest, ManyValuesAreWrittenAtOnceAsOneByOne)
+{
+    testsupport::TempDir dir("profile-test");
+    const std::string start = "; kept\r\n[Port]\r\nport=LPT1\r\n\r\n[view]\r\nshift=0.1\r\n";
+    WriteFile(dir.path() / "one.ini", start);
+    WriteFile(dir.path() / "all.ini", start);
+    const std::vector<profile::ProfileEntry> entries{{"port", "PORT", "LPT2"},
+                                                     {"port", "input", "data links"},
+                                                     {"trigger", "enabled", "1"},
+                                                     {"view", "shift", "0.25"},
+                                                     {"trigger", "enabled", "0"}};
+    profile::PrivateProfile one(dir.path() / "one.ini");
+    for (const auto& e : entries)
+        ASSERT_TRUE(one.WriteString(e.section, e.key, e.value));
+    profile::PrivateProfile all(dir.path() / "all.ini");
+    ASSERT_TRUE(all.WriteStrings(entries));
+    EXPECT_EQ(ReadFile(dir.path() / "all.ini"), ReadFile(dir.path() / "one.ini"));
+    EXPECT_EQ(ReadFile(dir.path() / "all.ini"), "; kept\r\n[Port]\r\nPORT=LPT2\r\ninput=data links\r\n\r\n"
+                                                "[view]\r\nshift=0.25\r\n[trigger]\r\nenabled=0\r\n");
+
+    // The same values again: the file is not replaced (a rename would give it a new inode).
+    const ino_t before = InodeOf(dir.path() / "all.ini");
+    ASSERT_TRUE(all.WriteStrings(entries));
+    EXPECT_EQ(InodeOf(dir.path() / "all.ini"), before);
+}
+
+// A dotfiles set-up: the settings file is a link of the user's into another folder.
+TEST(PrivateProfileTest, IsReadAndWrittenThroughAUsersLink)
+{
+    testsupport::TempDir dir("profile-test");
+    fs::create_directory(dir.path() / "dotfiles");
+    WriteFile(dir.path() / "dotfiles" / "pravex.ini", "[port]\nport=LPT2\n");
+    fs::create_symlink("dotfiles/pravex.ini", dir.path() / "pravex.ini");
+
+    profile::PrivateProfile ini(dir.path() / "pravex.ini");
+    EXPECT_EQ(ini.ReadString("port", "port", "LPT1"), "LPT2");
+    ASSERT_TRUE(ini.WriteString("sampling", "delay", "5"));
+
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "pravex.ini"));
+    EXPECT_EQ(ReadFile(dir.path() / "dotfiles" / "pravex.ini"), "[port]\nport=LPT2\n[sampling]\ndelay=5\n");
 }
 
 TEST(PrivateProfileTest, WriteKeepsTheFileModeAndIsNotBlockedByALeftoverBesideIt)
@@ -136,6 +191,7 @@ struct UnreadableCase
     const char* name;
     // Puts the thing under `file`; false when this system cannot have it.
     bool (*make)(const fs::path& file);
+    profile::ProfileFileState state;
 };
 
 void PrintTo(const UnreadableCase& c, std::ostream* os)
@@ -155,6 +211,7 @@ TEST_P(UnreadableFileTest, ReadsDefaultsAndRefusesToWrite)
     }
     const auto before = fs::symlink_status(file).type();
     profile::PrivateProfile ini(file);
+    EXPECT_EQ(ini.State(), GetParam().state);
     EXPECT_EQ(ini.ReadString("port", "port", "LPT1"), "LPT1");
     EXPECT_EQ(ini.ReadInteger("sampling", "delay", 7), 7);
     EXPECT_EQ(ini.ReadLeadingInteger("sampling", "delay", 7), 7);
@@ -168,27 +225,32 @@ const std::string kBigProfile = "[port]\nport=LPT2\n" + std::string(1u << 20, ';
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnreadableFileTest,
-    testing::Values(UnreadableCase{"Folder", [](const fs::path& file) { return fs::create_directory(file); }},
+    testing::Values(UnreadableCase{"Folder", [](const fs::path& file) { return fs::create_directory(file); },
+                                   profile::ProfileFileState::NotRegular},
                     // A folder that holds the very key the reader looks for must not be mistaken for a file.
                     UnreadableCase{"FolderWithContent",
                                    [](const fs::path& file) {
                                        fs::create_directory(file);
                                        WriteFile(file / "x", "[port]\nport=LPT2\n");
                                        return true;
-                                   }},
+                                   },
+                                   profile::ProfileFileState::NotRegular},
                     UnreadableCase{"ZeroDevice",
                                    [](const fs::path& file) {
                                        std::error_code ec;
                                        fs::create_symlink("/dev/zero", file, ec);
                                        return !ec && fs::is_character_file("/dev/zero");
-                                   }},
-                    UnreadableCase{"Fifo", [](const fs::path& file) { return mkfifo(file.c_str(), 0600) == 0; }},
+                                   },
+                                   profile::ProfileFileState::NotRegular},
+                    UnreadableCase{"Fifo", [](const fs::path& file) { return mkfifo(file.c_str(), 0600) == 0; },
+                                   profile::ProfileFileState::NotRegular},
                     // Larger than any settings file: not read, and not replaced by a one-key file either.
                     UnreadableCase{"Oversize",
                                    [](const fs::path& file) {
                                        WriteFile(file, kBigProfile);
                                        return true;
-                                   }}),
+                                   },
+                                   profile::ProfileFileState::TooLarge}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrivateProfileTest, OversizeFileIsLeftUntouchedByAWrite)

@@ -195,8 +195,7 @@ AppStart::~AppStart()
 platform::SingleInstance::Result AppStart::LockSingleInstance()
 {
     if (!m_instance)
-        m_instance =
-            std::make_unique<platform::SingleInstance>(platform::SingleInstance::LockFileFor(m_folders, m_environment));
+        m_instance = std::make_unique<platform::SingleInstance>(m_folders, m_environment);
     return m_instance->Acquire();
 }
 

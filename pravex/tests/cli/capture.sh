@@ -8,7 +8,8 @@ printf '\x00\x00\x00\x00\x80\x40\x20\x10' > "$WORK/rise.bin"
 : > "$WORK/p.ini"
 out=$("$CLI" capture --port "script:$WORK/rise.bin" --ini "$WORK/p.ini" --samples 16 --lines data \
     --trigger rise --source 7 --pretrigger 0 --rate 1000 -o "$WORK/rise.pvx") || fail "capture failed: $out"
-expect_contains "$out" "trigger: fired at sample 1 (17 samples read)"
+# The trigger sample counts from 0, as measure and the exports do: the first sample here.
+expect_contains "$out" "trigger: fired at sample 0 (17 samples read)"
 expect_contains "$out" "samples: 16"
 info=$("$CLI" info --json "$WORK/rise.pvx") || fail "info failed"
 expect_contains "$info" '"samples": 16'

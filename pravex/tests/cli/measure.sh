@@ -60,7 +60,17 @@ check "$json" 'sorted(c) == [3, 4, 5, 6, 7]'
 # The text form names the lines too.
 expect_contains "$("$CLI" measure "$DATA/triggered.pvx")" 'line 0 "CLK": rising 4, falling 4'
 
+# Nanoseconds at the rates of today's devices: d3 toggles at every sample of 1 GS/s.
+"$CLI" capture --port "script:$WORK/toggle.bin" --ini "$WORK/p.ini" --samples 100 --lines data \
+    --rate 1000000000 -o "$WORK/fast.pvx" >/dev/null || fail "fast capture failed"
+text=$("$CLI" measure "$WORK/fast.pvx") || fail "measure of the fast capture failed"
+expect_contains "$text" "high min/max/mean 1 ns / 1 ns / 1 ns"
+expect_contains "$text" "period min/max/mean 2 ns / 2 ns / 2 ns"
+expect_contains "$text" "frequency 500 MHz, duty 50 %"
+
 expect_exit 2 "$CLI" measure "$DATA/triggered.pvx" --from 5 --to 3
+expect_contains "$(cat "$ERR")" "--from 5 is after --to 3"
+expect_exit 2 "$CLI" measure "$DATA/triggered.pvx" --from 20
 expect_contains "$(cat "$ERR")" "does not lie in the capture"
 expect_exit 2 "$CLI" measure "$DATA/triggered.pvx" --to 17
 expect_exit 2 "$CLI" measure "$DATA/triggered.pvx" --from -1

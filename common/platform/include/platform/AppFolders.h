@@ -3,8 +3,8 @@
 #include <platform/Environment.h>
 
 #include <filesystem>
-#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -23,10 +23,10 @@ public:
     /// Data the program keeps: $XDG_DATA_HOME/<program>, else ~/.local/share/<program>.
     const std::filesystem::path& DataFolder() const { return m_data; }
 
-    /// Per-user run-time files (locks): the first of $XDG_RUNTIME_DIR, /tmp/runtime-<uid> and
-    /// $XDG_CACHE_HOME/runtime-<host> (else ~/.cache/runtime-<host>) that is missing or a private
-    /// folder of this user (see ChooseRuntimeFolder()); empty when none is.
-    const std::filesystem::path& RuntimeFolder() const { return m_runtime; }
+    /// Where per-user run-time files (locks) may go, in order: $XDG_RUNTIME_DIR, /tmp/runtime-<uid>
+    /// and $XDG_CACHE_HOME/runtime-<host> (else ~/.cache/runtime-<host>); the one used is the first
+    /// that ChooseRuntimeFolder() accepts.
+    const std::vector<std::filesystem::path>& RuntimeCandidates() const { return m_runtimeCandidates; }
 
     /// The folder of the running program file.
     const std::filesystem::path& ProgramFolder() const { return m_programFolder; }
@@ -34,9 +34,11 @@ public:
     /// Where files the program keeps "beside itself" go: see PortableOrDataFolder().
     std::filesystem::path FilesFolder() const { return PortableOrDataFolder(m_programFolder, m_data); }
 
-    /// The first candidate that is either missing (to be made with mode 0700) or a real folder
-    /// owned by this user without group or other permissions; empty when none is.
-    static std::filesystem::path ChooseRuntimeFolder(std::initializer_list<std::filesystem::path> candidates);
+    /// The first candidate that is a real folder (not a link) owned by this user without group or
+    /// other permissions, or that is missing and can be made one (it is made here, mode 0700, with
+    /// missing parents). Empty when none can be used; `why` then says, for each candidate, why not.
+    static std::filesystem::path ChooseRuntimeFolder(const std::vector<std::filesystem::path>& candidates,
+                                                     std::string* why = nullptr);
 
     /// Beside the program when its folder is a portable one (it holds kPortableMarker: a build
     /// folder, or a folder the user unpacked the programs into) and is writable by this user;
@@ -52,7 +54,7 @@ private:
     std::string m_program;
     std::filesystem::path m_config;
     std::filesystem::path m_data;
-    std::filesystem::path m_runtime;
+    std::vector<std::filesystem::path> m_runtimeCandidates;
     std::filesystem::path m_programFolder;
 };
 

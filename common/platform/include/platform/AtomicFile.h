@@ -20,9 +20,14 @@ enum class FileAccess {
 /// The bytes go into a fresh file beside the target (unique name, created with O_EXCL), are
 /// flushed to disk and then renamed over the target. On any failure (full disk, file-size limit,
 /// unwritable folder, a folder under the target's name...) the temporary file is removed and the
-/// earlier file is left as it was. A symbolic link under the target's name is replaced, never
-/// followed; a folder, FIFO, socket or device under it is refused and left alone. Nothing throws
+/// earlier file is left as it was. A symbolic link under the target's name that this user or root
+/// owns is written through: the file at the end of its chain is replaced, in that file's folder,
+/// and the link stays (ResolveTrustedLink() says which links count; any other fails with EACCES).
+/// A folder, FIFO, socket or device under the name is refused and left alone. Nothing throws
 /// except std::bad_alloc.
+///
+/// The temporary file is locked while it is written; Open() removes this user's temporary files of
+/// the same target that a killed writer left (unlocked, untouched for some seconds).
 ///
 /// Write() may be called with small pieces: they are gathered and written in large blocks.
 class AtomicFile
@@ -57,6 +62,9 @@ public:
     int Error() const { return m_error; }
 
     const std::filesystem::path& Target() const { return m_target; }
+    /// The file that is replaced: the target, or the end of the link under its name (known after
+    /// Open()).
+    const std::filesystem::path& WrittenPath() const { return m_final.empty() ? m_target : m_final; }
     /// The temporary file's path while it exists (empty otherwise).
     const std::filesystem::path& TemporaryPath() const { return m_temporary; }
 
@@ -68,6 +76,7 @@ private:
     bool WriteOut(std::string_view bytes);
 
     std::filesystem::path m_target;
+    std::filesystem::path m_final;
     FileAccess m_access;
     std::filesystem::path m_temporary;
     std::string m_pending;

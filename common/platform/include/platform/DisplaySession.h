@@ -13,11 +13,10 @@ namespace platform {
 bool ShouldSelectX11(const Environment& environment);
 
 /// One spelling for each X server a $DISPLAY value can name, so that ":0", ":0.1", "unix:0" and
-/// "unix/host:0" (the local socket, any screen) all give ":0". A TCP display keeps its host, since
-/// "localhost:10" is a different server from ":10" (an ssh-forwarded display, for one); only the
-/// names of this machine's loopback ("localhost", "127.0.0.1", "::1") and `thisHost` become
-/// "localhost", the screen number is dropped, and host names compare case-insensitively. A value
-/// that does not parse is returned as it is.
+/// "unix/host:0" (the local socket, any screen) all give ":0", and so do the TCP names of this
+/// machine ("localhost:0", "127.0.0.1:0", "[tcp/]::1:0", "<thisHost>:0"): a server that listens on
+/// TCP is reached under both. Another machine's display keeps its host (lower case, screen
+/// dropped). A value that does not parse is returned as it is.
 std::string NormalizeX11Display(std::string_view display, std::string_view thisHost);
 
 /// The display this session shows on ($DISPLAY normalised, else $WAYLAND_DISPLAY, else "none"),

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -21,18 +22,23 @@ public:
         Failed,        ///< the lock file cannot be made or locked (see Error())
     };
 
-    /// "<runtime folder>/<program>-<display>.lock" (see AppFolders::RuntimeFolder() and
-    /// DisplayName()); empty, so that Acquire() fails, when there is no runtime folder.
-    static std::filesystem::path LockFileFor(const AppFolders& folders, const Environment& environment);
+    /// "<program>-<display>.lock" (see DisplayName()).
+    static std::string LockFileName(const AppFolders& folders, const Environment& environment);
 
+    /// The program's lock in the first usable runtime folder (AppFolders::RuntimeCandidates()).
+    SingleInstance(const AppFolders& folders, const Environment& environment);
+    /// `fileName` in the first of `folders` that AppFolders::ChooseRuntimeFolder() accepts.
+    SingleInstance(std::vector<std::filesystem::path> folders, std::string fileName);
+    /// Exactly this file.
     explicit SingleInstance(std::filesystem::path lockFile);
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
     /// Takes the lock without waiting; creates the folder (mode 0700) and the file when missing.
-    /// Fails when the folder is not private to this user (another owner, group or other
-    /// permissions, a link) or the lock file is a link or not a regular file.
+    /// Fails when no folder is private to this user or can be made so (another owner, group or
+    /// other permissions, a link, no right to create it), or the lock file is a link or not a
+    /// regular file.
     /// Calling it again while holding the lock answers Acquired.
     Result Acquire();
 
@@ -40,12 +46,15 @@ public:
     void Release();
 
     bool Holds() const { return m_fd >= 0; }
+    /// The lock file; with several folders to choose from, known once Acquire() found one.
     const std::filesystem::path& LockFile() const { return m_lockFile; }
 
     /// One line on why the last Acquire() failed; empty otherwise.
     const std::string& Error() const { return m_error; }
 
 private:
+    std::vector<std::filesystem::path> m_folders;
+    std::string m_fileName;
     std::filesystem::path m_lockFile;
     int m_fd = -1;
     std::string m_error;

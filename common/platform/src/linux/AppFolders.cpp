@@ -42,20 +42,32 @@ AppFolders::AppFolders(std::string program, const Environment& environment) : m_
     if (host.empty() || host.find('/') != std::string::npos)
         host = "localhost";
     const auto ownFallback = XdgFolder(environment, "XDG_CACHE_HOME", ".cache", "runtime-" + host);
-    m_runtime =
-        ChooseRuntimeFolder({AbsoluteVariable(environment, "XDG_RUNTIME_DIR"),
-                             std::filesystem::path("/tmp") / ("runtime-" + std::to_string(::getuid())), ownFallback});
+    for (auto folder : {AbsoluteVariable(environment, "XDG_RUNTIME_DIR"),
+                        std::filesystem::path("/tmp") / ("runtime-" + std::to_string(::getuid())), ownFallback}) {
+        if (!folder.empty())
+            m_runtimeCandidates.push_back(std::move(folder));
+    }
     const auto executable = environment.ExecutablePath();
     if (!executable.empty())
         m_programFolder = executable.parent_path();
 }
 
-std::filesystem::path AppFolders::ChooseRuntimeFolder(std::initializer_list<std::filesystem::path> candidates)
+std::filesystem::path AppFolders::ChooseRuntimeFolder(const std::vector<std::filesystem::path>& candidates,
+                                                      std::string* why)
 {
+    // A named folder that cannot be made (no login session made /run/user/<uid>: su, cron, a
+    // container) must not stop the program: the next one is tried.
+    std::string reasons;
     for (const auto& folder : candidates) {
-        if (!folder.empty() && detail::CheckPrivateFolder(folder) != detail::FolderState::Unsafe)
+        if (folder.empty())
+            continue;
+        std::string reason;
+        if (detail::MakePrivateFolder(folder, reason))
             return folder;
+        reasons += (reasons.empty() ? "" : "; ") + reason;
     }
+    if (why)
+        *why = reasons.empty() ? "no folder for run-time files is known" : reasons;
     return {};
 }
 

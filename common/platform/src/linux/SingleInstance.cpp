@@ -13,12 +13,18 @@
 
 namespace platform {
 
-std::filesystem::path SingleInstance::LockFileFor(const AppFolders& folders, const Environment& environment)
+std::string SingleInstance::LockFileName(const AppFolders& folders, const Environment& environment)
 {
-    if (folders.RuntimeFolder().empty())
-        return {};
-    return folders.RuntimeFolder() / (folders.Program() + "-" + DisplayName(environment) + ".lock");
+    return folders.Program() + "-" + DisplayName(environment) + ".lock";
 }
+
+SingleInstance::SingleInstance(const AppFolders& folders, const Environment& environment)
+    : SingleInstance(folders.RuntimeCandidates(), LockFileName(folders, environment))
+{}
+
+SingleInstance::SingleInstance(std::vector<std::filesystem::path> folders, std::string fileName)
+    : m_folders(std::move(folders)), m_fileName(std::move(fileName))
+{}
 
 SingleInstance::SingleInstance(std::filesystem::path lockFile) : m_lockFile(std::move(lockFile)) {}
 
@@ -32,6 +38,15 @@ SingleInstance::Result SingleInstance::Acquire()
     if (m_fd >= 0)
         return Result::Acquired;
     m_error.clear();
+    if (m_lockFile.empty() && !m_fileName.empty()) {
+        std::string why;
+        const std::filesystem::path folder = AppFolders::ChooseRuntimeFolder(m_folders, &why);
+        if (folder.empty()) {
+            m_error = "no private folder for run-time files: " + why;
+            return Result::Failed;
+        }
+        m_lockFile = folder / m_fileName;
+    }
     if (m_lockFile.empty()) {
         m_error = "no private folder for run-time files";
         return Result::Failed;

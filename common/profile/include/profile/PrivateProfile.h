@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,26 @@ namespace profile {
 /// 32 bits (hexadecimal up to 8 digits, taken as the two's complement bit pattern, so "$FFFFFFFF"
 /// is -1). Anything else is std::nullopt.
 std::optional<std::int32_t> ParseProfileInteger(std::string_view text);
+
+/// One value to write: WriteStrings() takes many at once.
+struct ProfileEntry
+{
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
+/// What is under a profile's name, for a caller that tells the user why the file is not used.
+enum class ProfileFileState {
+    Missing,    ///< nothing there: the defaults apply and a write creates it
+    Usable,     ///< a regular file of at most kMaxProfileSize bytes
+    TooLarge,   ///< a regular file over kMaxProfileSize bytes: neither read nor written
+    NotRegular, ///< a folder, FIFO, socket or device: neither read nor written
+    Unreadable, ///< it cannot be read (no permission, an I/O error): neither read nor written
+};
+
+/// A settings file is small; anything bigger is not one of ours and is left alone.
+inline constexpr std::uintmax_t kMaxProfileSize = 1u << 20;
 
 /// One "private profile" INI file: "[section]" lines followed by "key=value" lines.
 ///
@@ -49,6 +70,13 @@ public:
     /// Removes the key from its section (every line of it there), as Windows does for a write of no
     /// value; true when it is gone (also when it was not there), false when the file cannot be written.
     bool DeleteKey(std::string_view section, std::string_view key);
+
+    /// Writes every value in order as WriteString() would, but reads and rewrites the file once (and
+    /// not at all when no value changes it).
+    bool WriteStrings(std::span<const ProfileEntry> entries);
+
+    /// The state of the file under the name; `error` (when given) gets the errno behind it.
+    ProfileFileState State(int* error = nullptr) const;
 
     /// The value, or std::nullopt when the file, section or key is missing.
     std::optional<std::string> Find(std::string_view section, std::string_view key) const;

@@ -14,8 +14,12 @@ std::filesystem::path SettingsFilePath(const AnalyzerState& state);
 
 /// Reads every setting with its default and range rules, colours and names included.
 void LoadSettings(Analyzer& analyzer);
-/// Writes every setting except the colours and names. Failures are not reported.
+/// Writes every setting except the colours and names, in one rewrite of the file (none when nothing
+/// changed). Failures are not reported.
 void SaveSettings(const Analyzer& analyzer);
+/// What to tell the user when a settings file is there but is not used (too large, not a regular
+/// file, unreadable): its settings are neither loaded nor saved. Nothing for a missing or usable file.
+std::optional<std::string> SettingsFileProblem(const AnalyzerState& state);
 /// The decoder stack of section "decoders" ("count", then "decoder0".. as "uart:rx=d0:baudrate=9600").
 /// A missing, out-of-range or garbled key gives no stack at all rather than part of one.
 std::vector<DecoderRequest> LoadDecoderSetup(const AnalyzerState& state);

@@ -164,6 +164,8 @@ public:
 private:
     void ResetView();
     void ResetViewAfterOpen();
+    /// Another capture is shown: cursors beyond its end are removed.
+    void CaptureReplaced();
     void ApplyZoom(const ZoomView& view);
     /// The fractional logical sample at column x.
     double PositionAt(std::int32_t x) const;

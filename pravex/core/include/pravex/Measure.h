@@ -68,8 +68,11 @@ struct ChannelFigures
     std::optional<double> Duty() const;
 };
 
-/// The figures of all eight lines over samples [from, to) (clamped to the capture), in one pass.
-std::array<ChannelFigures, 8> MeasureRange(const CaptureSamples& samples, std::int64_t from, std::int64_t to);
+/// The figures of all eight lines over samples [from, to) (clamped to the capture), in one pass. With
+/// `edgeAtFrom` the change from sample from - 1 to sample from is an edge of the range too: a cursor on an
+/// edge holds the first sample of the new level, and the edge under it belongs to the measurement.
+std::array<ChannelFigures, 8> MeasureRange(const CaptureSamples& samples, std::int64_t from, std::int64_t to,
+                                           bool edgeAtFrom = false);
 
 /// The edge of line `bit` nearest to sample `at`, looking outwards from it no further than samples
 /// [low, high) (clamped to the capture): an edge at k means sample k differs from sample k - 1. Of two
@@ -104,9 +107,11 @@ struct PulseFigures
 PulseFigures PulseAt(const CaptureSamples& samples, int bit, std::int64_t at,
                      std::int64_t limit = std::numeric_limits<std::int64_t>::max());
 
-/// A time in the read-outs' units: "us" below a millisecond, "ms" below a second, else "s".
+/// A time in the read-outs' units, three decimals: "ps" below a nanosecond, "ns" below a microsecond, "us"
+/// below a millisecond (and for 0), "ms" below a second, else "s".
 std::string FormatSeconds(double seconds);
-/// A frequency in the read-outs' units: "Hz", "kHz" from 1000 Hz, "MHz" from a million.
+/// A frequency in the read-outs' units: "Hz", "kHz" from 1000 Hz, "MHz" from a million, "GHz" from a
+/// thousand million.
 std::string FormatHertz(double hertz);
 
 /// The hover read-out of a pulse at `sampleRate`: "šířka ... perioda ... f ... střída ... %", the parts

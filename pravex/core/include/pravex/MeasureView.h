@@ -28,7 +28,8 @@ struct MeasureRow
 };
 
 /// The samples the panel measures, 0-based [first, end): from the earlier cursor's sample to the later
-/// one's (both included) when both cursors are shown, else the whole capture.
+/// one's (both included) when both cursors are shown, else the whole capture. An edge on the earlier
+/// cursor (its sample differs from the one before) is measured too.
 struct SampleSpan
 {
     std::int64_t First = 0;
@@ -48,9 +49,10 @@ std::optional<int> LineAtRow(const Analyzer& analyzer, const PlotView& view, int
 /// off the traces or the capture.
 std::optional<std::string> HoverText(const Analyzer& analyzer, const PlotView& view, int x, int y);
 
-/// Where a cursor placed with Shift at (x, y) goes: the column of the edge of the line under the mouse
-/// nearest to the sample at x, searched outwards from there within the view; x itself when the line
-/// has no edge in view or the mouse is on no line.
-std::int32_t SnapColumn(const Analyzer& analyzer, const PlotView& view, int x, int y);
+/// Where a cursor placed with Shift at (x, y) goes: the edge of the line under the mouse nearest to the
+/// middle of column x, searched outwards from there within the view, as the logical sample that starts the
+/// new level (the cursor then stands on the edge itself, however many samples a column covers). Nullopt,
+/// so the cursor goes to x, when the line has no edge in view or the mouse is on no line.
+std::optional<std::int32_t> SnapSample(const Analyzer& analyzer, const PlotView& view, int x, int y);
 
 } // namespace pravex

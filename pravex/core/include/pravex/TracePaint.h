@@ -121,8 +121,8 @@ void BandGeometry(TGraph& graph, PlotView& view, int paintBoxHeight);
 
 /// Lowest line that has a trace: 0 with the data lines, 3 with the status lines.
 int LowestShownLine(InputMode input);
-/// The lines the traces show: those of the settings, except for a capture from another analyzer's file,
-/// which holds data lines d0..d7 whatever the settings sample.
+/// The lines the traces show: those of the settings, except for a capture opened from a file that records
+/// its lines (another analyzer's holds data lines d0..d7), shown with those whatever the settings sample.
 InputMode ShownLines(const Analyzer& analyzer);
 
 /// Draws the bands, labels, traces (with the change marks when asked for) and names over them, then the

@@ -96,8 +96,8 @@ struct AnalyzerState
     /// Counts the changes of the samples held (a capture, a file read, a new buffer), so that what is
     /// computed from them once knows when to compute again.
     std::uint64_t CaptureSerial = 0;
-    /// CaptureSerial of a capture taken from another analyzer's file (0: none): it is shown with its own
-    /// lines until the samples change again.
+    /// CaptureSerial of a capture read from a file that records its lines (another analyzer's, or a .pvx
+    /// with a line mode; 0: none): it is shown with CaptureLines until the samples change again.
     std::uint64_t ImportedSerial = 0;
     TGraph Graph;
     TColor CursorColor = 0x0000FF;

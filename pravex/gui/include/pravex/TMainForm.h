@@ -25,6 +25,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class QMimeData;
 class QThread;
@@ -76,6 +77,8 @@ public:
     void ShowOverview1Click(bool on);
     /// Fills the "Měření" panel for the cursors' span (or the whole capture), when it is shown.
     void RefreshMeasurePanel();
+    /// Sizes the "Měření" panel to its columns and places it beside the window, on the screen.
+    void PlaceMeasurePanel();
     void Options1Click();
     void colors1Click();
     void About1Click();
@@ -159,6 +162,11 @@ private:
     void BuildControls();
     void BuildMenu();
     void BuildKeys();
+    /// Measures the span into the "Měření" panel (shown or not) unless it shows that span already.
+    void FillMeasurePanel();
+    /// The read-out of the pulse at plot point (x, y) into the panel, and into the tip when `tip` (or a tip
+    /// is shown already).
+    void ShowHover(int x, int y, bool tip);
     /// Gives the window the outer size and place of the settings once its frame is known.
     void ApplyWantedFrame();
     /// Runs a view handler of the unit and shows its result.
@@ -185,6 +193,8 @@ private:
     /// What the "Měření" panel shows, so that it is measured again only when it changes.
     SampleSpan m_measuredSpan{-1, -1};
     std::uint64_t m_measuredSerial = 0;
+    /// Where the mouse rests over the plot, so that the read-out follows a view changed under it.
+    std::optional<QPoint> m_hoverAt;
     /// The outer geometry from the settings, applied again once the frame's size is known.
     QRect m_wantedFrame;
 };

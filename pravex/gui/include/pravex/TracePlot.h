@@ -9,6 +9,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace pravex {
 
@@ -31,18 +33,24 @@ public:
     void DrawOver(const std::function<void(TraceCanvas&)>& draw, bool paintFirst = true);
 
     const QImage& Image() const { return m_image; }
+    /// Columns from..to (either order) shown tinted over the traces, as a range being dragged; none: no tint.
+    void SetSelection(std::optional<std::pair<int, int>> columns);
+    std::optional<std::pair<int, int>> Selection() const { return m_selection; }
     /// The font the plot writes with: the window's face in bold.
     QFont PlotFont() const;
 
     /// After every full paint (the cursors and read-outs were reset).
     std::function<void()> onPainted;
-    std::function<void(MouseButton, int)> onMouseDown;
-    std::function<void(int)> onMouseMove;
+    /// A press or a drag at column x; with Shift held, the sample of the edge snapped to (onSnap), if any.
+    std::function<void(MouseButton, int, std::optional<int>)> onMouseDown;
+    std::function<void(int, std::optional<int>)> onMouseMove;
     std::function<void(MouseButton)> onMouseUp;
-    /// With Shift held, a press (or a drag) at (x, y) goes to the column this gives instead of x.
-    std::function<int(int x, int y)> onSnap;
+    /// With Shift held, a press (or a drag) at (x, y) puts the cursor on the sample this gives, if any.
+    std::function<std::optional<int>(int x, int y)> onSnap;
     /// The mouse moved over the plot with no button held.
     std::function<void(int x, int y)> onHover;
+    /// The mouse left the plot.
+    std::function<void()> onLeave;
     std::function<void()> onDoubleClick;
     /// Whole wheel notches (positive away from the user), the column under the mouse and whether Ctrl is held.
     std::function<void(int, int, bool)> onWheel;
@@ -55,11 +63,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    /// The column a mouse event places a cursor at (snapped with Shift).
-    int ColumnOf(const QMouseEvent* event) const;
+    /// The sample a mouse event places a cursor at when Shift snaps it to an edge.
+    std::optional<int> SnappedSample(const QMouseEvent* event) const;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
@@ -67,6 +76,9 @@ private:
     PlotView& m_view;
     QImage m_image;
     bool m_dirty = true;
+    std::optional<std::pair<int, int>> m_selection;
+    /// The widget's area the selection covers (empty: none).
+    QRect SelectionRect() const;
     int m_wheelAngle = 0;
 };
 

@@ -26,6 +26,13 @@ public:
     bool SetText(std::string_view text) override;
     void Join() override;
     void Leave() override;
+    std::string OwnerClass() override { return ownerClass ? ownerClass() : std::string(); }
+    bool SetPrimary(std::string_view text) override { return setPrimary && setPrimary(std::string(text)); }
+
+    /// The clipboard owner's window class, where the system tells it.
+    std::function<std::string()> ownerClass;
+    /// Sets the PRIMARY selection, where there is one.
+    std::function<bool(const std::string&)> setPrimary;
 
 private:
     platform::Clipboard& m_clipboard;

@@ -23,7 +23,7 @@ class SingleInstanceLock final : public InstanceLock
 public:
     /// The lock file of the program's folders and the display it runs on.
     SingleInstanceLock(const platform::AppFolders& folders, const platform::Environment& environment)
-        : m_instance(platform::SingleInstance::LockFileFor(folders, environment))
+        : m_instance(folders, environment)
     {}
     explicit SingleInstanceLock(std::filesystem::path lockFile) : m_instance(std::move(lockFile)) {}
 
