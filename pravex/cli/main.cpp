@@ -565,7 +565,7 @@ int Decode(const cli::Arguments& args)
     // Another analyzer's file holds the lines its channels were taken to; ours holds all eight.
     const auto& state = analyzer.State;
     std::uint8_t held = 0xFF;
-    if (state.ImportedSerial != 0 && state.ImportedSerial == state.CaptureSerial) {
+    if (IsImportedFile(args.Positional()[0])) {
         held = 0;
         for (std::size_t n = 0; n < 8; ++n)
             if (!state.Graph.Lines[n].Name.empty())
