@@ -265,14 +265,17 @@ ImportOptions ImportOptionsOf(const cli::Arguments& args)
 }
 
 /// Reads a capture file (ours, a sigrok session or a VCD) into a fresh state; false (after one line
-/// on stderr) when it cannot. Another analyzer's file that --channels does not choose from and that
-/// cannot be taken whole gives the channels `wanted` names, when there are any and the file has them.
-bool Load(const cli::Arguments& args, Analyzer& analyzer, CliPrompts& prompts,
+/// on stderr) when it cannot. With headerOnly another analyzer's file gives its size, rate and names
+/// without its samples being unpacked. Another analyzer's file that --channels does not choose from
+/// and that cannot be taken whole gives the channels `wanted` names, when there are any and the file
+/// has them.
+bool Load(const cli::Arguments& args, Analyzer& analyzer, CliPrompts& prompts, bool headerOnly = false,
           const std::vector<std::string>& wanted = {})
 {
     const std::string& path = args.Positional()[0];
     if (IsImportedFile(path)) {
         ImportOptions options = ImportOptionsOf(args);
+        options.HeaderOnly = headerOnly;
         if (const auto why = UnreadableFile(path)) {
             std::cerr << "pravex-cli: " << path << ": " << *why << '\n';
             return false;
@@ -288,7 +291,13 @@ bool Load(const cli::Arguments& args, Analyzer& analyzer, CliPrompts& prompts,
             std::cerr << "pravex-cli: " << error << '\n';
             return false;
         }
-        if (!TakeImportedCapture(analyzer, *capture)) {
+        for (const std::string& note : capture->Notes)
+            std::cerr << "pravex-cli: " << note << '\n';
+        if (headerOnly) {
+            TakeImportedHeader(analyzer, *capture);
+            return true;
+        }
+        if (!TakeImportedCapture(analyzer, std::move(*capture))) {
             std::cerr << "pravex-cli: Málo paměti pro alokaci bufferu!\n";
             return false;
         }
@@ -310,7 +319,7 @@ int Info(const cli::Arguments& args)
 {
     Analyzer analyzer;
     CliPrompts prompts;
-    if (!Load(args, analyzer, prompts))
+    if (!Load(args, analyzer, prompts, true))
         return 1;
     const auto& state = analyzer.State;
     if (args.Has("--json")) {
@@ -398,8 +407,8 @@ int Measure(const cli::Arguments& args)
 {
     if (const auto v = args.Value("--lines"))
         ParseLines(*v);
-    const auto from = args.Integer("--from", 0, kMaxBufferSize);
-    const auto to = args.Integer("--to", 0, kMaxBufferSize);
+    const auto from = args.Integer("--from", 0, static_cast<std::int64_t>(kMaxImportSamples));
+    const auto to = args.Integer("--to", 0, static_cast<std::int64_t>(kMaxImportSamples));
     Analyzer analyzer;
     CliPrompts prompts;
     if (!Load(args, analyzer, prompts))
@@ -560,7 +569,7 @@ int Decode(const cli::Arguments& args)
     }
     Analyzer analyzer;
     CliPrompts prompts;
-    if (!Load(args, analyzer, prompts, named))
+    if (!Load(args, analyzer, prompts, false, named))
         return 1;
     // Another analyzer's file holds the lines its channels were taken to; ours holds all eight.
     const auto& state = analyzer.State;

@@ -5,6 +5,10 @@
 #include <quillbox/TrayWindow.h>
 #include <quillbox/X11CopierClass.h>
 
+#include <quillbox/WaylandClipboard.h>
+#include <quillbox/WaylandPaste.h>
+#include <quillbox/WaylandSession.h>
+
 #include <qtgui/AppStart.h>
 #include <qtgui/QtClipboard.h>
 #include <qtgui/X11GlobalHotkeys.h>
@@ -21,8 +25,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +43,60 @@ std::filesystem::path FilesFolder(const platform::AppFolders& folders)
         quillbox::DiskFolder::MakeFolder(dir);
     return dir;
 }
+
+/// On a Wayland desktop quillbox is a client of the compositor itself, not of XWayland: only there
+/// does it see every copy and reach every window. Qt falls back to X11 when the Wayland plugin is
+/// missing. A platform the user chose stays.
+void PreferWayland()
+{
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* chosen = std::getenv("QT_QPA_PLATFORM");
+    if (wayland != nullptr && *wayland != '\0' && (chosen == nullptr || *chosen == '\0'))
+        setenv("QT_QPA_PLATFORM", "wayland;xcb", 1);
+}
+
+/// The desktop services for the platform Qt runs on: on Wayland the data-control clipboard and the
+/// virtual keyboard where the compositor offers them, else Qt's clipboard and X11's keys.
+struct DesktopServices
+{
+    std::unique_ptr<quillbox::WaylandSession> wayland;
+    std::unique_ptr<quillbox::WaylandClipboard> waylandClipboard;
+    std::unique_ptr<quillbox::WaylandPaste> waylandPaste;
+    std::unique_ptr<qtgui::QtClipboard> qtClipboard;
+    std::unique_ptr<qtgui::X11Paste> x11Paste;
+    platform::Clipboard* clipboard = nullptr;
+    platform::PasteToFocusedWindow* paste = nullptr;
+
+    DesktopServices()
+    {
+        if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+            wayland = std::make_unique<quillbox::WaylandSession>();
+            waylandClipboard = std::make_unique<quillbox::WaylandClipboard>(*wayland);
+            waylandPaste = std::make_unique<quillbox::WaylandPaste>(*wayland);
+            paste = waylandPaste.get();
+            if (waylandClipboard->Available()) {
+                clipboard = waylandClipboard.get();
+            } else {
+                std::cerr << "quillbox: this Wayland compositor offers no clipboard-manager protocol (data "
+                             "control); quillbox sees only what Qt's clipboard gives, the copies made while one of "
+                             "its windows has the focus"
+                          << std::endl;
+                waylandClipboard.reset();
+            }
+            if (!waylandPaste->Available())
+                std::cerr << "quillbox: this Wayland compositor offers no virtual keyboard; a paste only puts the clip "
+                             "on the clipboard, for Ctrl+V"
+                          << std::endl;
+        } else {
+            x11Paste = std::make_unique<qtgui::X11Paste>();
+            paste = x11Paste.get();
+        }
+        if (clipboard == nullptr) {
+            qtClipboard = std::make_unique<qtgui::QtClipboard>();
+            clipboard = qtClipboard.get();
+        }
+    }
+};
 
 const qtgui::AppInfo kInfo{{},
                            "usage: quillbox [--log-tips]\n"
@@ -79,6 +139,7 @@ int main(int argc, char** argv)
         }
     }
 
+    PreferWayland();
     qtgui::AppStart start(argc, argv, QStringLiteral("quillbox"), QString(), kInfo);
     QApplication& app = start.App();
     // The menus and boxes are the only windows ever shown; closing one must not end the program.
@@ -115,14 +176,13 @@ int main(int argc, char** argv)
                   << commands.Error() << std::endl;
 
     quillbox::DiskFolder folder(FilesFolder(start.Folders()));
-    qtgui::QtClipboard clipboard;
+    DesktopServices desktop;
     qtgui::X11GlobalHotkeys hotkeys;
-    qtgui::X11Paste paste;
     if (!hotkeys.Available())
         std::cerr << "quillbox: not on an X11 display; the hotkeys and slot keys are off" << std::endl;
 
-    quillbox::TrayServices services{clipboard,          hotkeys, paste, folder, [] { QApplication::beep(); }, nullptr,
-                                    hotkeys.Available()};
+    quillbox::TrayServices services{*desktop.clipboard,           hotkeys, *desktop.paste,     folder,
+                                    [] { QApplication::beep(); }, nullptr, hotkeys.Available()};
     if (hotkeys.Available())
         services.ownerClass = quillbox::X11CopierClass;
     if (QGuiApplication::clipboard()->supportsSelection()) {

@@ -67,6 +67,7 @@ private slots:
     void clipboardPortReadsTextAndHintThroughThePlatform();
     void hotkeyPortMapsIdentifiersToKeys_data();
     void hotkeyPortMapsIdentifiersToKeys();
+    void desktopPortLeavesThePasteToTheUserWithoutKeys();
     void windowRunsTheProgramOnFakes();
     void windowTakesCommandsAndLooksAfterClipsInThePicker();
 };
@@ -186,6 +187,23 @@ void QuillboxGuiTest::hotkeyPortMapsIdentifiersToKeys()
     hotkeys.taken.insert({platformModifiers, HotkeyKey(key)});
     QVERIFY(!port.Register(id, modifiers));
     QVERIFY(hotkeys.registered.empty());
+}
+
+void QuillboxGuiTest::desktopPortLeavesThePasteToTheUserWithoutKeys()
+{
+    platform::RecordingPaste paste;
+    std::vector<std::string> told;
+    quillbox::DesktopOnPlatform port(
+        paste, [] {}, [](const std::string&) {}, [&](const std::string& message) { told.push_back(message); });
+    port.PasteIntoFocusedWindow();
+    QCOMPARE(paste.pastes, 1);
+    QVERIFY(told.empty());
+
+    // A Wayland compositor without a virtual keyboard: no keys, and the user is asked to paste.
+    paste.canPaste = false;
+    port.PasteIntoFocusedWindow();
+    QCOMPARE(paste.pastes, 1);
+    QCOMPARE(told, std::vector<std::string>{quillbox::DesktopOnPlatform::kPressCtrlV});
 }
 
 void QuillboxGuiTest::windowRunsTheProgramOnFakes()
