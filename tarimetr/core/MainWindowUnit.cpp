@@ -211,6 +211,7 @@ void MainWindowUnit::SaveRunning()
 
 WindowActions MainWindowUnit::OnStartStop()
 {
+    m_link.OnManual();
     return m_parts.stopwatch.state.running ? StopConnection() : StartConnection();
 }
 
@@ -295,6 +296,14 @@ WindowActions MainWindowUnit::OnTick()
     Stopwatch& sw = m_parts.stopwatch;
     // A question asked from a tick runs its own event loop; the ticks it lets through wait.
     if (m_inTick || !sw.state.running) {
+        ShowRunning();
+        return actions;
+    }
+    if (m_link.Holding()) {
+        // The link is down: the connection is not counted on while it may come back.
+        if (m_link.OnTick(sw.state.running, m_parts.clock.Now()) == LinkCommand::Stop) {
+            actions |= StopConnection();
+        }
         ShowRunning();
         return actions;
     }
@@ -715,6 +724,47 @@ WindowActions MainWindowUnit::OnNoticesChosen(std::uint32_t hours, std::uint32_t
         s.rozpocetOznamenProObdobi = 0;
         CheckBudget(m_parts.stopwatch.state.running ? m_parts.stopwatch.state.livePrice : 0);
     }
+    return {};
+}
+
+WindowActions MainWindowUnit::OnLinkOptions()
+{
+    WindowActions actions;
+    actions.openLinkDialog = true;
+    return actions;
+}
+
+WindowActions MainWindowUnit::OnLinkChosen(bool on, const std::string& interfaces)
+{
+    TarimetrSettings& s = m_parts.settings;
+    s.automatickyStart = on ? 1 : 0;
+    s.rozhrani = interfaces;
+    if (!on) {
+        m_link.Reset();
+    }
+    return {};
+}
+
+WindowActions MainWindowUnit::OnLinkNotice(const LinkNotice& notice)
+{
+    const TarimetrSettings& s = m_parts.settings;
+    // Followed also while the option is off, so that switching it on knows the link's state.
+    const LinkCommand command =
+        m_link.OnNotice(notice, s.rozhrani, m_parts.stopwatch.state.running, m_parts.clock.Now());
+    if (s.automatickyStart == 0) {
+        m_link.Reset();
+        return {};
+    }
+    switch (command) {
+    case LinkCommand::Start:
+        return StartConnection();
+    case LinkCommand::Hold:
+    case LinkCommand::Resume:
+    case LinkCommand::None:
+    case LinkCommand::Stop:
+        break;
+    }
+    ShowRunning();
     return {};
 }
 

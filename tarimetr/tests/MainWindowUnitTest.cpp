@@ -742,3 +742,54 @@ TEST(MainWindowUnit, TheLogIsReadAfterTheStartAndAStaleReadingIsDropped)
     EXPECT_EQ(stopped.result, LogLoadResult::Failed);
     EXPECT_EQ(stopped.error, nullptr);
 }
+
+TEST(MainWindowUnit, TheLinkStartsAndStopsAConnectionAndAFlapIsOneRecord)
+{
+    UnitHarness h;
+    h.LogTo();
+    h.settings.kratka = 0;
+    h.settings.automatickyStart = 1;
+    h.settings.rozhrani = "t0";
+    MainWindowUnit& u = h.Open();
+    u.OnLinkNotice({"t0", true, false});
+    ASSERT_TRUE(h.stopwatch->state.running);
+    EXPECT_EQ(u.view.startStop, "Stop");
+    EXPECT_TRUE(u.view.ticking);
+    h.TickAt(60);
+    // Down and up within the flap time: counted on as one connection.
+    u.OnLinkNotice({"t0", false, false});
+    h.TickAt(62);
+    EXPECT_TRUE(h.stopwatch->state.running);
+    u.OnLinkNotice({"t0", true, false});
+    h.TickAt(120);
+    EXPECT_EQ(u.view.elapsed, "0:02:00");
+    // Gone: the ticks while it may come back count nothing, and the stop is at the last tick before.
+    u.OnLinkNotice({"t0", false, false});
+    h.TickAt(124);
+    EXPECT_EQ(u.view.elapsed, "0:02:00");
+    EXPECT_TRUE(u.view.ticking);
+    h.TickAt(125);
+    EXPECT_FALSE(h.stopwatch->state.running);
+    EXPECT_EQ(u.view.startStop, "Start");
+    const std::string log = testsupport::ReadFile(h.LogPath());
+    ASSERT_EQ(log.size(), 2 * kLogRecordSize);
+    EXPECT_EQ(log.substr(kLogRecordSize, 57), "2026.03.02 2-0 Po   09:00:00 -> 09:02:00 = 0:02:00   4,20");
+}
+
+TEST(MainWindowUnit, WithTheOptionOffTheLinkIsFollowedButStartsNothing)
+{
+    UnitHarness h;
+    MainWindowUnit& u = h.Open();
+    EXPECT_EQ(h.settings.automatickyStart, 0u);
+    u.OnLinkNotice({"ppp0", true, false});
+    EXPECT_FALSE(h.stopwatch->state.running);
+    // Switched on while up: the next change acts, the state as it is does not.
+    EXPECT_TRUE(u.OnLinkOptions().openLinkDialog);
+    u.OnLinkChosen(true, "ppp*");
+    EXPECT_EQ(h.settings.rozhrani, "ppp*");
+    u.OnLinkNotice({"ppp0", true, false});
+    EXPECT_FALSE(h.stopwatch->state.running);
+    u.OnLinkNotice({"ppp0", false, false});
+    u.OnLinkNotice({"ppp0", true, false});
+    EXPECT_TRUE(h.stopwatch->state.running);
+}

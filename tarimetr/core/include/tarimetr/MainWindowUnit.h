@@ -2,6 +2,7 @@
 
 #include <tarimetr/AnalysisPanel.h>
 #include <tarimetr/ExportFile.h>
+#include <tarimetr/LinkUnit.h>
 #include <tarimetr/LocalTime.h>
 #include <tarimetr/LogFile.h>
 #include <tarimetr/RunningConnection.h>
@@ -77,6 +78,7 @@ struct WindowActions
     bool openBillingPeriodDialog = false; ///< the period applies from the next analysis
     bool openNoticesDialog = false;       ///< the reminder and the budget, then OnNoticesChosen
     bool openHistory = false;             ///< show "Historie spojení"
+    bool openLinkDialog = false;          ///< start and stop with the link, then OnLinkChosen
     bool close = false;                   ///< end the window
     std::optional<VersionServer> startVersionCheck; ///< run the check off the window's thread, then OnVersionResult
     /// Read the log off the window's thread (ReadLog), then OnLogRead: the window is on screen before
@@ -149,6 +151,11 @@ public:
     WindowActions OnAlertMinutesEdited(const std::string& text); ///< 1025
     WindowActions OnCheckVersion();                              ///< 1004
     WindowActions OnLogging();                                   ///< 1000
+    WindowActions OnLinkOptions();                               ///< "Linka..."
+    /// The option of starting and stopping with the link, and the interfaces it watches.
+    WindowActions OnLinkChosen(bool on, const std::string& interfaces);
+    /// A notice of the kernel about an interface.
+    WindowActions OnLinkNotice(const LinkNotice& notice);
 
     // The analysis panel.
     WindowActions OnYearSelected(int position);                ///< 1002
@@ -205,6 +212,7 @@ private:
     LocalDateTime Today() const { return LocalTimeOf(m_parts.clock.Now()); }
 
     MainWindowParts m_parts;
+    LinkUnit m_link;
     bool m_versionBusy = false;
     bool m_analysePosted = false;
     bool m_inTick = false;
