@@ -3,6 +3,7 @@
 #include <tarimetr/BillingPeriodDialog.h>
 #include <tarimetr/DialogLayout.h>
 #include <tarimetr/HistoryWindow.h>
+#include <tarimetr/LinkDialog.h>
 #include <tarimetr/NoticesDialog.h>
 #include <tarimetr/TariffDialog.h>
 #include <tarimetr/VersionCheck.h>
@@ -24,6 +25,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QSocketNotifier>
 
 #include <atomic>
 #include <thread>
@@ -241,6 +243,16 @@ void MainDialog::StartLogRead(const AnalysisPanel::ReadRequest& request)
     });
 }
 
+void MainDialog::WatchLinks(LinkMonitor& monitor)
+{
+    delete m_links;
+    m_links = new QSocketNotifier(monitor.Descriptor(), QSocketNotifier::Read, this);
+    connect(m_links, &QSocketNotifier::activated, this, [this, &monitor] {
+        for (const LinkNotice& notice : monitor.ReadNotices())
+            LinkNoticed(notice);
+    });
+}
+
 void MainDialog::StopLogRead()
 {
     if (m_logRead == nullptr)
@@ -299,6 +311,9 @@ void MainDialog::BuildControls()
                            1004, 7, 101, 172, 10);
     m_logging = Place(new QCheckBox(QStringLiteral("Informace o připojení zapisovat do souboru"), this), u, 1000, 7,
                       112, 151, 10);
+    // The logging box's text ends well before its place does: the button fits beside it.
+    auto* link = Place(Button(QStringLiteral("Linka..."), this), u, 0, 161, 111, 32, 11);
+    link->setObjectName(QStringLiteral("link"));
 
     Place(Static(QStringLiteral("Roky"), this), u, 0, 7, 131, 48, 12);
     m_years = PlaceList(new QComboBox(this), u, 1002, 59, 131, 59);
@@ -334,6 +349,7 @@ void MainDialog::BuildControls()
             [this](const QString& text) { Apply(m_unit.OnAlertMinutesEdited(text.toStdString())); });
     connect(m_checkVersion, &QCheckBox::clicked, this, [this] { Apply(m_unit.OnCheckVersion()); });
     connect(m_logging, &QCheckBox::clicked, this, [this] { Apply(m_unit.OnLogging()); });
+    connect(link, &QPushButton::clicked, this, [this] { Apply(m_unit.OnLinkOptions()); });
     connect(m_years, &QComboBox::currentIndexChanged, this, [this](int i) { Apply(m_unit.OnYearSelected(i)); });
     connect(m_months, &QComboBox::currentIndexChanged, this, [this](int i) { Apply(m_unit.OnMonthSelected(i)); });
     connect(m_weekdays, &QComboBox::currentIndexChanged, this, [this](int i) { Apply(m_unit.OnWeekdaySelected(i)); });
@@ -451,6 +467,12 @@ void MainDialog::Apply(const WindowActions& actions)
         NoticesDialog dialog(s.pripominkaPoHodinach, s.mesicniRozpocet, this);
         if (dialog.exec() == QDialog::Accepted)
             Apply(m_unit.OnNoticesChosen(dialog.Hours(), dialog.Budget()));
+    }
+    if (actions.openLinkDialog) {
+        const TarimetrSettings& s = m_unit.Settings();
+        LinkDialog dialog(s.automatickyStart != 0, s.rozhrani, this);
+        if (dialog.exec() == QDialog::Accepted)
+            Apply(m_unit.OnLinkChosen(dialog.On(), dialog.Interfaces()));
     }
     if (actions.openHistory && m_history != nullptr) {
         if (m_historyWindow == nullptr)

@@ -18,11 +18,11 @@ TEST(LinkUnit, InterfacesMatchNamesAndPatternsOfTheList)
         bool listed;
     };
     const Case cases[] = {
-        {"ppp*,wwan*", "ppp0", true},   {"ppp*,wwan*", "wwan12", true}, {"ppp*,wwan*", "eth0", false},
-        {"ppp*,wwan*", "pp", false},    {"ppp*,wwan*", "xppp0", false}, {" t0 , eth? ", "t0", true},
-        {" t0 , eth? ", "t0p", false},  {" t0 , eth? ", "eth1", true},  {" t0 , eth? ", "eth10", false},
-        {"", "ppp0", false},            {",,", "ppp0", false},          {"*", "lo", true},
-        {"w*n*0", "wwan0", true},       {"w*n*0", "wwan01", false},
+        {"ppp*,wwan*", "ppp0", true},  {"ppp*,wwan*", "wwan12", true}, {"ppp*,wwan*", "eth0", false},
+        {"ppp*,wwan*", "pp", false},   {"ppp*,wwan*", "xppp0", false}, {" t0 , eth? ", "t0", true},
+        {" t0 , eth? ", "t0p", false}, {" t0 , eth? ", "eth1", true},  {" t0 , eth? ", "eth10", false},
+        {"", "ppp0", false},           {",,", "ppp0", false},          {"*", "lo", true},
+        {"w*n*0", "wwan0", true},      {"w*n*0", "wwan01", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(InterfaceListed(c.patterns, c.name), c.listed) << c.patterns << " / " << c.name;
@@ -124,12 +124,13 @@ TEST(LinkUnit, AManualStartOrStopHoldsUntilTheLinkChanges)
 
 TEST(LinkUnit, UnlistedInterfacesAndTheStateFoundAtStartChangeNothing)
 {
-    RunScript({
-        {"eth0", true, 100, LinkCommand::None},
-        {"eth0", false, 200, LinkCommand::None},
-        {"ppp0", true, 300, LinkCommand::None}, // already up when the program started
-    },
-              true);
+    RunScript(
+        {
+            {"eth0", true, 100, LinkCommand::None},
+            {"eth0", false, 200, LinkCommand::None},
+            {"ppp0", true, 300, LinkCommand::None}, // already up when the program started
+        },
+        true);
     // Two listed interfaces: the link is down when the last of them goes.
     RunScript({
         {"ppp0", true, 100, LinkCommand::Start},
