@@ -50,6 +50,15 @@ std::string BudgetNoticeText(std::uint32_t budget, std::uint64_t cost)
            " Kč.";
 }
 
+std::string BudgetSpentText(std::uint32_t budget, std::uint64_t cost)
+{
+    const auto crowns = [](std::uint64_t hal) {
+        const std::uint64_t cents = hal % 100;
+        return std::to_string(hal / 100) + (cents < 10 ? ",0" : ",") + std::to_string(cents);
+    };
+    return crowns(cost) + " / " + crowns(std::uint64_t{budget} * 100) + " Kč";
+}
+
 std::uint32_t EditNumber(const std::string& text)
 {
     std::uint64_t value = 0;
@@ -125,6 +134,7 @@ WindowActions MainWindowUnit::OnLogRead(LogReading reading, std::uint64_t serial
         actions |= ToggleUnfold();
         actions |= ResizeForLogging(false);
         m_parts.tray.SetLogging(false);
+        ShowBudget(0);
     }
     return actions;
 }
@@ -174,8 +184,29 @@ void MainWindowUnit::RecoverConnection()
     }
 }
 
+void MainWindowUnit::ShowBudget(std::uint32_t running)
+{
+    const TarimetrSettings& s = m_parts.settings;
+    std::string text;
+    if (s.mesicniRozpocet != 0 && s.protokolovat != 0) {
+        const std::uint64_t cost = m_periodCost + running;
+        const std::uint64_t limit = std::uint64_t{s.mesicniRozpocet} * 100;
+        text = BudgetSpentText(s.mesicniRozpocet, cost);
+        view.budgetPermille = static_cast<int>(std::min<std::uint64_t>(cost * 1000 / limit, 1000));
+        view.budgetCrossed = cost > limit;
+    } else {
+        view.budgetPermille = 0;
+        view.budgetCrossed = false;
+    }
+    if (text != view.budget) {
+        view.budget = text;
+        m_parts.tray.SetBudget(text);
+    }
+}
+
 void MainWindowUnit::CheckBudget(std::uint32_t running)
 {
+    ShowBudget(running);
     TarimetrSettings& s = m_parts.settings;
     if (s.mesicniRozpocet == 0 || s.protokolovat == 0) {
         return;
@@ -244,6 +275,7 @@ WindowActions MainWindowUnit::StopConnection()
     m_parts.tray.SetStopped();
     const auto record = sw.StopConnection(EditNumber(view.shortLimit));
     ShowRunning();
+    ShowBudget(0);
     WindowActions actions;
     if (!record) {
         if (m_parts.running != nullptr) {
@@ -556,6 +588,9 @@ WindowActions MainWindowUnit::OnLogging()
         }
     }
     m_parts.tray.SetLogging(s.protokolovat != 0);
+    if (s.protokolovat == 0) {
+        ShowBudget(0); // no log, nothing to count the period from
+    }
     // The settings are saved only at the end: a crash before it must still log where this run would.
     if (m_parts.stopwatch.state.running) {
         SaveRunning();

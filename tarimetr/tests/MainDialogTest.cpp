@@ -415,6 +415,38 @@ private slots:
         QCOMPARE(s.uctStart, 15u);
         QCOMPARE(s.uctStartNext, 1u);
     }
+
+    void linkButtonSitsInTheInfoPanelAndItsDialogDrivesTheLink()
+    {
+        Harness h;
+        MainDialog& w = h.Open();
+        h.Click("c1005");
+        auto* link = h.Child<QPushButton>("link");
+        QVERIFY(link->isVisible());
+        QVERIFY(h.Bottom("link") <= w.noLogHeight());
+        QVERIFY(!link->geometry().intersects(h.Child<QWidget>("c1004")->geometry()));
+
+        // Cancel changes nothing; OK with the box checked and a list switches it on.
+        OnModalDialog([](QDialog& d) { d.reject(); });
+        h.Click("link");
+        QCOMPARE(h.settings.automatickyStart, 0u);
+        OnModalDialog([](QDialog& d) {
+            auto* on = testsupport::Child<QCheckBox>(&d, "linkOn");
+            auto* list = testsupport::Child<QLineEdit>(&d, "interfaces");
+            QCOMPARE(list->text(), QStringLiteral("ppp*,wwan*"));
+            QVERIFY(!list->isEnabled());
+            on->setChecked(true);
+            QVERIFY(list->isEnabled());
+            list->setText(QStringLiteral("t0"));
+            d.accept();
+        });
+        h.Click("link");
+        QCOMPARE(h.settings.automatickyStart, 1u);
+        QCOMPARE(h.settings.rozhrani, std::string("t0"));
+
+        w.LinkNoticed({"t0", true, false});
+        QCOMPARE(h.Child<QPushButton>("c1001")->text(), QStringLiteral("Stop"));
+    }
 };
 
 QTEST_MAIN(MainDialogTest)

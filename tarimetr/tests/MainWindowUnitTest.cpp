@@ -793,3 +793,42 @@ TEST(MainWindowUnit, WithTheOptionOffTheLinkIsFollowedButStartsNothing)
     u.OnLinkNotice({"ppp0", true, false});
     EXPECT_TRUE(h.stopwatch->state.running);
 }
+
+TEST(MainWindowUnit, TheBudgetSpentFollowsEachChargeInTheStripAndTheTooltip)
+{
+    UnitHarness h;
+    h.LogTo();
+    h.settings.kratka = 0;
+    h.settings.mesicniRozpocet = 20;
+    // 16,40 Kč logged in March.
+    ASSERT_TRUE(AppendLogRecord(h.log, h.LogPath(), {h.clock.now - 3600, h.clock.now - 3600 + 720, 2, 0, false, 1640},
+                                h.prompts));
+    MainWindowUnit& u = h.Open();
+    EXPECT_EQ(u.view.budget, "16,40 / 20,00 Kč");
+    EXPECT_EQ(u.view.budgetPermille, 820);
+    EXPECT_FALSE(u.view.budgetCrossed);
+    EXPECT_EQ(h.trayHost.toolTip, "   0:12:00\n   0:12:00\n  16,40 Kč\n16,40 / 20,00 Kč");
+
+    u.OnStartStop(); // 2,80 Kč at the start
+    EXPECT_EQ(u.view.budget, "19,20 / 20,00 Kč");
+    EXPECT_EQ(h.trayHost.toolTip, " 2:00\n0:00:00\n  2,80Kč\n19,20 / 20,00 Kč");
+    h.TickAt(120); // the next unit charged: 1,40 Kč, the budget crossed and told
+    EXPECT_EQ(u.view.budget, "20,60 / 20,00 Kč");
+    EXPECT_EQ(u.view.budgetPermille, 1000);
+    EXPECT_TRUE(u.view.budgetCrossed);
+    EXPECT_EQ(h.trayHost.messages.size(), 1u);
+    u.OnStartStop();
+    EXPECT_EQ(u.view.budget, "20,60 / 20,00 Kč");
+    EXPECT_EQ(h.trayHost.toolTip, "   0:14:00\n   0:14:00\n  20,60 Kč\n20,60 / 20,00 Kč");
+
+    // Off: nothing shown, the tooltip as without a budget.
+    u.OnNoticesChosen(0, 0);
+    EXPECT_EQ(u.view.budget, "");
+    EXPECT_EQ(h.trayHost.toolTip, "   0:14:00\n   0:14:00\n  20,60 Kč");
+    u.OnNoticesChosen(0, 300);
+    EXPECT_EQ(u.view.budget, "20,60 / 300,00 Kč");
+    EXPECT_EQ(u.view.budgetPermille, 68);
+    // Without a log there is no period to count.
+    u.OnLogging();
+    EXPECT_EQ(u.view.budget, "");
+}

@@ -39,6 +39,11 @@ struct MainWindowView
     std::string startStop = "Start"; ///< 1001
     bool editsEnabled = true;        ///< 1025 and 1021
     bool ticking = false;            ///< the tick timer runs
+    /// The billing period's spending against the monthly budget ("123,40 / 300,00 Kč"); empty when
+    /// no budget is followed (none set, or no log to count from).
+    std::string budget;
+    int budgetPermille = 0; ///< the share of the budget spent, 0..1000 (a crossed budget is 1000)
+    bool budgetCrossed = false;
 
     // The settings.
     std::string tariffCaption;           ///< 1024
@@ -193,6 +198,7 @@ private:
     void SaveRunning();
     WindowActions Remind();
     void CheckBudget(std::uint32_t running);
+    void ShowBudget(std::uint32_t running);
     WindowActions StartConnection();
     WindowActions StopConnection();
     void ShowLive();
@@ -226,6 +232,9 @@ int BillingPeriodOf(const LocalDateTime& today, std::uint32_t uctStart);
 
 /// The notice of a budget crossed: `budget` in Kč, `cost` in haléř.
 std::string BudgetNoticeText(std::uint32_t budget, std::uint64_t cost);
+
+/// The spending of the billing period against the budget: `budget` in Kč, `cost` in haléř.
+std::string BudgetSpentText(std::uint32_t budget, std::uint64_t cost);
 
 /// The number in a number edit: its digits, 0 when it holds none, capped at the largest unsigned value.
 std::uint32_t EditNumber(const std::string& text);
