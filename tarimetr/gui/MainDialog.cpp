@@ -74,6 +74,41 @@ private:
     QString m_text;
 };
 
+/// The budget spent as a thin bar under the price: blue while within it, red once crossed.
+class BudgetBar final : public QWidget
+{
+public:
+    explicit BudgetBar(QWidget* parent) : QWidget(parent)
+    {
+        // Drawn only: a press drags the window as anywhere on the strip.
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    void Set(int permille, bool crossed)
+    {
+        if (permille != m_permille || crossed != m_crossed) {
+            m_permille = permille;
+            m_crossed = crossed;
+            update();
+        }
+    }
+    int Permille() const { return m_permille; }
+    bool Crossed() const { return m_crossed; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(200, 200, 200));
+        const int filled = width() * m_permille / 1000;
+        p.fillRect(QRect(0, 0, filled, height()), m_crossed ? QColor(220, 0, 0) : QColor(0, 0, 255));
+    }
+
+private:
+    int m_permille = 0;
+    bool m_crossed = false;
+};
+
 /// The contact address drawn as a link in blue.
 class MailLink final : public QAbstractButton
 {
@@ -278,6 +313,11 @@ void MainDialog::BuildControls()
     m_price = Place(Static(QStringLiteral("  0,00"), this, Qt::AlignRight | Qt::AlignVCenter), u, 1010, 94, 0, 22, 10);
     Place(Static(QStringLiteral("Kč"), this), u, 0, 119, 0, 9, 10);
     m_startStop = Place(Button(QStringLiteral("Start"), this), u, 1001, 131, 0, 26, 10);
+    // Along the bottom of the price and its "Kč", shown only with a budget followed.
+    m_budgetBar = Place(new BudgetBar(this), u, 0, 94, 0, 34, 10);
+    m_budgetBar->setObjectName(QStringLiteral("budgetBar"));
+    m_budgetBar->setGeometry(m_budgetBar->x(), m_budgetBar->geometry().bottom() - 2, m_budgetBar->width(), 3);
+    m_budgetBar->hide();
     auto* info = Place(Button(QStringLiteral("Info"), this), u, 1005, 157, 0, 26, 10);
     auto* close = Place(Button(QStringLiteral("X"), this), u, 1007, 183, 0, 12, 10);
 
@@ -407,6 +447,9 @@ void MainDialog::Mirror()
     SetText(m_elapsed, v.elapsed);
     FitText(m_elapsed, font());
     SetText(m_price, v.price);
+    static_cast<BudgetBar*>(m_budgetBar)->Set(v.budgetPermille, v.budgetCrossed);
+    m_budgetBar->setVisible(!v.budget.empty());
+    m_price->setToolTip(Q(v.budget));
     m_startStop->setText(Q(v.startStop));
     m_alertPeriod->setEnabled(v.editsEnabled);
     m_shortLimit->setEnabled(v.editsEnabled);

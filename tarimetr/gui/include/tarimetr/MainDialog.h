@@ -126,6 +126,7 @@ private:
     QLabel* m_elapsed = nullptr;         // 1009
     QLabel* m_price = nullptr;           // 1010
     QPushButton* m_startStop = nullptr;  // 1001
+    QWidget* m_budgetBar = nullptr;      // the budget spent, under the price
     QPushButton* m_tariff = nullptr;     // 1024
     QWidget* m_banner = nullptr;         // 1026
     QCheckBox* m_alert = nullptr;        // 1023
