@@ -42,6 +42,8 @@ its own colour along a gradient. huestep-cli prints the same HTML.")
 # programs load Qt's own Czech texts for its dialogs.
 set(PACKAGE_pravex_DEPENDS qt6-translations-l10n)
 set(PACKAGE_tarimetr_DEPENDS qt6-translations-l10n)
+# quillbox is a native client on a Wayland desktop through Qt's Wayland platform plugin.
+set(PACKAGE_quillbox_DEPENDS qt6-wayland)
 
 find_program(GZIP_PROGRAM gzip)
 
