@@ -3,7 +3,7 @@
 # comes up (the connection starts), flaps down and up at once (the same connection goes on), and
 # goes down (it stops after the flap time): the log ends with one record. Needs root and network
 # namespaces; without them the run is skipped (status 77) and says why.
-source "$SOURCE_DIR/tests/e2e/lib.sh"
+source "$SOURCE_DIR/tests/e2e/tarimetr/tarimetr.sh"
 
 skip() {
     echo "SKIP: $*"
@@ -17,25 +17,13 @@ e2e_on_exit "ip netns del $ns"
 in_ns() { ip -n "$ns" "$@"; }
 in_ns link add t0 type veth peer name t0p 2>"$WORK/veth.err" || skip "no veth pair here: $(cat "$WORK/veth.err")"
 
-export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data" TZ=Europe/Prague
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/Halvendor"
-log="$WORK/protokol.txt"
+mkdir -p "$XDG_CONFIG_HOME/Halvendor"
 running="$XDG_DATA_HOME/tarimetr/bezici-spojeni.txt"
 printf '2002.02.01 0-0 P\xe1   00:00:00 -> 00:00:00 = 0:00:00   0,00 Kc\r\n' >"$log"
 printf '[General]\nprotokolovat=1\nsoubor=%s\nkratka=0\nkontrolovatNovouVerzi=0\nautomatickyStart=1\nrozhrani=t0\n' \
-    "$log" >"$XDG_CONFIG_HOME/Halvendor/Tarimetr.conf"
+    "$log" >"$conf"
 
-start_app tarimetr ip netns exec "$ns" "$BIN/tarimetr"
-app_pid=$APP_PID
-find_strip() {
-    local w
-    for w in $(xdotool search --onlyvisible --class '^tarimetr$' 2>/dev/null || true); do
-        eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null || echo WIDTH=0)"
-        [ "$WIDTH" -gt 100 ] && strip=$w
-    done
-    [ -n "${strip:-}" ]
-}
-wait_for find_strip 10 || fail "no main window"
+start tarimetr ip netns exec "$ns" "$BIN/tarimetr"
 wait_drawn "$strip"
 records() { echo $(($(stat -c %s "$log") / 62 - 1)); }
 

@@ -3,52 +3,14 @@
 # in that same run, the next start still logs the connection in the log that run chose; and a
 # start-up over a log that is no log, whose messages come one after another, ends within two
 # seconds of a SIGTERM whatever it would show next.
-source "$SOURCE_DIR/tests/e2e/lib.sh"
-
-export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data" TZ=Europe/Prague
-mkdir -p "$HOME"
-conf="$XDG_CONFIG_HOME/Halvendor/Tarimetr.conf"
-log="$WORK/protokol.txt"
-
-# start NAME: runs tarimetr and finds its strip; sets app_pid, strip, bx and by (the font's base
-# units, worked out from the strip's 195 x 10 dialog units).
-start() {
-    start_app "$1" "$BIN/tarimetr"
-    app_pid=$APP_PID
-    strip=""
-    find_strip() {
-        local w
-        for w in $(xdotool search --onlyvisible --class '^tarimetr$' 2>/dev/null || true); do
-            eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null || echo WIDTH=0)"
-            [ "$WIDTH" -gt 100 ] && strip=$w
-        done
-        [ -n "$strip" ]
-    }
-    wait_for find_strip 10 || fail "no main window"
-    eval "$(xdotool getwindowgeometry --shell "$strip")"
-    bx=0
-    by=0
-    for b in $(seq 4 16); do [ $(((195 * b + 2) / 4)) = "$WIDTH" ] && bx=$b; done
-    for b in $(seq 8 24); do [ $(((10 * b + 4) / 8)) = "$HEIGHT" ] && by=$b; done
-    [ "$bx" != 0 ] && [ "$by" != 0 ] || fail "strip ${WIDTH}x$HEIGHT is not 195 x 10 dialog units of any font"
-}
-click_du() { click_at "$strip" $((($1 * bx + 2) / 4)) $((($2 * by + 4) / 8)); }
-height_is() { eval "$(xdotool getwindowgeometry --shell "$strip")" && [ "$HEIGHT" -gt "$1" ]; }
+source "$SOURCE_DIR/tests/e2e/tarimetr/tarimetr.sh"
 
 # A first run: logging switched on (the chooser takes a new file), short connections logged too,
 # a connection started; killed once the running connection has been saved with that rule.
 start crashed
-click_du 170 5 # Info
-wait_until 5 height_is 100 || fail "Info did not unfold the strip"
-click_du 10 117
-chooser=$(wait_window "Výběr protokolovacího souboru")
-xdotool windowfocus --sync "$chooser" key ctrl+a
-xdotool type --delay 5 "$log"
-xdotool key Return
-wait_until 5 test -s "$log" || fail "the log was not created"
-wait_until 5 height_is $(((200 * by + 4) / 8)) || fail "logging on did not show the analysis panel"
-click_du 10 221 # short connections are logged too
-click_du 144 5  # Start
+unfold
+log_on "$log"
+click_du 144 5 # Start
 saved_with_rule() { grep -qx "logging=1" "$XDG_DATA_HOME"/tarimetr/bezici-spojeni.txt 2>/dev/null; }
 wait_for saved_with_rule 5 || fail "the running connection was not saved with logging on"
 forget_app "$app_pid"
