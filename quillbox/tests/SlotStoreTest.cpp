@@ -3,6 +3,7 @@
 #include <quillbox/DiskFolder.h>
 #include <quillbox/SlotStore.h>
 
+#include <testing/FileSizeLimit.h>
 #include <testing/TempDir.h>
 
 #include <gtest/gtest.h>
@@ -21,29 +22,7 @@ using testing::FakeClipboard;
 using testing::FakeDesktop;
 using Clips = std::vector<std::string>;
 
-/// Limits the size of files this process may write, as a full disk would, for one scope.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, m_old.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
+using testsupport::FileSizeLimit;
 
 class SlotStoreTest : public ::testing::Test
 {
