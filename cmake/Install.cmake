@@ -18,8 +18,9 @@ set(PACKAGE_pravex_SECTION electronics)
 set(PACKAGE_pravex_DESCRIPTION "eight-channel logic analyzer for the PC parallel port
 Samples the data or status lines of a parallel port, free-running or after
 a trigger, shows them as traces and saves run-length coded .pvx captures.
-pravex-cli captures, describes and exports captures as Value Change Dump
-(.vcd) or as a sigrok session (.sr). Czech user interface.")
+It also captures from USB logic analyzers and other devices libsigrok
+drives. pravex-cli captures, describes and exports captures as Value Change
+Dump (.vcd) or as a sigrok session (.sr). Czech user interface.")
 set(PACKAGE_rastrel_SECTION electronics)
 set(PACKAGE_rastrel_DESCRIPTION "port tracer: eight logic traces of one I/O port
 Records 32767 samples of an I/O port after a trigger and shows them as eight
@@ -40,7 +41,10 @@ A dialog that puts the clipboard's text back as HTML with every character in
 its own colour along a gradient. huestep-cli prints the same HTML.")
 # Packages a program needs beyond the libraries it links (found by dpkg-shlibdeps): the Czech
 # programs load Qt's own Czech texts for its dialogs.
-set(PACKAGE_pravex_DEPENDS qt6-translations-l10n)
+# libsigrok4 also ships the udev rules that give users access to USB analyzers.
+set(PACKAGE_pravex_DEPENDS "qt6-translations-l10n, libsigrok4")
+# Firmware some USB analyzers load at every plug-in: wanted only by those who own one.
+set(PACKAGE_pravex_SUGGESTS sigrok-firmware-fx2lafw)
 set(PACKAGE_tarimetr_DEPENDS qt6-translations-l10n)
 
 find_program(GZIP_PROGRAM gzip)
@@ -178,6 +182,9 @@ foreach(program IN LISTS installed_programs)
     string(TOUPPER ${program} component)
     set(CPACK_DEBIAN_${component}_PACKAGE_NAME ${program})
     set(CPACK_DEBIAN_${component}_PACKAGE_DEPENDS "${PACKAGE_${program}_DEPENDS}")
+    if(PACKAGE_${program}_SUGGESTS)
+        set(CPACK_DEBIAN_${component}_PACKAGE_SUGGESTS "${PACKAGE_${program}_SUGGESTS}")
+    endif()
     set(CPACK_DEBIAN_${component}_PACKAGE_SECTION ${PACKAGE_${program}_SECTION})
     set(CPACK_DEBIAN_${component}_DESCRIPTION "${PACKAGE_${program}_DESCRIPTION}")
 endforeach()

@@ -6,6 +6,9 @@
 // sigrok-cli's raw bytes (-O binary), the least a writer can do. Counters: ratio_min, ratio_median,
 // ratio_max (pravex-cli's wall time over sigrok-cli's in the same iteration; below 1: we are faster),
 // ours_s, theirs_s (medians) and load (the 1-minute load average at the end).
+//
+// Against raw bytes pravex-cli does more than sigrok-cli: it takes the capture into the analyzer's
+// buffer and deflates a 10 MB session archive; that pair is shown for what it is, not as a target.
 #include <benchmark/benchmark.h>
 
 #include <testing/TempDir.h>
