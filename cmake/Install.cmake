@@ -46,6 +46,8 @@ set(PACKAGE_pravex_DEPENDS "qt6-translations-l10n, libsigrok4")
 # Firmware some USB analyzers load at every plug-in: wanted only by those who own one.
 set(PACKAGE_pravex_SUGGESTS sigrok-firmware-fx2lafw)
 set(PACKAGE_tarimetr_DEPENDS qt6-translations-l10n)
+# quillbox is a native client on a Wayland desktop through Qt's Wayland platform plugin.
+set(PACKAGE_quillbox_DEPENDS qt6-wayland)
 
 find_program(GZIP_PROGRAM gzip)
 

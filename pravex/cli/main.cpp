@@ -403,23 +403,31 @@ int Devices(const cli::Arguments& args)
 }
 
 /// Reads a capture file (ours, a sigrok session or a VCD) into a fresh state; false (after one line
-/// on stderr) when it cannot.
-bool Load(const cli::Arguments& args, Analyzer& analyzer, CliPrompts& prompts)
+/// on stderr) when it cannot. With headerOnly another analyzer's file gives its size, rate and names
+/// without its samples being unpacked.
+bool Load(const cli::Arguments& args, Analyzer& analyzer, CliPrompts& prompts, bool headerOnly = false)
 {
     const std::string& path = args.Positional()[0];
     if (IsImportedFile(path)) {
-        const ImportOptions options = ImportOptionsOf(args);
+        ImportOptions options = ImportOptionsOf(args);
+        options.HeaderOnly = headerOnly;
         if (const auto why = UnreadableFile(path)) {
             std::cerr << "pravex-cli: " << path << ": " << *why << '\n';
             return false;
         }
         std::string error;
-        const auto capture = ImportCapture(path, options, &error);
+        auto capture = ImportCapture(path, options, &error);
         if (!capture) {
             std::cerr << "pravex-cli: " << error << '\n';
             return false;
         }
-        if (!TakeImportedCapture(analyzer, *capture)) {
+        for (const std::string& note : capture->Notes)
+            std::cerr << "pravex-cli: " << note << '\n';
+        if (headerOnly) {
+            TakeImportedHeader(analyzer, *capture);
+            return true;
+        }
+        if (!TakeImportedCapture(analyzer, std::move(*capture))) {
             std::cerr << "pravex-cli: Málo paměti pro alokaci bufferu!\n";
             return false;
         }
@@ -441,7 +449,7 @@ int Info(const cli::Arguments& args)
 {
     Analyzer analyzer;
     CliPrompts prompts;
-    if (!Load(args, analyzer, prompts))
+    if (!Load(args, analyzer, prompts, true))
         return 1;
     const auto& state = analyzer.State;
     if (args.Has("--json")) {
@@ -529,8 +537,8 @@ int Measure(const cli::Arguments& args)
 {
     if (const auto v = args.Value("--lines"))
         ParseLines(*v);
-    const auto from = args.Integer("--from", 0, kMaxBufferSize);
-    const auto to = args.Integer("--to", 0, kMaxBufferSize);
+    const auto from = args.Integer("--from", 0, static_cast<std::int64_t>(kMaxImportSamples));
+    const auto to = args.Integer("--to", 0, static_cast<std::int64_t>(kMaxImportSamples));
     Analyzer analyzer;
     CliPrompts prompts;
     if (!Load(args, analyzer, prompts))

@@ -3,12 +3,12 @@
 #include <pravex/SigrokImport.h>
 #include <pravex/VcdImport.h>
 
-#include <platform/RegularFile.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -29,12 +29,47 @@ std::string LowerExtension(const std::filesystem::path& path)
     return ext;
 }
 
+/// The channels as "1 D0, 2 D1, ...": the first ones only, so that a file of a million wires gives a
+/// message one can read.
 std::string ChannelList(const std::vector<std::string>& names)
 {
+    constexpr std::size_t kListed = 40;
     std::string list;
-    for (std::size_t n = 0; n < names.size(); ++n)
+    for (std::size_t n = 0; n < names.size() && n < kListed; ++n)
         list += (n ? ", " : "") + std::to_string(n + 1) + " " + names[n];
+    if (names.size() > kListed)
+        list += " a dalších " + std::to_string(names.size() - kListed);
     return list;
+}
+
+/// Bytes the system can still give (MemAvailable), or nullopt where that cannot be known.
+std::optional<std::uint64_t> AvailableMemory()
+{
+#ifdef __linux__
+    std::FILE* file = std::fopen("/proc/meminfo", "r");
+    if (!file)
+        return std::nullopt;
+    char line[256];
+    std::optional<std::uint64_t> bytes;
+    while (std::fgets(line, sizeof line, file)) {
+        unsigned long long kib = 0;
+        if (std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1) {
+            bytes = static_cast<std::uint64_t>(kib) * 1024;
+            break;
+        }
+    }
+    std::fclose(file);
+    return bytes;
+#else
+    return std::nullopt;
+#endif
+}
+
+std::string Megabytes(double bytes)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", std::ceil(bytes / 1e6));
+    return text;
 }
 
 } // namespace
@@ -50,17 +85,34 @@ std::string DamagedImportText(std::string_view displayPath, std::string_view rea
     return "Soubor " + Quoted(displayPath) + " je poškozen: " + std::string(reason) + ".";
 }
 
-std::string TooLongImportText(std::string_view displayPath, double samples)
+std::string UnreadableImportText(std::string_view displayPath, int errorNumber)
+{
+    return "Soubor " + Quoted(displayPath) + " nelze přečíst: " + std::strerror(errorNumber);
+}
+
+std::string TooLongImportText(std::string_view displayPath, double samples, std::uint64_t limit)
 {
     char count[32];
     std::snprintf(count, sizeof count, "%.0f", samples);
-    return "Záznam v souboru " + Quoted(displayPath) + " by měl " + count + " vzorků, víc než největší buffer (" +
-           std::to_string(kMaxBufferSize) + " vzorků).";
+    return "Záznam v souboru " + Quoted(displayPath) + " by měl " + count + " vzorků (" + Megabytes(samples) +
+           " MB), víc, než lze načíst (nejvýše " + std::to_string(limit) + " vzorků, " +
+           Megabytes(static_cast<double>(limit)) + " MB).";
+}
+
+std::uint64_t ImportSampleLimit(const ImportOptions& options)
+{
+    if (options.MaxSamples > 0)
+        return std::min(options.MaxSamples, kMaxImportSamples);
+    const auto available = AvailableMemory();
+    if (!available)
+        return kMaxImportSamples;
+    return std::min(*available / 2, kMaxImportSamples);
 }
 
 std::optional<std::vector<std::size_t>> ChooseImportChannels(const std::vector<std::string>& names,
                                                              const std::vector<std::string>& chosen,
-                                                             std::string_view displayPath, std::string* error)
+                                                             std::string_view displayPath, std::string* error,
+                                                             const std::vector<std::string>* fullNames)
 {
     const auto fail = [&](std::string text) -> std::optional<std::vector<std::size_t>> {
         if (error)
@@ -81,6 +133,12 @@ std::optional<std::vector<std::size_t>> ChooseImportChannels(const std::vector<s
     for (const std::string& want : chosen) {
         auto found = std::find(names.begin(), names.end(), want);
         std::size_t index = static_cast<std::size_t>(found - names.begin());
+        if (found == names.end() && fullNames) {
+            found = std::find(fullNames->begin(), fullNames->end(), want);
+            index = static_cast<std::size_t>(found - fullNames->begin());
+            if (found == fullNames->end())
+                found = names.end();
+        }
         if (found == names.end()) {
             std::size_t number = 0;
             const auto [ptr, ec] = std::from_chars(want.data(), want.data() + want.size(), number);
@@ -99,26 +157,10 @@ std::optional<ImportedCapture> ImportCapture(const std::filesystem::path& path, 
                                              std::string* error)
 {
     const std::string display = path.string();
-    int readError = 0;
-    std::optional<std::string> bytes;
-    try {
-        bytes = platform::ReadRegularFile(path, kMaxImportFileSize, &readError);
-    } catch (const std::bad_alloc&) {
-        readError = ENOMEM;
-    }
-    if (!bytes) {
-        if (error) {
-            if (readError == ENOMEM)
-                *error = "Málo paměti pro alokaci bufferu!";
-            else
-                *error = "Soubor " + Quoted(display) + " nelze přečíst: " + std::strerror(readError);
-        }
-        return std::nullopt;
-    }
     try {
         if (LowerExtension(path) == ".sr")
-            return ReadSigrokSession(*bytes, options, display, error);
-        return ReadVcd(*bytes, options, display, error);
+            return ReadSigrokSessionFile(path, options, display, error);
+        return ReadVcdFile(path, options, display, error);
     } catch (const std::bad_alloc&) {
         if (error)
             *error = "Málo paměti pro alokaci bufferu!";
@@ -126,26 +168,57 @@ std::optional<ImportedCapture> ImportCapture(const std::filesystem::path& path, 
     }
 }
 
-bool TakeImportedCapture(Analyzer& analyzer, const ImportedCapture& capture)
+void TakeImportedHeader(Analyzer& analyzer, const ImportedCapture& capture)
 {
-    if (capture.Samples.empty() || capture.Samples.size() > static_cast<std::size_t>(kMaxBufferSize))
-        return false;
-    const std::int32_t previous = analyzer.Settings.BufferSize;
-    analyzer.Settings.BufferSize = static_cast<std::int32_t>(capture.Samples.size());
-    if (!ResizeSampleBuffer(analyzer)) {
-        analyzer.Settings.BufferSize = previous; // the buffer kept its size
-        return false;
-    }
+    analyzer.Settings.BufferSize =
+        static_cast<std::int32_t>(std::min<std::uint64_t>(capture.SampleCount, kMaxImportSamples));
     auto& state = analyzer.State;
-    std::copy(capture.Samples.begin(), capture.Samples.end(), state.SampleBuffer.begin());
     state.RingStart = 1;
     state.SampleRate = capture.SampleRate;
     state.CaptureLines = InputMode::DataLines;
     for (std::size_t n = 0; n < 8; ++n)
         state.Graph.Lines[n].Name = n < capture.Names.size() ? capture.Names[n] : std::string();
+}
+
+bool TakeImportedCapture(Analyzer& analyzer, ImportedCapture&& capture)
+{
+    const std::size_t count = capture.Samples.size();
+    if (count == 0 || count > kMaxImportSamples)
+        return false;
+    // The readers leave room for the margin, so the block becomes the buffer without a second copy.
+    std::vector<std::uint8_t>& block = capture.Samples;
+    if (block.capacity() < count + kBufferMargin) {
+        void* probe = std::malloc(count + kBufferMargin);
+        if (!probe)
+            return false;
+        std::free(probe);
+    }
+    try {
+        block.resize(count + kBufferMargin, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    capture.SampleCount = count;
+    TakeImportedHeader(analyzer, capture);
+    auto& state = analyzer.State;
+    state.SampleBuffer = std::move(block);
     ++state.CaptureSerial;
     state.ImportedSerial = state.CaptureSerial;
     return true;
+}
+
+bool TakeImportedCapture(Analyzer& analyzer, const ImportedCapture& capture)
+{
+    ImportedCapture copy;
+    try {
+        copy.Samples.reserve(capture.Samples.size() + kBufferMargin);
+        copy.Samples = capture.Samples;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    copy.SampleRate = capture.SampleRate;
+    copy.Names = capture.Names;
+    return TakeImportedCapture(analyzer, std::move(copy));
 }
 
 } // namespace pravex

@@ -445,12 +445,12 @@ ReadResult MainUnit::OpenCapture(const std::filesystem::path& path)
         if (!std::filesystem::is_regular_file(path, ec))
             return ReadResult::Missing;
         std::string error;
-        const auto capture = ImportCapture(path, ImportOptions{}, &error);
+        auto capture = ImportCapture(path, ImportOptions{}, &error);
         if (!capture) {
             m_prompts.ErrorMessage(error);
             return ReadResult::Damaged;
         }
-        if (!TakeImportedCapture(m_analyzer, *capture)) {
+        if (!TakeImportedCapture(m_analyzer, std::move(*capture))) {
             m_prompts.Message("Málo paměti pro alokaci bufferu!");
             return ReadResult::NoMemory;
         }

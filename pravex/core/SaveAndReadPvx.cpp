@@ -231,6 +231,13 @@ bool WriteRecords(const Analyzer& analyzer, platform::AtomicFile& file)
 
 bool WriteCapture(const Analyzer& analyzer, const std::filesystem::path& path, AnalyzerPrompts& prompts)
 {
+    // A capture imported from another analyzer may be longer than our own files are read back.
+    if (analyzer.Settings.BufferSize > kMaxBufferSize) {
+        prompts.ErrorMessage("Záznam má " + std::to_string(analyzer.Settings.BufferSize) +
+                             " vzorků; soubor programu Pravex jich pojme nejvýše " + std::to_string(kMaxBufferSize) +
+                             ". Uložte jej exportem jako .sr nebo .vcd.");
+        return false;
+    }
     // Written beside the target and renamed over it: a save that fails keeps the previous file.
     platform::AtomicFile file(path);
     int error = 0;

@@ -3,8 +3,11 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -136,10 +139,51 @@ std::optional<std::string> ReadMember(zip_t* archive, zip_int64_t index, std::ui
     return bytes;
 }
 
-} // namespace
+/// Turns a unit of up to 8 bytes into a sample of the chosen lines: one table a byte of the unit
+/// that holds a chosen bit, so a sample costs a look-up a byte, whatever the choice.
+class UnitToSample
+{
+public:
+    UnitToSample(std::size_t unit, const std::vector<std::size_t>& bitOfLine)
+    {
+        for (std::size_t line = 0; line < bitOfLine.size(); ++line) {
+            const std::size_t byte = bitOfLine[line] / 8;
+            const unsigned bit = static_cast<unsigned>(bitOfLine[line] % 8);
+            if (byte >= unit)
+                continue;
+            if (std::find(m_bytes.begin(), m_bytes.end(), byte) == m_bytes.end())
+                m_bytes.push_back(byte);
+            for (unsigned v = 0; v < 256; ++v) {
+                if ((v >> bit) & 1u)
+                    m_tables[byte][v] |= static_cast<std::uint8_t>(1u << line);
+            }
+        }
+    }
 
-std::optional<ImportedCapture> ReadSigrokSession(std::string_view bytes, const ImportOptions& options,
-                                                 std::string_view displayPath, std::string* error)
+    void Convert(const unsigned char* units, std::size_t unit, std::size_t count, std::uint8_t* out) const
+    {
+        if (m_bytes.size() == 1) {
+            const auto& table = m_tables[m_bytes[0]];
+            const unsigned char* in = units + m_bytes[0];
+            for (std::size_t k = 0; k < count; ++k)
+                out[k] = table[in[k * unit]];
+            return;
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            std::uint8_t sample = 0;
+            for (const std::size_t b : m_bytes)
+                sample |= m_tables[b][units[k * unit + b]];
+            out[k] = sample;
+        }
+    }
+
+private:
+    std::array<std::array<std::uint8_t, 256>, 8> m_tables{};
+    std::vector<std::size_t> m_bytes;
+};
+
+std::optional<ImportedCapture> ReadSession(zip_t* archive, const ImportOptions& options, std::string_view displayPath,
+                                           std::string* error)
 {
     const auto fail = [&](std::string text) -> std::optional<ImportedCapture> {
         if (error)
@@ -148,24 +192,11 @@ std::optional<ImportedCapture> ReadSigrokSession(std::string_view bytes, const I
     };
     const auto damaged = [&](std::string_view why) { return fail(DamagedImportText(displayPath, why)); };
 
-    zip_error_t reason;
-    zip_error_init(&reason);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &reason);
-    std::unique_ptr<zip_t, ArchiveDiscarder> archive;
-    if (source) {
-        archive.reset(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &reason));
-        if (!archive)
-            zip_source_free(source);
-    }
-    zip_error_fini(&reason);
-    if (!archive)
-        return damaged("není to archiv zip sezení");
-
     std::string why;
-    const zip_int64_t metaIndex = zip_name_locate(archive.get(), "metadata", 0);
+    const zip_int64_t metaIndex = zip_name_locate(archive, "metadata", 0);
     if (metaIndex < 0)
         return damaged("chybí v něm metadata");
-    const auto metadata = ReadMember(archive.get(), metaIndex, 1 << 20, &why);
+    const auto metadata = ReadMember(archive, metaIndex, 1 << 20, &why);
     if (!metadata)
         return damaged(why);
     const auto keys = DeviceKeys(*metadata);
@@ -175,29 +206,37 @@ std::optional<ImportedCapture> ReadSigrokSession(std::string_view bytes, const I
     };
 
     const auto probes = key("total probes") ? Whole(*key("total probes")) : std::optional<std::uint64_t>(0);
-    if (!probes || *probes > 64)
+    if (!probes || *probes > 4096)
         return damaged("neplatný počet kanálů");
     // Older sessions do not name the unit size: one byte up to 8 channels.
     const auto unitSize = key("unitsize") ? Whole(*key("unitsize")) : std::optional<std::uint64_t>((*probes + 7) / 8);
     const std::string captureFile = key("capturefile").value_or("logic-1");
     std::vector<std::string> names;
     std::vector<std::size_t> bits;
+    std::uint64_t beyondUnit = 0;
     for (std::uint64_t n = 1; n <= *probes; ++n) {
         // A channel that was not enabled has no name and is not offered.
         if (const auto name = key("probe" + std::to_string(n))) {
+            // Older analyzers declare more probes than their unit holds; those bits were never stored.
+            if (unitSize && n > *unitSize * 8) {
+                ++beyondUnit;
+                continue;
+            }
             names.push_back(*name);
             bits.push_back(static_cast<std::size_t>(n - 1));
         }
     }
-    const bool hasLogic = zip_name_locate(archive.get(), (captureFile + "-1").c_str(), 0) >= 0 ||
-                          zip_name_locate(archive.get(), captureFile.c_str(), 0) >= 0;
+    const bool hasLogic = zip_name_locate(archive, (captureFile + "-1").c_str(), 0) >= 0 ||
+                          zip_name_locate(archive, captureFile.c_str(), 0) >= 0;
     if (names.empty() || !hasLogic) {
         if (key("total analog") && Whole(*key("total analog")).value_or(0) > 0)
             return fail("Soubor " + std::string("\"") + std::string(displayPath) +
                         "\" obsahuje jen analogové kanály; Pravex zobrazuje jen logické.");
+        if (!unitSize || *unitSize < 1 || *unitSize > 8)
+            return damaged("neplatná velikost vzorku");
         return fail("Soubor \"" + std::string(displayPath) + "\" neobsahuje žádné logické kanály.");
     }
-    if (!unitSize || *unitSize < 1 || *unitSize > 8 || *unitSize * 8 < *probes)
+    if (!unitSize || *unitSize < 1 || *unitSize > 8)
         return damaged("neplatná velikost vzorku");
 
     const auto chosen = ChooseImportChannels(names, options.Channels, displayPath, error);
@@ -216,59 +255,125 @@ std::optional<ImportedCapture> ReadSigrokSession(std::string_view bytes, const I
     // The chunks in order; an old session holds one member named after the capture file.
     std::vector<zip_int64_t> chunks;
     for (std::size_t n = 1;; ++n) {
-        const zip_int64_t index = zip_name_locate(archive.get(), (captureFile + "-" + std::to_string(n)).c_str(), 0);
+        const zip_int64_t index = zip_name_locate(archive, (captureFile + "-" + std::to_string(n)).c_str(), 0);
         if (index < 0)
             break;
         chunks.push_back(index);
     }
     if (chunks.empty())
-        chunks.push_back(zip_name_locate(archive.get(), captureFile.c_str(), 0));
+        chunks.push_back(zip_name_locate(archive, captureFile.c_str(), 0));
 
-    // The sizes first, so that a session beyond the buffer is refused before anything is unpacked.
+    // The sizes first, so that a session beyond the limit is refused before anything is unpacked.
     std::uint64_t total = 0;
+    std::vector<std::uint64_t> sizes;
     for (const zip_int64_t index : chunks) {
         zip_stat_t stat;
         zip_stat_init(&stat);
-        if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
-            !(stat.valid & ZIP_STAT_SIZE))
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
             return damaged("nelze číst obsah archivu");
-        total += stat.size;
-        if (total > kMaxImportFileSize * 8)
+        sizes.push_back(stat.size);
+        total += std::min<std::uint64_t>(stat.size, std::uint64_t{1} << 56);
+        if (total > (std::uint64_t{1} << 60))
             break;
     }
     const std::uint64_t samples = total / *unitSize;
-    if (samples > static_cast<std::uint64_t>(kMaxBufferSize))
-        return fail(TooLongImportText(displayPath, static_cast<double>(samples)));
+    const std::uint64_t limit = ImportSampleLimit(options);
+    if (samples > limit)
+        return fail(TooLongImportText(displayPath, static_cast<double>(samples), limit));
     if (samples == 0)
         return fail("Soubor \"" + std::string(displayPath) + "\" neobsahuje žádné vzorky.");
 
     ImportedCapture capture;
     capture.SampleRate = *rate;
-    for (const std::size_t c : *chosen)
+    capture.SampleCount = samples;
+    std::vector<std::size_t> bitOfLine;
+    for (const std::size_t c : *chosen) {
         capture.Names.push_back(names[c]);
-    capture.Samples.reserve(static_cast<std::size_t>(samples));
-    const std::size_t unit = static_cast<std::size_t>(*unitSize);
-    std::string carry; // a sample split between two chunks
-    for (const zip_int64_t index : chunks) {
-        auto chunk = ReadMember(archive.get(), index, kMaxImportFileSize, &why);
-        if (!chunk)
-            return damaged(why);
-        std::string data = carry + *chunk;
-        const std::size_t whole = data.size() / unit * unit;
-        for (std::size_t at = 0; at < whole && capture.Samples.size() < samples; at += unit) {
-            std::uint64_t value = 0;
-            for (std::size_t b = 0; b < unit; ++b)
-                value |= static_cast<std::uint64_t>(static_cast<unsigned char>(data[at + b])) << (8 * b);
-            std::uint8_t sample = 0;
-            for (std::size_t line = 0; line < chosen->size(); ++line)
-                sample |= static_cast<std::uint8_t>(((value >> bits[(*chosen)[line]]) & 1u) << line);
-            capture.Samples.push_back(sample);
-        }
-        carry = data.substr(whole);
+        bitOfLine.push_back(bits[c]);
     }
-    if (capture.Samples.size() != samples)
+    if (beyondUnit > 0)
+        capture.Notes.push_back("Soubor udává " + std::to_string(beyondUnit) + " kanálů nad rámec " +
+                                std::to_string(*unitSize * 8) + " bitů vzorku; ty nemají data a jsou vynechány.");
+    if (options.HeaderOnly)
+        return capture;
+
+    capture.Samples.reserve(static_cast<std::size_t>(samples) + kBufferMargin);
+    capture.Samples.resize(static_cast<std::size_t>(samples));
+    std::uint8_t* out = capture.Samples.data();
+    std::size_t written = 0;
+    const std::size_t unit = static_cast<std::size_t>(*unitSize);
+    const UnitToSample convert(unit, bitOfLine);
+    // Unpacked a block at a time: memory holds the samples, not the session's bytes.
+    std::vector<unsigned char> block((std::size_t{1} << 20) + 8);
+    std::size_t carried = 0; // bytes of a unit split between two reads
+    for (std::size_t c = 0; c < chunks.size(); ++c) {
+        std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive, static_cast<zip_uint64_t>(chunks[c]), 0));
+        if (!file)
+            return damaged("část " + captureFile + " nelze rozbalit");
+        std::uint64_t left = sizes[c];
+        while (left > 0) {
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size() - 8));
+            const zip_int64_t got = zip_fread(file.get(), block.data() + carried, want);
+            if (got <= 0)
+                return damaged("část " + captureFile + " nelze rozbalit");
+            left -= static_cast<std::uint64_t>(got);
+            const std::size_t have = carried + static_cast<std::size_t>(got);
+            const std::size_t units = std::min<std::size_t>(have / unit, capture.Samples.size() - written);
+            convert.Convert(block.data(), unit, units, out + written);
+            written += units;
+            carried = have - units * unit;
+            if (carried >= unit)
+                carried = 0; // beyond the samples the sizes promised
+            std::memmove(block.data(), block.data() + units * unit, carried);
+        }
+    }
+    if (written != samples)
         return damaged("vzorky nejsou celé");
     return capture;
+}
+
+} // namespace
+
+std::optional<ImportedCapture> ReadSigrokSession(std::string_view bytes, const ImportOptions& options,
+                                                 std::string_view displayPath, std::string* error)
+{
+    zip_error_t reason;
+    zip_error_init(&reason);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &reason);
+    std::unique_ptr<zip_t, ArchiveDiscarder> archive;
+    if (source) {
+        archive.reset(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &reason));
+        if (!archive)
+            zip_source_free(source);
+    }
+    zip_error_fini(&reason);
+    if (!archive) {
+        if (error)
+            *error = DamagedImportText(displayPath, "není to archiv zip sezení");
+        return std::nullopt;
+    }
+    return ReadSession(archive.get(), options, displayPath, error);
+}
+
+std::optional<ImportedCapture> ReadSigrokSessionFile(const std::filesystem::path& path, const ImportOptions& options,
+                                                     std::string_view displayPath, std::string* error)
+{
+    // Opened in place: libzip reads the directory and then each member as it is unpacked.
+    int code = 0;
+    std::unique_ptr<zip_t, ArchiveDiscarder> archive(zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    if (!archive) {
+        if (error) {
+            if (code == ZIP_ER_OPEN || code == ZIP_ER_READ || code == ZIP_ER_MEMORY) {
+                const int err = errno != 0 ? errno : EIO;
+                *error =
+                    code == ZIP_ER_MEMORY ? "Málo paměti pro alokaci bufferu!" : UnreadableImportText(displayPath, err);
+            } else {
+                *error = DamagedImportText(displayPath, "není to archiv zip sezení");
+            }
+        }
+        return std::nullopt;
+    }
+    return ReadSession(archive.get(), options, displayPath, error);
 }
 
 } // namespace pravex

@@ -345,6 +345,17 @@ TEST_F(PvxTest, WriteErrorIsReported)
     EXPECT_NE(prompts.Errors[0].find("x.pvx"), std::string::npos);
 }
 
+TEST_F(PvxTest, ACaptureLongerThanOurFilesReadBackIsNotSavedAsOne)
+{
+    // An import may exceed the largest buffer; a .pvx of it could not be opened again.
+    const Analyzer imported = MakeAnalyzer(kMaxBufferSize + 1, 0);
+    EXPECT_FALSE(WriteCapture(imported, dir / "long.pvx", prompts));
+    ASSERT_EQ(prompts.Errors.size(), 1u);
+    EXPECT_NE(prompts.Errors[0].find("10000001 vzorků"), std::string::npos);
+    EXPECT_NE(prompts.Errors[0].find(".sr nebo .vcd"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir / "long.pvx"));
+}
+
 TEST_F(PvxTest, RunningOutOfMemoryWhileReadingSaysSoAndChangesNothing)
 {
     const Analyzer saved = MakeAnalyzer(20, 0x42);

@@ -27,6 +27,9 @@ void Controller::Start()
         keys.RegisterSlotKeys(options.activeSlotkey);
     store.currentSlot = options.currentSlot;
     store.newClipsMask = options.newClipsMask;
+    store.SetPins(options.pins);
+    store.ignoredClasses = options.ignoredClasses;
+    store.primaryOnPaste = options.primaryOnPaste;
     store.InitStore();
 }
 
@@ -50,6 +53,9 @@ Options Controller::CurrentOptions() const
     options.slotkeysOn = keys.slotkeysOn;
     options.activeSlotkey = keys.activeSlotkey;
     options.currentSlot = store.currentSlot;
+    options.pins = store.Pins();
+    options.ignoredClasses = store.ignoredClasses;
+    options.primaryOnPaste = store.primaryOnPaste;
     return options;
 }
 
@@ -83,8 +89,16 @@ WindowAction Controller::OnCommand(int command)
         picker.Open(store);
         return WindowAction::ShowSearchPicker;
     }
+    if (command == kCmdPauseCapture)
+        return store.capturePaused() ? WindowAction::None : WindowAction::PauseCapture;
     if (command == kCmdToggleNewClips) {
         store.ToggleNewClips();
+    } else if (command == kCmdResumeCapture) {
+        store.ResumeCapture();
+    } else if (command == kCmdIgnoreLastCopier) {
+        store.IgnoreLastCopier();
+    } else if (command == kCmdTogglePrimary) {
+        store.primaryOnPaste = !store.primaryOnPaste;
     } else if (command == kCmdToggleHotkeys) {
         if (keys.hotkeysOn) {
             keys.UnregisterHotkeys();
@@ -124,21 +138,64 @@ void Controller::PickerChosen()
         PickerChosen(*row);
 }
 
-void Controller::PickerChosen(const PickerRow& row)
+int Controller::FindRowClip(const PickerRow& row)
 {
     const bool current = row.slot == store.currentSlot;
     const std::vector<std::string> others = current ? std::vector<std::string>() : store.SlotClips(row.slot);
     const std::span<const std::string> clips = current ? store.ClipList() : std::span<const std::string>(others);
     // Where the row found it first; else wherever a capture or a removal moved it since.
-    int found = 0;
     if (row.k >= 1 && row.k <= static_cast<int>(clips.size()) && row.Shows(clips[static_cast<std::size_t>(row.k - 1)]))
-        found = row.k;
-    for (std::size_t i = 0; found == 0 && i < clips.size(); ++i) {
+        return row.k;
+    for (std::size_t i = 0; i < clips.size(); ++i) {
         if (row.Shows(clips[i]))
-            found = static_cast<int>(i) + 1;
+            return static_cast<int>(i) + 1;
     }
-    if (found != 0)
-        store.PasteFrom(row.slot, found);
+    return 0;
+}
+
+void Controller::PickerChosen(const PickerRow& row)
+{
+    if (const int k = FindRowClip(row); k != 0)
+        store.PasteFrom(row.slot, k);
+}
+
+void Controller::PickerDelete()
+{
+    const std::optional<PickerRow> row = picker.Chosen();
+    if (!row)
+        return;
+    if (const int k = FindRowClip(*row); k != 0)
+        store.RemoveFrom(row->slot, k);
+    picker.Refresh(store, -1, 0);
+}
+
+void Controller::PickerTogglePin()
+{
+    const std::optional<PickerRow> row = picker.Chosen();
+    if (!row)
+        return;
+    if (const int k = FindRowClip(*row); k != 0)
+        store.SetPinned(row->slot, k, !store.IsPinned(row->slot, k));
+    picker.Refresh(store, row->slot, row->hash);
+}
+
+std::optional<std::pair<PickerRow, std::string>> Controller::PickerEditText()
+{
+    const std::optional<PickerRow> row = picker.Chosen();
+    const int k = row ? FindRowClip(*row) : 0;
+    if (k == 0)
+        return std::nullopt;
+    const std::vector<std::string> clips = store.SlotClips(row->slot);
+    return std::pair(*row, ClipText(clips[static_cast<std::size_t>(k - 1)]));
+}
+
+bool Controller::PickerSaveEdit(const PickerRow& row, const std::string& text)
+{
+    const int k = FindRowClip(row);
+    if (k == 0)
+        return false;
+    store.ReplaceClip(row.slot, k, text);
+    return true;
 }
 
 std::vector<std::uint64_t> Controller::ShownClips() const
@@ -162,6 +219,28 @@ WindowAction Controller::OnMenuChoice(int command, const std::vector<std::uint64
     if (id == kNoClip)
         return WindowAction::None;
     return OnCommand(base + id);
+}
+
+CommandAnswer Controller::OnInstanceCommand(const InstanceCommand& command)
+{
+    const std::string where = "slot " + std::to_string(store.currentSlot);
+    switch (command.kind) {
+    case InstanceCommand::Kind::Clip:
+        if (command.number < 1 || command.number > store.clipCount())
+            return {"error " + where + " holds no clip " + std::to_string(command.number), WindowAction::None};
+        return {"ok", OnHotkey(ClipId(command.number))};
+    case InstanceCommand::Kind::Slot:
+        if (command.number < 0 || command.number >= kSlotCount)
+            return {"error there is no slot " + std::to_string(command.number), WindowAction::None};
+        return {"ok", OnHotkey(kFirstSlotKeyId + command.number)};
+    case InstanceCommand::Kind::Menu:
+        if (store.clipCount() < 1)
+            return {"error " + where + " holds no clips", WindowAction::None};
+        return {"ok", WindowAction::ShowClipMenuAtMouse};
+    case InstanceCommand::Kind::Picker:
+        return {"ok", OnCommand(kCmdSearch)};
+    }
+    return {"error unknown command", WindowAction::None};
 }
 
 WindowAction Controller::OnHotkey(int id)

@@ -153,6 +153,12 @@ Menu MainMenu(const SlotStore& store, const Hotkeys& keys)
     menu.push_back(Item("Search Clips ...", kCmdSearch));
     menu.push_back(Separator());
     menu.push_back(Item(store.watching() ? "Disable New Clips" : "Enable New Clips", kCmdToggleNewClips));
+    menu.push_back(store.capturePaused() ? Item("Resume capture", kCmdResumeCapture)
+                                         : Item("Pause capture for 5 minutes", kCmdPauseCapture));
+    MenuItem ignore = Item("Ignore the window that copied last", kCmdIgnoreLastCopier);
+    ignore.greyed = store.LastCopier().empty() || store.IsIgnored(store.LastCopier());
+    menu.push_back(ignore);
+    menu.push_back(Item("Paste also sets PRIMARY (Shift+Insert)", kCmdTogglePrimary, store.primaryOnPaste));
     menu.push_back(Separator());
     menu.push_back(Item("Close Quillbox", kCmdClose));
     return menu;

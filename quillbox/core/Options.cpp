@@ -1,6 +1,8 @@
 #include <quillbox/HotkeyPort.h>
 #include <quillbox/Options.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -70,6 +72,117 @@ int IntOr(std::string_view line, int fallback)
     return static_cast<int>(*value);
 }
 
+constexpr std::string_view kPinsKey = "Pins";
+constexpr std::string_view kIgnoreKey = "Ignore Windows";
+constexpr std::string_view kPrimaryKey = "Primary on Paste";
+
+bool SameKey(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+/// The lines after the seven, in order.
+std::vector<std::string_view> LaterLines(std::string_view file)
+{
+    std::vector<std::string_view> lines;
+    std::size_t at = 0;
+    for (int line = 0; at < file.size(); ++line) {
+        std::size_t end = file.find_first_of("\r\n", at);
+        if (end == std::string_view::npos)
+            end = file.size();
+        if (line >= kLineCount)
+            lines.push_back(file.substr(at, end - at));
+        at = end + 1;
+        if (end < file.size() && file[end] == '\r' && at < file.size() && file[at] == '\n')
+            ++at;
+    }
+    return lines;
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator)
+{
+    std::vector<std::string_view> parts;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find(separator), text.size());
+        parts.push_back(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return parts;
+}
+
+std::string_view Trimmed(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+/// "0:1,4;3:2"; pieces that do not read are passed over.
+std::array<std::uint16_t, 10> ParsePins(std::string_view value)
+{
+    std::array<std::uint16_t, 10> pins{};
+    for (const std::string_view piece : Split(value, ';')) {
+        const std::size_t colon = piece.find(':');
+        const auto slot = NumberOf(Trimmed(piece.substr(0, std::min(colon, piece.size()))));
+        if (colon == std::string_view::npos || !slot || *slot < 0 || *slot > 9)
+            continue;
+        for (const std::string_view clip : Split(piece.substr(colon + 1), ',')) {
+            const auto k = NumberOf(Trimmed(clip));
+            if (k && *k >= 1 && *k <= 12)
+                pins[static_cast<std::size_t>(*slot)] |= static_cast<std::uint16_t>(1U << (*k - 1));
+        }
+    }
+    return pins;
+}
+
+std::string FormatPins(const std::array<std::uint16_t, 10>& pins)
+{
+    std::string out;
+    for (std::size_t slot = 0; slot < pins.size(); ++slot) {
+        if (pins[slot] == 0)
+            continue;
+        if (!out.empty())
+            out += ';';
+        out += std::to_string(slot) + ':';
+        bool first = true;
+        for (int k = 1; k <= 12; ++k) {
+            if (((pins[slot] >> (k - 1)) & 1U) == 0)
+                continue;
+            out += first ? "" : ",";
+            out += std::to_string(k);
+            first = false;
+        }
+    }
+    return out;
+}
+
+void ParseLaterLines(std::string_view file, Options& options)
+{
+    for (const std::string_view line : LaterLines(file)) {
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos)
+            continue;
+        const std::string_view key = Trimmed(line.substr(0, equals));
+        const std::string_view value = Trimmed(line.substr(equals + 1));
+        if (SameKey(key, kPinsKey)) {
+            options.pins = ParsePins(value);
+        } else if (SameKey(key, kIgnoreKey)) {
+            options.ignoredClasses.clear();
+            for (const std::string_view name : Split(value, ',')) {
+                const std::string_view trimmed = Trimmed(name);
+                if (!trimmed.empty())
+                    options.ignoredClasses.emplace_back(trimmed);
+            }
+        } else if (SameKey(key, kPrimaryKey)) {
+            options.primaryOnPaste = SameKey(value, "True");
+        }
+    }
+}
+
 } // namespace
 
 std::string ChoiceName(int choice)
@@ -105,6 +218,7 @@ Options ParseOptions(std::optional<std::string_view> file)
         options.activeSlotkey = kDefaultChoice;
     if (options.currentSlot < 0 || options.currentSlot > 9)
         options.currentSlot = 0;
+    ParseLaterLines(*file, options);
     return options;
 }
 
@@ -118,6 +232,16 @@ std::string FormatOptions(const Options& options)
     out += options.slotkeysOn ? "Slotkeys=True\r" : "Slotkeys=False\r";
     out += "Active Slotkey=" + std::to_string(options.activeSlotkey) + "\r";
     out += "Current Slot=" + std::to_string(options.currentSlot) + "\r";
+    if (const std::string pins = FormatPins(options.pins); !pins.empty())
+        out += std::string(kPinsKey) + "=" + pins + "\r";
+    if (!options.ignoredClasses.empty()) {
+        out += std::string(kIgnoreKey) + "=";
+        for (std::size_t i = 0; i < options.ignoredClasses.size(); ++i)
+            out += (i == 0 ? "" : ",") + options.ignoredClasses[i];
+        out += "\r";
+    }
+    if (options.primaryOnPaste)
+        out += std::string(kPrimaryKey) + "=True\r";
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include <text/Cp1250.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -24,6 +25,20 @@ std::string UpToZero(std::string bytes)
 bool ValidSlot(int slot)
 {
     return slot >= 0 && slot < kSlotCount;
+}
+
+/// The mask with bit `at` taken out and the bits above it moved down one place, as the clips
+/// after a removed one move down.
+std::uint16_t WithoutBit(std::uint16_t mask, int at)
+{
+    const auto low = static_cast<std::uint16_t>(mask & ((1U << at) - 1U));
+    const auto high = static_cast<std::uint16_t>((mask >> (at + 1)) << at);
+    return static_cast<std::uint16_t>(low | high);
+}
+
+std::uint16_t FirstBits(int count)
+{
+    return static_cast<std::uint16_t>((1U << count) - 1U);
 }
 
 std::string Megabytes(std::uint64_t bytes)
@@ -56,6 +71,8 @@ SlotStore::SlotStore(ClipboardPort& clipboard, DesktopPort& desktop, ClipFolder&
 std::string SlotStore::StatusText() const
 {
     std::string tip = "Quillbox - Slot " + std::to_string(currentSlot) + " - " + std::to_string(m_clipCount) + " Clips";
+    if (m_paused)
+        tip += " - capture paused until " + m_pausedUntil;
     if (tip.size() > 63)
         tip.resize(63);
     return tip;
@@ -148,6 +165,7 @@ void SlotStore::LoadSlot(int slot)
         m_kept = unsaved->second.kept;
     }
     m_clipCount = static_cast<int>(clips.size());
+    m_pins[static_cast<std::size_t>(slot)] &= FirstBits(m_clipCount);
     std::move(clips.begin(), clips.end(), m_clips.begin());
     for (std::size_t at = 0; at < static_cast<std::size_t>(m_clipCount); ++at) {
         m_ids[at] = m_nextId++;
@@ -253,19 +271,24 @@ void SlotStore::SaveSlot(int slot)
 
 void SlotStore::Save(int slot, bool onlyChanged)
 {
+    SaveList(slot, ClipList(), onlyChanged);
+}
+
+void SlotStore::SaveList(int slot, std::span<const std::string> clips, bool onlyChanged)
+{
     if (!ValidSlot(slot))
         return;
     RetryUnsaved(slot);
     const bool current = slot == currentSlot;
     const auto unsaved = m_unsaved.find(slot);
     Kept kept = current ? m_kept : unsaved != m_unsaved.end() ? unsaved->second.kept : KeptFiles(slot);
-    const std::string cause = WriteSlot(slot, ClipList(), kept, current, onlyChanged);
+    const std::string cause = WriteSlot(slot, clips, kept, current, onlyChanged);
     if (current)
         m_kept = kept;
     if (cause.empty()) {
         m_unsaved.erase(slot);
     } else {
-        m_unsaved[slot] = {{ClipList().begin(), ClipList().end()}, kept};
+        m_unsaved[slot] = {{clips.begin(), clips.end()}, kept};
         if (!m_toldSaveFailure) {
             m_toldSaveFailure = true;
             m_desktop.TellUser(SaveFailedText(m_folder.Where(), cause));
@@ -301,6 +324,8 @@ void SlotStore::SaveClipsToSlot(int slot)
         return;
     SaveSlot(slot);
     m_slotHasClips[static_cast<std::size_t>(slot)] = true;
+    if (slot != currentSlot)
+        m_pins[static_cast<std::size_t>(slot)] = m_pins[static_cast<std::size_t>(currentSlot)];
 }
 
 void SlotStore::StartClipboardWatch()
@@ -353,8 +378,10 @@ void SlotStore::OnClipboardOffer(const ClipboardOffer& offer)
         return;
     }
     m_lastOfferSecret = offer.passwordHint;
-    // Passwords offered to clipboard managers with the hint stay out of the clip files.
-    if (offer.passwordHint || !offer.text)
+    m_lastCopier = m_clipboard.OwnerClass();
+    // Passwords offered to clipboard managers with the hint stay out of the clip files, and so do
+    // the copies of ignored windows and those made during a pause.
+    if (offer.passwordHint || !offer.text || m_paused || IsIgnored(m_lastCopier))
         return;
     // A clip that large could not be loaded again.
     if (std::min(offer.text->find('\0'), offer.text->size()) > kMaxClipBytes) {
@@ -364,6 +391,13 @@ void SlotStore::OnClipboardOffer(const ClipboardOffer& offer)
         return;
     }
 
+    std::uint16_t& pins = m_pins[static_cast<std::size_t>(currentSlot)];
+    if (m_clipCount == kMaxClips && pins == FirstBits(kMaxClips)) {
+        TellOnce("all pinned " + std::to_string(currentSlot),
+                 "Slot " + std::to_string(currentSlot) +
+                     " holds twelve pinned clips, so new copies are not kept: unpin one in the search picker.");
+        return;
+    }
     m_slotHasClips[static_cast<std::size_t>(currentSlot)] = true;
     if (m_clipCount < kMaxClips) {
         ++m_clipCount;
@@ -371,8 +405,13 @@ void SlotStore::OnClipboardOffer(const ClipboardOffer& offer)
             m_desktop.Beep();
         RefreshStatus();
     } else {
-        std::rotate(m_clips.begin(), m_clips.begin() + 1, m_clips.end());
-        std::rotate(m_ids.begin(), m_ids.begin() + 1, m_ids.end());
+        // The oldest clip that is not pinned makes room.
+        int drop = 0;
+        while ((pins >> drop) & 1U)
+            ++drop;
+        std::rotate(m_clips.begin() + drop, m_clips.begin() + drop + 1, m_clips.end());
+        std::rotate(m_ids.begin() + drop, m_ids.begin() + drop + 1, m_ids.end());
+        pins = WithoutBit(pins, drop);
     }
     m_ids[static_cast<std::size_t>(m_clipCount - 1)] = m_nextId++;
     std::string& added = m_clips[static_cast<std::size_t>(m_clipCount - 1)];
@@ -404,6 +443,43 @@ bool SlotStore::PutText(std::string_view bytes)
     return true;
 }
 
+bool SlotStore::IsIgnored(std::string_view windowClass) const
+{
+    const auto same = [windowClass](const std::string& name) {
+        return name.size() == windowClass.size() &&
+               std::equal(name.begin(), name.end(), windowClass.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    return !windowClass.empty() && std::any_of(ignoredClasses.begin(), ignoredClasses.end(), same);
+}
+
+bool SlotStore::IgnoreLastCopier()
+{
+    // The options file keeps the list on one line, separated by commas.
+    const bool storable = std::none_of(m_lastCopier.begin(), m_lastCopier.end(),
+                                       [](char c) { return c == ',' || static_cast<unsigned char>(c) < 0x20; });
+    if (m_lastCopier.empty() || !storable || IsIgnored(m_lastCopier))
+        return false;
+    ignoredClasses.push_back(m_lastCopier);
+    return true;
+}
+
+void SlotStore::PauseCapture(std::string until)
+{
+    m_paused = true;
+    m_pausedUntil = std::move(until);
+    RefreshStatus();
+}
+
+void SlotStore::ResumeCapture()
+{
+    if (!m_paused)
+        return;
+    m_paused = false;
+    RefreshStatus();
+}
+
 bool SlotStore::PutClip(int id)
 {
     if (!IsClip(id))
@@ -418,6 +494,8 @@ void SlotStore::PasteClip(int id)
         return;
     if (!PutClip(id))
         return;
+    if (primaryOnPaste)
+        m_clipboard.SetPrimary(ClipText(Clip(id)));
     m_desktop.PasteIntoFocusedWindow();
     m_markedClip = id;
 }
@@ -431,8 +509,11 @@ void SlotStore::PasteFrom(int slot, int k)
     const std::vector<std::string> clips = SlotClips(slot);
     if (k < 1 || k > static_cast<int>(clips.size()))
         return;
-    if (PutText(clips[static_cast<std::size_t>(k - 1)]))
-        m_desktop.PasteIntoFocusedWindow();
+    if (!PutText(clips[static_cast<std::size_t>(k - 1)]))
+        return;
+    if (primaryOnPaste)
+        m_clipboard.SetPrimary(ClipText(clips[static_cast<std::size_t>(k - 1)]));
+    m_desktop.PasteIntoFocusedWindow();
 }
 
 void SlotStore::RemoveClip(int id)
@@ -447,6 +528,8 @@ void SlotStore::RemoveClip(int id)
     std::rotate(at, at + 1, m_clips.end());
     const auto idAt = m_ids.begin() + (id - kFirstClipId);
     std::rotate(idAt, idAt + 1, m_ids.end());
+    std::uint16_t& pins = m_pins[static_cast<std::size_t>(currentSlot)];
+    pins = WithoutBit(pins, id - kFirstClipId);
     m_clips.back().clear();
     if (id == m_markedClip)
         m_markedClip = kNoClip;
@@ -458,9 +541,62 @@ void SlotStore::RemoveClip(int id)
 void SlotStore::RemoveAllClips()
 {
     m_clipCount = 0;
+    m_pins[static_cast<std::size_t>(currentSlot)] = 0;
     m_slotHasClips[static_cast<std::size_t>(currentSlot)] = false;
     RefreshStatus();
     SaveNow();
+}
+
+bool SlotStore::IsPinned(int slot, int k) const
+{
+    return ValidSlot(slot) && k >= 1 && k <= kMaxClips && ((m_pins[static_cast<std::size_t>(slot)] >> (k - 1)) & 1U);
+}
+
+void SlotStore::SetPinned(int slot, int k, bool pinned)
+{
+    if (!ValidSlot(slot) || k < 1 || k > (slot == currentSlot ? m_clipCount : kMaxClips))
+        return;
+    std::uint16_t& pins = m_pins[static_cast<std::size_t>(slot)];
+    const auto bit = static_cast<std::uint16_t>(1U << (k - 1));
+    pins = static_cast<std::uint16_t>(pinned ? pins | bit : pins & ~bit);
+}
+
+void SlotStore::RemoveFrom(int slot, int k)
+{
+    if (slot == currentSlot) {
+        RemoveClip(ClipId(k));
+        return;
+    }
+    std::vector<std::string> clips = SlotClips(slot);
+    if (!ValidSlot(slot) || k < 1 || k > static_cast<int>(clips.size()))
+        return;
+    clips.erase(clips.begin() + (k - 1));
+    std::uint16_t& pins = m_pins[static_cast<std::size_t>(slot)];
+    pins = WithoutBit(pins, k - 1);
+    SaveList(slot, clips, false);
+    m_slotHasClips[static_cast<std::size_t>(slot)] = !clips.empty();
+}
+
+void SlotStore::ReplaceClip(int slot, int k, std::string text)
+{
+    text = UpToZero(std::move(text));
+    if (text.size() > kMaxClipBytes)
+        return;
+    if (slot == currentSlot) {
+        if (!IsClip(ClipId(k)))
+            return;
+        const auto at = static_cast<std::size_t>(k - 1);
+        m_clips[at] = std::move(text);
+        // A new text: its file is written again.
+        m_ids[at] = m_nextId++;
+        SaveNow();
+        return;
+    }
+    std::vector<std::string> clips = SlotClips(slot);
+    if (!ValidSlot(slot) || k < 1 || k > static_cast<int>(clips.size()))
+        return;
+    clips[static_cast<std::size_t>(k - 1)] = std::move(text);
+    SaveList(slot, clips, false);
 }
 
 void SlotStore::InitStore()

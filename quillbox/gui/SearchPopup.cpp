@@ -101,7 +101,20 @@ bool SearchPopup::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_query || event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
-    switch (static_cast<QKeyEvent*>(event)->key()) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool ctrl = (key->modifiers() & Qt::ControlModifier) != 0;
+    const auto handOn = [this](const std::function<void()>& action) {
+        if (action)
+            action();
+        return true;
+    };
+    if (key->key() == Qt::Key_Delete && !ctrl)
+        return handOn(removeChosen);
+    if (ctrl && key->key() == Qt::Key_P)
+        return handOn(pinChosen);
+    if (ctrl && key->key() == Qt::Key_E)
+        return handOn(editChosen);
+    switch (key->key()) {
     case Qt::Key_Up:
         m_picker.Up();
         m_list->setCurrentRow(m_picker.Selected());

@@ -1,5 +1,6 @@
 #include <quillbox/TrayWindow.h>
 
+#include <quillbox/ClipEditor.h>
 #include <quillbox/QtMenus.h>
 
 #include <QCloseEvent>
@@ -11,7 +12,13 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QSocketNotifier>
+#include <QTime>
 #include <QTimer>
+
+#include <memory>
+
+#include <unistd.h>
 
 #include <iostream>
 
@@ -77,6 +84,34 @@ TrayWindow::TrayWindow(TrayServices services)
     connect(&m_tray, &qtgui::TrayIcon::Activated, this,
             [this](qtgui::TrayIcon::Activation activation) { OnTrayActivated(activation); });
     m_services.hotkeys.SetActivated([this](int id) { OnHotkey(id); });
+    editClip = [](const std::string& what, const std::string& text) -> std::optional<std::string> {
+        ClipEditor editor(QString::fromStdString(what), QString::fromStdString(text));
+        editor.show();
+        editor.activateWindow();
+        if (editor.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return editor.Text().toStdString();
+    };
+    m_search.removeChosen = [this] {
+        if (m_shutDown)
+            return;
+        m_controller.PickerDelete();
+        m_search.Mirror();
+    };
+    m_search.pinChosen = [this] {
+        if (m_shutDown)
+            return;
+        m_controller.PickerTogglePin();
+        m_search.Mirror();
+    };
+    // The editor takes the focus, which a popup cannot give up while it grabs the keys: the
+    // picker closes, and opens again once the text is saved or the editing cancelled.
+    m_search.editChosen = [this] { QTimer::singleShot(0, this, [this] { EditChosenClip(); }); };
+    m_clipboardPort.ownerClass = m_services.ownerClass;
+    m_clipboardPort.setPrimary = m_services.setPrimary;
+    m_pauseTimer = new QTimer(this);
+    m_pauseTimer->setSingleShot(true);
+    connect(m_pauseTimer, &QTimer::timeout, this, [this] { RunCommand(kCmdResumeCapture); });
 }
 
 TrayWindow::~TrayWindow()
@@ -173,6 +208,91 @@ void TrayWindow::RunCommand(int command)
     TellUnavailableKeys();
 }
 
+void TrayWindow::ServeCommands(CommandServer& server)
+{
+    if (server.Descriptor() < 0)
+        return;
+    auto* notifier = new QSocketNotifier(server.Descriptor(), QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this, &server] {
+        for (int fd = server.Accept(); fd >= 0; fd = server.Accept())
+            TakeCaller(fd);
+    });
+}
+
+void TrayWindow::TakeCaller(int fd)
+{
+    // Each caller is read as its bytes come, never waited for: a caller that sends nothing is
+    // dropped after a short while and the window goes on meanwhile.
+    constexpr int kCallerBoundMs = 2000;
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    auto reader = std::make_shared<CommandReader>();
+    const auto finish = [notifier, fd] {
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+        ::close(fd);
+    };
+    connect(notifier, &QSocketNotifier::activated, this, [this, reader, fd, finish] {
+        switch (reader->ReadFrom(fd)) {
+        case CommandReader::State::Waiting:
+            return;
+        case CommandReader::State::Line:
+            SendReply(fd, OnCommandLine(reader->Text()));
+            break;
+        case CommandReader::State::Ended:
+            break;
+        }
+        finish();
+    });
+    QTimer::singleShot(kCallerBoundMs, notifier, finish);
+}
+
+std::string TrayWindow::OnCommandLine(const std::string& line)
+{
+    if (m_shutDown)
+        return "error quillbox is closing";
+    const std::optional<InstanceCommand> command = ParseCommand(line);
+    if (!command)
+        return "error the command is not understood";
+    const CommandAnswer answer = m_controller.OnInstanceCommand(*command);
+    // A menu or the picker runs a loop of its own: the caller has its answer before that.
+    if (answer.action != WindowAction::None) {
+        QTimer::singleShot(0, this, [this, action = answer.action] {
+            if (!m_shutDown)
+                Act(action);
+        });
+    }
+    return answer.reply;
+}
+
+void TrayWindow::EditChosenClip()
+{
+    if (m_shutDown || !m_search.isVisible())
+        return;
+    const std::optional<std::pair<PickerRow, std::string>> clip = m_controller.PickerEditText();
+    if (!clip)
+        return;
+    m_search.close();
+    const std::string what = "Slot " + std::to_string(clip->first.slot) + ", clip " + std::to_string(clip->first.k);
+    const std::optional<std::string> edited = editClip(what, clip->second);
+    if (m_shutDown)
+        return;
+    if (edited && !m_controller.PickerSaveEdit(clip->first, *edited))
+        TellUser("The clip changed while it was being edited; the edited text was not saved.");
+    Act(m_controller.OnCommand(kCmdSearch));
+}
+
+void TrayWindow::ShowClipMenuAt(QPoint at)
+{
+    const std::optional<Menu> menu = m_controller.HotkeyClipMenu();
+    if (!menu)
+        return;
+    const std::unique_ptr<QMenu> shown = BuildQMenu(*menu);
+    const std::vector<std::uint64_t> clips = m_controller.ShownClips();
+    const int command = CommandOf(execMenu(*shown, at));
+    if (command != kCmdNothing)
+        RunMenuChoice(command, clips);
+}
+
 void TrayWindow::Act(WindowAction action)
 {
     switch (action) {
@@ -199,6 +319,16 @@ void TrayWindow::Act(WindowAction action)
             if (command != kCmdNothing)
                 RunMenuChoice(command, clips);
         }
+        break;
+    case WindowAction::PauseCapture: {
+        const int ms = Controller::kPauseMinutes * 60 * 1000;
+        m_controller.store.PauseCapture(
+            QTime::currentTime().addMSecs(ms).toString(QStringLiteral("HH:mm")).toStdString());
+        m_pauseTimer->start(ms);
+        break;
+    }
+    case WindowAction::ShowClipMenuAtMouse:
+        ShowClipMenuAt(QCursor::pos());
         break;
     }
 }

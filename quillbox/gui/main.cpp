@@ -1,20 +1,36 @@
 // quillbox: ten slots of twelve clipboard texts, in the tray.
+#include <quillbox/CommandLink.h>
 #include <quillbox/Controller.h>
 #include <quillbox/DiskFolder.h>
 #include <quillbox/TrayWindow.h>
+#include <quillbox/X11CopierClass.h>
+
+#include <quillbox/WaylandClipboard.h>
+#include <quillbox/WaylandPaste.h>
+#include <quillbox/WaylandSession.h>
 
 #include <qtgui/AppStart.h>
 #include <qtgui/QtClipboard.h>
 #include <qtgui/X11GlobalHotkeys.h>
 #include <qtgui/X11Paste.h>
 
+#include <platform/AppFolders.h>
+#include <platform/DisplaySession.h>
+#include <platform/Environment.h>
+
 #include <QApplication>
+#include <QClipboard>
 #include <QCommandLineParser>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -28,17 +44,103 @@ std::filesystem::path FilesFolder(const platform::AppFolders& folders)
     return dir;
 }
 
+/// On a Wayland desktop quillbox is a client of the compositor itself, not of XWayland: only there
+/// does it see every copy and reach every window. Qt falls back to X11 when the Wayland plugin is
+/// missing. A platform the user chose stays.
+void PreferWayland()
+{
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* chosen = std::getenv("QT_QPA_PLATFORM");
+    if (wayland != nullptr && *wayland != '\0' && (chosen == nullptr || *chosen == '\0'))
+        setenv("QT_QPA_PLATFORM", "wayland;xcb", 1);
+}
+
+/// The desktop services for the platform Qt runs on: on Wayland the data-control clipboard and the
+/// virtual keyboard where the compositor offers them, else Qt's clipboard and X11's keys.
+struct DesktopServices
+{
+    std::unique_ptr<quillbox::WaylandSession> wayland;
+    std::unique_ptr<quillbox::WaylandClipboard> waylandClipboard;
+    std::unique_ptr<quillbox::WaylandPaste> waylandPaste;
+    std::unique_ptr<qtgui::QtClipboard> qtClipboard;
+    std::unique_ptr<qtgui::X11Paste> x11Paste;
+    platform::Clipboard* clipboard = nullptr;
+    platform::PasteToFocusedWindow* paste = nullptr;
+
+    DesktopServices()
+    {
+        if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+            wayland = std::make_unique<quillbox::WaylandSession>();
+            waylandClipboard = std::make_unique<quillbox::WaylandClipboard>(*wayland);
+            waylandPaste = std::make_unique<quillbox::WaylandPaste>(*wayland);
+            paste = waylandPaste.get();
+            if (waylandClipboard->Available()) {
+                clipboard = waylandClipboard.get();
+            } else {
+                std::cerr << "quillbox: this Wayland compositor offers no clipboard-manager protocol (data "
+                             "control); quillbox sees only what Qt's clipboard gives, the copies made while one of "
+                             "its windows has the focus"
+                          << std::endl;
+                waylandClipboard.reset();
+            }
+            if (!waylandPaste->Available())
+                std::cerr << "quillbox: this Wayland compositor offers no virtual keyboard; a paste only puts the clip "
+                             "on the clipboard, for Ctrl+V"
+                          << std::endl;
+        } else {
+            x11Paste = std::make_unique<qtgui::X11Paste>();
+            paste = x11Paste.get();
+        }
+        if (clipboard == nullptr) {
+            qtClipboard = std::make_unique<qtgui::QtClipboard>();
+            clipboard = qtClipboard.get();
+        }
+    }
+};
+
+const qtgui::AppInfo kInfo{{},
+                           "usage: quillbox [--log-tips]\n"
+                           "       quillbox --clip N | --slot N | --menu | --picker\n"
+                           "Ten slots of twelve clipboard texts, in the tray.\n"
+                           "  --log-tips  write every tray tip to standard output with the time it was set\n"
+                           "  --clip N    the running copy pastes clip N (1-12) of its slot, as its F-key does\n"
+                           "  --slot N    the running copy switches to slot N (0-9)\n"
+                           "  --menu      the running copy shows its clip menu at the mouse\n"
+                           "  --picker    the running copy shows its search picker at the mouse\n"
+                           "  --help      this text\n"
+                           "  --version   the program's version"};
+
+/// Where the running copy of this user on this display takes commands.
+std::filesystem::path CommandSocket(const platform::Environment& environment)
+{
+    const platform::AppFolders folders("quillbox", environment);
+    return quillbox::FindCommandSocket(folders.RuntimeCandidates(), platform::DisplayName(environment));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qtgui::AppStart start(argc, argv, QStringLiteral("quillbox"), QString(),
-                          {{},
-                           "usage: quillbox [--log-tips]\n"
-                           "Ten slots of twelve clipboard texts, in the tray.\n"
-                           "  --log-tips  write every tray tip to standard output with the time it was set\n"
-                           "  --help      this text\n"
-                           "  --version   the program's version"});
+    // A command for the running copy needs no display of its own: it is sent before anything starts.
+    if (!qtgui::AppStart::InformationAnswer(argc, argv, "quillbox", kInfo)) {
+        const quillbox::CommandLineRequest request =
+            quillbox::ParseCommandArguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+        if (!request.error.empty()) {
+            std::cerr << "quillbox: " << request.error << "\n" << kInfo.usage << std::endl;
+            return 2;
+        }
+        if (request.command) {
+            const platform::SystemEnvironment environment;
+            const quillbox::CommandOutcome outcome =
+                quillbox::SendCommand(CommandSocket(environment), *request.command, std::chrono::seconds(5));
+            if (!outcome.message.empty())
+                std::cerr << outcome.message << std::endl;
+            return outcome.exitCode;
+        }
+    }
+
+    PreferWayland();
+    qtgui::AppStart start(argc, argv, QStringLiteral("quillbox"), QString(), kInfo);
     QApplication& app = start.App();
     // The menus and boxes are the only windows ever shown; closing one must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -65,15 +167,31 @@ int main(int argc, char** argv)
         break;
     }
 
+    quillbox::CommandServer commands;
+    // Beside the lock: the first runtime folder that can be used, as the lock chose it.
+    const std::filesystem::path runtime =
+        platform::AppFolders::ChooseRuntimeFolder(start.Folders().RuntimeCandidates());
+    if (!commands.Listen(quillbox::CommandSocketPath(runtime, platform::DisplayName(platform::SystemEnvironment()))))
+        std::cerr << "quillbox: the commands --clip, --slot, --menu and --picker do not reach this copy: "
+                  << commands.Error() << std::endl;
+
     quillbox::DiskFolder folder(FilesFolder(start.Folders()));
-    qtgui::QtClipboard clipboard;
+    DesktopServices desktop;
     qtgui::X11GlobalHotkeys hotkeys;
-    qtgui::X11Paste paste;
     if (!hotkeys.Available())
         std::cerr << "quillbox: not on an X11 display; the hotkeys and slot keys are off" << std::endl;
 
-    quillbox::TrayWindow window(
-        {clipboard, hotkeys, paste, folder, [] { QApplication::beep(); }, nullptr, hotkeys.Available()});
+    quillbox::TrayServices services{*desktop.clipboard,           hotkeys, *desktop.paste,     folder,
+                                    [] { QApplication::beep(); }, nullptr, hotkeys.Available()};
+    if (hotkeys.Available())
+        services.ownerClass = quillbox::X11CopierClass;
+    if (QGuiApplication::clipboard()->supportsSelection()) {
+        services.setPrimary = [](const std::string& text) {
+            QGuiApplication::clipboard()->setText(QString::fromStdString(text), QClipboard::Selection);
+            return true;
+        };
+    }
+    quillbox::TrayWindow window(std::move(services));
     if (parser.isSet(logTips)) {
         window.tipChanged = [](const std::string& tip) {
             const auto now = std::chrono::system_clock::now().time_since_epoch();
@@ -81,6 +199,7 @@ int main(int argc, char** argv)
                       << std::endl;
         };
     }
+    window.ServeCommands(commands);
     start.CloseOnSignal(window);
     // A session that ends quits the application: the same shut-down as "Close Quillbox".
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] { window.Shutdown(); });

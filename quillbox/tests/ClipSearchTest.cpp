@@ -152,3 +152,42 @@ TEST_F(PickerTest, EnterPastesTheClipThatWasShownAfterCapturesMovedIt)
 
 } // namespace
 } // namespace quillbox
+
+namespace quillbox {
+namespace {
+
+TEST_F(PickerTest, DeletePinAndEditActOnTheChosenClipAndPinsComeFirst)
+{
+    controller.OnCommand(kCmdSearch);
+    controller.picker.SetQuery("ray");
+    controller.PickerTogglePin();
+    EXPECT_TRUE(controller.store.IsPinned(3, 1));
+    EXPECT_EQ(controller.picker.Query(), "ray") << "the query stays";
+    EXPECT_EQ(controller.picker.Chosen()->label, "Slot 3  F1  \u2605 Gamma ray");
+    controller.picker.SetQuery("");
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"Slot 3  F1  \u2605 Gamma ray", "Slot 0  F2  beta",
+                                                  "Slot 0  F1  alpha", "Slot 3  F2  čaj"}));
+
+    // Delete: the chosen clip of the current slot goes, on disk too; the row after it is chosen.
+    controller.picker.Select(2);
+    controller.PickerDelete();
+    EXPECT_EQ(controller.store.clipCount(), 1);
+    EXPECT_EQ(folder.files.at("Clip0_1.TXT"), "beta");
+    EXPECT_EQ(folder.files.count("Clip0_2.TXT"), 0U);
+    EXPECT_EQ(controller.picker.Chosen()->label, "Slot 3  F2  čaj");
+
+    // Edit: the text shown is the clip's letters; the saved text replaces that clip alone.
+    const auto clip = controller.PickerEditText();
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->second, "čaj");
+    EXPECT_TRUE(controller.PickerSaveEdit(clip->first, "zelený čaj"));
+    EXPECT_EQ(folder.files.at("Clip3_2.TXT"), "zelený čaj");
+    EXPECT_FALSE(controller.PickerSaveEdit(clip->first, "again")) << "the row showed the text before the edit";
+
+    // Pins reach the options file at the close.
+    controller.Shutdown();
+    EXPECT_NE(folder.files.at("Quillbox.ini").find("\rPins=3:1\r"), std::string::npos);
+}
+
+} // namespace
+} // namespace quillbox

@@ -182,3 +182,38 @@ TEST_F(ControllerTest, TakenKeysStayOnAndAreToldOnce)
 
 } // namespace
 } // namespace quillbox
+
+namespace quillbox {
+namespace {
+
+TEST_F(ControllerTest, CommandsOfAnotherCopyDoWhatTheirKeysDoEvenWithTheKeysOff)
+{
+    WriteClips(0, 2);
+    WriteClips(4, 1);
+    app.Start();
+    ASSERT_FALSE(app.keys.hotkeysOn);
+
+    CommandAnswer answer = app.OnInstanceCommand({InstanceCommand::Kind::Clip, 2});
+    EXPECT_EQ(answer.reply, "ok");
+    EXPECT_EQ(clipboard.written.back(), "clip 2");
+    EXPECT_EQ(desktop.pastes, 1);
+
+    answer = app.OnInstanceCommand({InstanceCommand::Kind::Clip, 3});
+    EXPECT_EQ(answer.reply, "error slot 0 holds no clip 3");
+    EXPECT_EQ(desktop.pastes, 1);
+
+    EXPECT_EQ(app.OnInstanceCommand({InstanceCommand::Kind::Menu, 0}).action, WindowAction::ShowClipMenuAtMouse);
+    answer = app.OnInstanceCommand({InstanceCommand::Kind::Picker, 0});
+    EXPECT_EQ(answer.action, WindowAction::ShowSearchPicker);
+    EXPECT_FALSE(app.picker.Rows().empty());
+
+    EXPECT_EQ(app.OnInstanceCommand({InstanceCommand::Kind::Slot, 4}).reply, "ok");
+    EXPECT_EQ(app.store.currentSlot, 4);
+    app.OnInstanceCommand({InstanceCommand::Kind::Slot, 7});
+    answer = app.OnInstanceCommand({InstanceCommand::Kind::Menu, 0});
+    EXPECT_EQ(answer.reply, "error slot 7 holds no clips");
+    EXPECT_EQ(answer.action, WindowAction::None);
+}
+
+} // namespace
+} // namespace quillbox

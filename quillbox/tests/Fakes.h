@@ -29,6 +29,10 @@ public:
     bool joined = false;
     int requests = 0;
     std::vector<std::string> written;
+    /// The class of the window that copied last.
+    std::string ownerClass;
+    /// The texts put on the PRIMARY selection.
+    std::vector<std::string> primary;
 
     /// Another program copies a text.
     void Copy(std::optional<std::string> text, bool hint = false)
@@ -71,6 +75,12 @@ public:
         Notify();
     }
     void Leave() override { joined = false; }
+    std::string OwnerClass() override { return ownerClass; }
+    bool SetPrimary(std::string_view text) override
+    {
+        primary.emplace_back(text);
+        return true;
+    }
 
 private:
     void Notify()

@@ -137,7 +137,9 @@ TEST_F(MenusTest, MainMenuWithoutClipsHasNoSaveInAndNoCheckedChoice)
     const Menu menu = MainMenu(store, keys);
     EXPECT_EQ(Texts(menu),
               (std::vector<std::string>{"About Quillbox", "-", "SlotKeys ...", "HotKeys ...", "-", "Open ...",
-                                        "Search Clips ...", "-", "Enable New Clips", "-", "Close Quillbox"}));
+                                        "Search Clips ...", "-", "Enable New Clips", "Pause capture for 5 minutes",
+                                        "Ignore the window that copied last", "Paste also sets PRIMARY (Shift+Insert)",
+                                        "-", "Close Quillbox"}));
     EXPECT_EQ(menu[6].command, kCmdSearch);
     EXPECT_EQ(Texts(menu[2].items), (std::vector<std::string>{"Enable Slotkeys", "-", "Ctrl+x", "Shift+x", "Alt+x",
                                                               "Ctrl+Alt+x", "Ctrl+Shift+x"}));

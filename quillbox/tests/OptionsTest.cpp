@@ -111,3 +111,45 @@ TEST(OptionsTest, AreReadThroughTheUsersOwnLink)
 
 } // namespace
 } // namespace quillbox
+
+namespace quillbox {
+namespace {
+
+TEST(OptionsLaterKeys, FollowTheSevenLinesWhereOlderCopiesDoNotLookAndReadBack)
+{
+    Options options;
+    options.hotkeysOn = true;
+    options.activeHotkey = 5;
+    options.activeSlotkey = 5;
+    options.pins[0] = 0b1001;
+    options.pins[7] = 0x800;
+    options.ignoredClasses = {"KeePassXC", "Gimp"};
+    options.primaryOnPaste = true;
+    const std::string file = FormatOptions(options);
+    EXPECT_EQ(file, "[options]\rHotkeys=True\rNew Clips=0\rActive Hotkey=5\rSlotkeys=False\rActive Slotkey=5\r"
+                    "Current Slot=0\rPins=0:1,4;7:12\rIgnore Windows=KeePassXC,Gimp\rPrimary on Paste=True\r");
+    EXPECT_EQ(ParseOptions(file), options);
+
+    // What a reader of the seven lines alone makes of the file is what it made of them before.
+    Options seven = options;
+    seven.pins = {};
+    seven.ignoredClasses.clear();
+    seven.primaryOnPaste = false;
+    EXPECT_EQ(ParseOptions(file.substr(0, FormatOptions(seven).size())), seven);
+}
+
+TEST(OptionsLaterKeys, DamagedOrMissingValuesFallBackPieceByPiece)
+{
+    const std::string seven = "[options]\r\n\r\n\r\n\r\n\r\n\r\n\r\n";
+    // Keys after the seven are found by name in any case and order; pieces that do not read are passed over.
+    const Options options = ParseOptions(seven + "primary on paste=true\r\nIGNORE WINDOWS= a , ,b\r\n"
+                                                 "Pins=x;11:3;2:0,13,5;4\r\nno equals sign\r\n");
+    EXPECT_EQ(options.pins, (std::array<std::uint16_t, 10>{0, 0, 0b10000}));
+    EXPECT_EQ(options.ignoredClasses, (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(options.primaryOnPaste);
+    // A short file has no later lines: the seven count by position, the eighth must not be one of them.
+    EXPECT_EQ(ParseOptions("[options]\rPins=0:1\r").pins, (std::array<std::uint16_t, 10>{}));
+}
+
+} // namespace
+} // namespace quillbox

@@ -15,8 +15,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 using platform::HotkeyKey;
 
@@ -63,7 +67,9 @@ private slots:
     void clipboardPortReadsTextAndHintThroughThePlatform();
     void hotkeyPortMapsIdentifiersToKeys_data();
     void hotkeyPortMapsIdentifiersToKeys();
+    void desktopPortLeavesThePasteToTheUserWithoutKeys();
     void windowRunsTheProgramOnFakes();
+    void windowTakesCommandsAndLooksAfterClipsInThePicker();
 };
 
 void QuillboxGuiTest::menusKeepTheCoreData()
@@ -181,6 +187,23 @@ void QuillboxGuiTest::hotkeyPortMapsIdentifiersToKeys()
     hotkeys.taken.insert({platformModifiers, HotkeyKey(key)});
     QVERIFY(!port.Register(id, modifiers));
     QVERIFY(hotkeys.registered.empty());
+}
+
+void QuillboxGuiTest::desktopPortLeavesThePasteToTheUserWithoutKeys()
+{
+    platform::RecordingPaste paste;
+    std::vector<std::string> told;
+    quillbox::DesktopOnPlatform port(
+        paste, [] {}, [](const std::string&) {}, [&](const std::string& message) { told.push_back(message); });
+    port.PasteIntoFocusedWindow();
+    QCOMPARE(paste.pastes, 1);
+    QVERIFY(told.empty());
+
+    // A Wayland compositor without a virtual keyboard: no keys, and the user is asked to paste.
+    paste.canPaste = false;
+    port.PasteIntoFocusedWindow();
+    QCOMPARE(paste.pastes, 1);
+    QCOMPARE(told, std::vector<std::string>{quillbox::DesktopOnPlatform::kPressCtrlV});
 }
 
 void QuillboxGuiTest::windowRunsTheProgramOnFakes()
@@ -332,6 +355,79 @@ void QuillboxGuiTest::windowRunsTheProgramOnFakes()
     QVERIFY(!hotkeys.Press(112));
     window.OnTrayActivated(qtgui::TrayIcon::Activation::Context);
     QCOMPARE(abouts, 1);
+}
+
+void QuillboxGuiTest::windowTakesCommandsAndLooksAfterClipsInThePicker()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::filesystem::path root = dir.path().toStdString();
+    // No keys at all: the commands alone reach the clips.
+    std::ofstream(root / "Quillbox.ini", std::ios::binary)
+        << "[options]\rHotkeys=False\rNew Clips=0\rActive Hotkey=5\rSlotkeys=False\rActive Slotkey=5\rCurrent Slot=0\r";
+    std::ofstream(root / "Clip0_1.TXT", std::ios::binary) << "one";
+    std::ofstream(root / "Clip0_2.TXT", std::ios::binary) << "two";
+    std::ofstream(root / "Clip0_3.TXT", std::ios::binary) << "three";
+
+    platform::FakeClipboard clipboard;
+    platform::FakeGlobalHotkeys hotkeys;
+    platform::RecordingPaste paste;
+    quillbox::DiskFolder folder(root);
+    std::ostringstream errors;
+    quillbox::TrayWindow window({clipboard, hotkeys, paste, folder, [] {}, &errors});
+    int menus = 0;
+    window.execMenu = [&](QMenu&, QPoint) -> QAction* {
+        ++menus;
+        return nullptr;
+    };
+    std::vector<std::string> edited;
+    window.editClip = [&](const std::string& what, const std::string& text) -> std::optional<std::string> {
+        edited.push_back(what + ": " + text);
+        return text + ", edited";
+    };
+    window.Start();
+
+    QCOMPARE(window.OnCommandLine("clip 2"), std::string("ok"));
+    QCOMPARE(paste.pastes, 1);
+    QVERIFY(clipboard.content == std::optional<std::string>("two"));
+    QCOMPARE(window.OnCommandLine("clip 4"), std::string("error slot 0 holds no clip 4"));
+    QCOMPARE(window.OnCommandLine("paste everything"), std::string("error the command is not understood"));
+    // The menu is shown after the answer has gone back, from the event loop.
+    QCOMPARE(window.OnCommandLine("menu"), std::string("ok"));
+    QCOMPARE(menus, 0);
+    QTRY_COMPARE(menus, 1);
+
+    QCOMPARE(window.OnCommandLine("picker"), std::string("ok"));
+    quillbox::SearchPopup& popup = window.searchPopup();
+    QTRY_VERIFY(popup.isVisible());
+    auto* query = popup.findChild<QLineEdit*>(QStringLiteral("query"));
+    auto* list = popup.findChild<QListWidget*>(QStringLiteral("clips"));
+    QVERIFY(query != nullptr && list != nullptr);
+    // Down to "two", Ctrl+P: pinned and first.
+    QTest::keyClick(query, Qt::Key_Down);
+    QTest::keyClick(query, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(list->item(0)->text(), QString::fromUtf8("Slot 0  F2  \u2605 two"));
+    QCOMPARE(list->currentRow(), 0);
+    // Down to "three", Delete: gone from the list and the files.
+    QTest::keyClick(query, Qt::Key_Down);
+    QCOMPARE(list->currentItem()->text(), QStringLiteral("Slot 0  F3  three"));
+    QTest::keyClick(query, Qt::Key_Delete);
+    QCOMPARE(list->count(), 2);
+    QVERIFY(!std::filesystem::exists(root / "Clip0_3.TXT"));
+    // Ctrl+E on the pinned clip: edited, saved, and the picker is back.
+    QTest::keyClick(query, Qt::Key_Up);
+    QTest::keyClick(query, Qt::Key_E, Qt::ControlModifier);
+    QTRY_COMPARE(edited.size(), std::size_t(1));
+    QCOMPARE(edited[0], std::string("Slot 0, clip 2: two"));
+    QCOMPARE(ReadFile(root / "Clip0_2.TXT"), std::string("two, edited"));
+    QTRY_VERIFY(popup.isVisible());
+    QCOMPARE(list->item(0)->text(), QString::fromUtf8("Slot 0  F2  \u2605 two, edited"));
+    popup.close();
+
+    window.Shutdown();
+    QCOMPARE(ReadFile(root / "Quillbox.ini"),
+             std::string("[options]\rHotkeys=False\rNew Clips=0\rActive Hotkey=5\rSlotkeys=False\rActive Slotkey=5\r"
+                         "Current Slot=0\rPins=0:2\r"));
 }
 
 QTEST_MAIN(QuillboxGuiTest)

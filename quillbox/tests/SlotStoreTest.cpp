@@ -628,3 +628,121 @@ TEST_F(SlotStoreTest, CaptureBitOfTheCurrentSlotStartsWatchingAtInit)
 
 } // namespace
 } // namespace quillbox
+
+namespace quillbox {
+namespace {
+
+TEST_F(SlotStoreTest, AFullSlotDropsItsOldestUnpinnedClipAndPinsMoveWithTheirClips)
+{
+    StartCapturing();
+    CopyAll(Numbered(1, 12));
+    store.SetPinned(0, 1, true);
+    store.SetPinned(0, 3, true);
+    clipboard.Copy("clip 13");
+    // Clip 2 made room; clips 1 and 3 (now 1 and 2) keep their pins, the new clip has none.
+    EXPECT_EQ(List(), (Clips{"clip 1", "clip 3", "clip 4", "clip 5", "clip 6", "clip 7", "clip 8", "clip 9", "clip 10",
+                             "clip 11", "clip 12", "clip 13"}));
+    EXPECT_EQ(store.Pins()[0], 0b11);
+    EXPECT_EQ(dir.Read("Clip0_2.TXT"), "clip 3");
+    EXPECT_EQ(dir.Read("Clip0_12.TXT"), "clip 13");
+
+    store.RemoveClip(ClipId(1));
+    EXPECT_EQ(store.Pins()[0], 0b1) << "the pin of clip 3 moved with it to F1";
+
+    // Twelve pinned clips: a copy is not kept, and the user is told once why.
+    CopyAll({"clip 14"});
+    for (int k = 1; k <= 12; ++k)
+        store.SetPinned(0, k, true);
+    const std::size_t told = desktop.told.size();
+    CopyAll({"refused", "refused too"});
+    EXPECT_EQ(store.clipCount(), 12);
+    EXPECT_EQ(List().back(), "clip 14");
+    ASSERT_EQ(desktop.told.size(), told + 1);
+    EXPECT_NE(desktop.told.back().find("twelve pinned clips"), std::string::npos);
+}
+
+TEST_F(SlotStoreTest, AClipOfAnotherSlotIsRemovedOrReplacedOnDiskWithTheGapClosed)
+{
+    for (int k = 1; k <= 3; ++k)
+        dir.Write(ClipFileName(4, k), "four " + std::to_string(k));
+    StartCapturing();
+    store.SetPins({0, 0, 0, 0, 0b110});
+
+    store.RemoveFrom(4, 1);
+    EXPECT_EQ(dir.Read("Clip4_1.TXT"), "four 2");
+    EXPECT_EQ(dir.Read("Clip4_2.TXT"), "four 3");
+    EXPECT_FALSE(std::filesystem::exists(dir / "Clip4_3.TXT"));
+    EXPECT_EQ(store.Pins()[4], 0b11);
+
+    store.ReplaceClip(4, 2, std::string("edited\0tail", 11));
+    EXPECT_EQ(dir.Read("Clip4_2.TXT"), "edited");
+    store.RemoveFrom(4, 7); // no such clip
+    EXPECT_EQ(store.SlotClips(4), (Clips{"four 2", "edited"}));
+
+    // The current slot: the list and its file.
+    CopyAll({"mine"});
+    store.SetPinned(0, 1, true);
+    store.SaveClipsToSlot(5); // the pins go along with the list
+    EXPECT_EQ(store.Pins()[5], 0b1);
+    store.ReplaceClip(0, 1, "mine, edited");
+    EXPECT_EQ(List(), (Clips{"mine, edited"}));
+    EXPECT_EQ(dir.Read("Clip0_1.TXT"), "mine, edited");
+    store.RemoveFrom(4, 1);
+    store.RemoveFrom(4, 1);
+    EXPECT_FALSE(store.slotHasClips(4));
+    EXPECT_FALSE(std::filesystem::exists(dir / "Clip4_1.TXT"));
+}
+
+TEST_F(SlotStoreTest, IgnoredWindowsAndAPauseKeepCopiesOut)
+{
+    StartCapturing();
+    store.ignoredClasses = {"KeePassXC"};
+    clipboard.ownerClass = "keepassxc";
+    clipboard.Copy("secret");
+    EXPECT_EQ(store.clipCount(), 0) << "classes compare without regard to case";
+    EXPECT_EQ(store.LastCopier(), "keepassxc");
+    EXPECT_FALSE(store.IgnoreLastCopier()) << "already ignored";
+
+    clipboard.ownerClass = "Gimp";
+    clipboard.Copy("from gimp");
+    EXPECT_EQ(List(), (Clips{"from gimp"}));
+    EXPECT_TRUE(store.IgnoreLastCopier());
+    clipboard.Copy("more from gimp");
+    EXPECT_EQ(store.clipCount(), 1);
+    EXPECT_EQ(store.ignoredClasses, (std::vector<std::string>{"KeePassXC", "Gimp"}));
+    // A name the options line could not hold is not taken.
+    clipboard.ownerClass = "a,b";
+    clipboard.Copy("comma");
+    EXPECT_FALSE(store.IgnoreLastCopier());
+
+    clipboard.ownerClass.clear();
+    store.PauseCapture("14:05");
+    EXPECT_EQ(desktop.tips.back(), "Quillbox - Slot 0 - 2 Clips - capture paused until 14:05");
+    clipboard.Copy("during the pause");
+    EXPECT_EQ(store.clipCount(), 2);
+    store.ResumeCapture();
+    EXPECT_EQ(desktop.tips.back(), "Quillbox - Slot 0 - 2 Clips");
+    clipboard.Copy("after the pause");
+    EXPECT_EQ(List().back(), "after the pause");
+}
+
+TEST_F(SlotStoreTest, AHotkeyPasteSetsPrimaryOnlyWhenAsked)
+{
+    dir.Write("Clip0_1.TXT", "one");
+    dir.Write("Clip2_1.TXT", std::string("\xE8", 1)); // "č" in CP1250
+    store.InitStore();
+    store.PasteClip(ClipId(1));
+    store.PutClip(ClipId(1));
+    EXPECT_TRUE(clipboard.primary.empty());
+
+    store.primaryOnPaste = true;
+    store.PutClip(ClipId(1)); // a menu's choice is not a paste
+    EXPECT_TRUE(clipboard.primary.empty());
+    store.PasteClip(ClipId(1));
+    store.PasteFrom(2, 1);
+    EXPECT_EQ(clipboard.primary, (std::vector<std::string>{"one", "č"}));
+    EXPECT_EQ(desktop.pastes, 3);
+}
+
+} // namespace
+} // namespace quillbox

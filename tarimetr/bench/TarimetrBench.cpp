@@ -7,6 +7,8 @@
 #include <tarimetr/ConnectionLog.h>
 #include <tarimetr/LocalTime.h>
 
+#include "BenchLog.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -19,69 +21,10 @@
 
 namespace {
 
-constexpr int kRecords = 1'000'000;
-
-std::filesystem::path Folder()
-{
-    static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tarimetr-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        return std::filesystem::path(pattern);
-    }();
-    return folder;
-}
-
-// Writes the log once per run; `make` gives record i.
-template <typename Make>
-std::string WriteLog(const char* name, Make make)
-{
-    const std::string path = (Folder() / name).string();
-    if (!std::filesystem::exists(path)) {
-        std::ofstream out(path, std::ios::binary);
-        out.write(tarimetr::kLogHeaderRecord, tarimetr::kLogRecordSize);
-        for (int i = 0; i < kRecords; ++i) {
-            const std::string record = tarimetr::BuildLogRecord(make(i));
-            out.write(record.data(), static_cast<std::streamsize>(record.size()));
-        }
-    }
-    return path;
-}
-
-const std::string& TypicalLog()
-{
-    static const std::string path = WriteLog("typical.txt", [](int i) {
-        // A small linear congruential walk, so every run writes the same log.
-        static std::uint32_t seed = 12345;
-        const auto next = [] { return seed = seed * 1664525u + 1013904223u; };
-        const std::int64_t day = i / 150; // about 150 connections a day for 18 years
-        const std::int64_t start = *tarimetr::MomentOfLocalTime(2002, 2, 1, 0, 0, 0) + day * 86400 + next() % 86000;
-        tarimetr::ConnectionRecord r;
-        r.connectionStart = start;
-        r.lastTick = start + 30 + next() % 3600;
-        r.program = 1 + static_cast<int>(next() % 5);
-        r.iProgram = static_cast<int>(next() % 6);
-        r.livePrice = next() % 5000;
-        return r;
-    });
-    return path;
-}
-
-const std::string& CraftedLog()
-{
-    static const std::string path = WriteLog("crafted.txt", [](int i) {
-        const std::int64_t start = *tarimetr::MomentOfLocalTime(2002, 3, 4, 17, 59, 30) + (i % 3000) * 86400LL;
-        tarimetr::ConnectionRecord r;
-        r.connectionStart = start;
-        r.lastTick = start + 78 * 3600 + 59 * 60 + 59;
-        r.program = 2;
-        r.iProgram = 1;
-        r.livePrice = 9999999;
-        return r;
-    });
-    return path;
-}
+using benchlog::CraftedLog;
+using benchlog::Folder;
+using benchlog::kRecords;
+using benchlog::TypicalLog;
 
 void Analyse(benchmark::State& state, const std::string& path)
 {
@@ -164,7 +107,7 @@ void BM_FilterChangeHistory(benchmark::State& state)
         const tarimetr::AnalysisTotals totals = history.Totals(f);
         const auto bars = history.DailyChart(f);
         benchmark::DoNotOptimize(&totals);
-        benchmark::DoNotOptimize(bars.data());
+        benchmark::DoNotOptimize(bars.bars.data());
         ++i;
     }
     benchmark::DoNotOptimize(rows.data());
@@ -186,7 +129,7 @@ void BM_FilterChangeAllRows(benchmark::State& state)
         benchmark::DoNotOptimize(rows.data());
     }
     history.Rows(tarimetr::AnalysisFilters{}, rows);
-    if (rows.size() != static_cast<std::size_t>(kRecords)) {
+    if (tarimetr::HistoryConnectionCount(rows) != static_cast<std::size_t>(kRecords)) {
         state.SkipWithError("not every connection became a row");
     }
     state.SetItemsProcessed(state.iterations() * kRecords);

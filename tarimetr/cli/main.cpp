@@ -3,12 +3,13 @@
 #include <tarimetr/Analysis.h>
 #include <tarimetr/ConnectionHistory.h>
 #include <tarimetr/ConnectionLog.h>
+#include <tarimetr/CsvExport.h>
 #include <tarimetr/HolidayCalendar.h>
 #include <tarimetr/LocalTime.h>
 #include <tarimetr/MainWindowUnit.h>
 #include <tarimetr/Messages.h>
+#include <tarimetr/PosixExportFile.h>
 #include <tarimetr/PosixLogFile.h>
-#include <tarimetr/PosixStateFile.h>
 #include <tarimetr/Pricing.h>
 #include <tarimetr/ReadOuts.h>
 #include <tarimetr/StartUp.h>
@@ -333,6 +334,9 @@ AnalysisFilters ParseFilters(const cli::Arguments& o)
     if (const auto to = o.Value("--to")) {
         f.toDate = ParseCzechDate(*to);
     }
+    if (f.fromDate != 0 && f.toDate != 0 && f.fromDate > f.toDate) {
+        throw UsageError("--from " + *o.Value("--from") + " is after --to " + *o.Value("--to"));
+    }
     return f;
 }
 
@@ -351,26 +355,28 @@ void AddFilterOptions(cli::CommandSpec& command)
 int Export(const cli::Arguments& o)
 {
     const AnalysisFilters f = ParseFilters(o);
-    ConnectionHistory history;
-    LogBook book;
-    book.onConnection = [&history](const LoggedConnection& c, const std::vector<ConnectionSegment>& segments) {
-        history.Add(c, segments);
-    };
-    TarimetrSettings settings;
     CliPrompts prompts;
+    // Written while the log is read, a connection at a time, and put in place only when both went well.
+    PosixExportFile file;
+    if (!file.Open(*o.Value("-o"))) {
+        prompts.ShowMessage(msg::kLogWriteFailed, msg::kTitleError, MessageIcon::Error);
+        return kFailure;
+    }
+    CsvExport csv(f, file);
+    LogBook book;
+    csv.Attach(book);
+    TarimetrSettings settings;
     if (LoadLog(*o.Value("--log"), book, settings, prompts) == LogLoadResult::Failed) {
         prompts.ShowMessage(msg::kLogLoadFailed, msg::kTitleError, MessageIcon::Error);
         return kFailure;
     }
-    const std::vector<HistoryRow> rows = history.Rows(f);
-    PosixStateFile files;
-    if (!files.Replace(*o.Value("-o"), HistoryCsv(rows))) {
+    if (!csv.Finish() || !file.Commit()) {
         prompts.ShowMessage(msg::kLogWriteFailed, msg::kTitleError, MessageIcon::Error);
         return kFailure;
     }
-    const AnalysisTotals t = history.Totals(f);
-    std::cout << rows.size() << " connections, " << AnalysisTimeText(t.seconds) << ", " << AnalysisPriceText(t.price)
-              << "\n";
+    const AnalysisTotals t = csv.Totals();
+    std::cout << csv.Connections() << " connections, " << AnalysisTimeText(t.seconds) << ", "
+              << AnalysisPriceText(t.price) << "\n";
     return 0;
 }
 

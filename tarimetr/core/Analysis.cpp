@@ -2,71 +2,45 @@
 
 namespace tarimetr {
 
-namespace {
-
-bool Counts(const ConnectionSegment& s, const AnalysisFilters& f)
+bool SegmentFilter::DatePasses(int y, int m, int d) const
 {
-    const int m = f.monthSel;
-    if (m != 0) {
-        const int next = m % 12 + 1;
-        const bool inPeriod = (s.month == m && s.day >= f.uctStart) || (s.month == next && s.day < f.uctStartNext);
-        if (!inPeriod) {
+    const int month = m_f.monthSel;
+    if (month != 0) {
+        const int next = month % 12 + 1;
+        if (!((m == month && d >= m_f.uctStart) || (m == next && d < m_f.uctStartNext))) {
             return false;
         }
     }
-    if (f.yearSel != 0) {
-        const int y = 2001 + f.yearSel;
-        if (m == 12) {
+    if (m_f.yearSel != 0) {
+        const int year = 2001 + m_f.yearSel;
+        if (month == 12) {
             // December's billing period reaches into January of the next year.
-            if (s.month == 12 && s.year != y) {
+            if ((m == 12 && y != year) || (m == 1 && y != year + 1)) {
                 return false;
             }
-            if (s.month == 1 && s.year != y + 1) {
-                return false;
-            }
-        } else if (s.year != y) {
+        } else if (y != year) {
             return false;
         }
     }
-    const int date = s.year * 10000 + s.month * 100 + s.day;
-    if ((f.fromDate != 0 && date < f.fromDate) || (f.toDate != 0 && date > f.toDate)) {
-        return false;
-    }
-    switch (f.filtrDenVTydnu) {
-    case 0:
-        break;
-    case 8:
-        if (s.weekday > 5) {
-            return false;
-        }
-        break;
-    case 9:
-        if (s.weekday < 6) {
-            return false;
-        }
-        break;
-    default:
-        if (s.weekday != f.filtrDenVTydnu) {
-            return false;
-        }
-    }
-    return f.filtrAnalyzaPasmo == 0 || static_cast<int>(s.band) == f.filtrAnalyzaPasmo;
+    const int date = y * 10000 + m * 100 + d;
+    return (m_f.fromDate == 0 || date >= m_f.fromDate) && (m_f.toDate == 0 || date <= m_f.toDate);
 }
 
-} // namespace
-
-void AnalysisTally::Add(const ConnectionSegment& s)
+bool SegmentFilter::WeekdayPasses(int weekday) const
 {
-    if (!Counts(s, m_filters)) {
-        return;
+    switch (m_f.filtrDenVTydnu) {
+    case 0:
+        return true;
+    case 8:
+        return weekday <= 5;
+    case 9:
+        return weekday >= 6;
+    default:
+        return weekday == m_f.filtrDenVTydnu;
     }
-    m_totals.price += s.price;
-    m_totals.seconds += s.seconds;
-    m_totals.charged += s.seconds == 0 ? 60 : (static_cast<std::uint64_t>(s.seconds - 1) / 60 + 1) * 60;
-    m_newestIsShortFirst = s.first && s.seconds <= 60;
 }
 
-AnalysisTotals AnalysisTally::Totals() const
+AnalysisTotals ChargeSum::Totals() const
 {
     AnalysisTotals t = m_totals;
     if (m_newestIsShortFirst) {

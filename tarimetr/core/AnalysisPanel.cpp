@@ -7,11 +7,36 @@ namespace tarimetr {
 
 LogLoadResult AnalysisPanel::Load()
 {
-    history.Clear();
+    ++m_serial;
+    history.Clear(); // not two logs in memory at once
+    return Take(ReadLog(m_settings.soubor));
+}
+
+LogLoadResult AnalysisPanel::Take(LogReading reading)
+{
     ++m_loads;
-    const LogLoadResult result = LoadLog(m_settings.soubor, book, m_settings, m_prompts);
+    history = std::move(reading.history);
+    if (reading.years.yearCount() > book.years.yearCount()) {
+        book.years.ExtendYearList(2001 + reading.years.yearCount());
+    }
+    book.oldRecordSeen = book.oldRecordSeen || reading.oldRecordSeen;
+    const LogLoadResult result = TellLogLoad(reading.result, reading.error, book.oldRecordSeen, m_settings, m_prompts);
     if (result == LogLoadResult::Failed) {
         m_prompts.ShowMessage(msg::kLogLoadFailed, msg::kTitleError, MessageIcon::Error);
+    }
+    return result;
+}
+
+std::optional<LogLoadResult> AnalysisPanel::ApplyReading(LogReading reading, std::uint64_t serial,
+                                                         const LocalDateTime& now)
+{
+    if (serial != m_serial) {
+        return std::nullopt;
+    }
+    const LogLoadResult result = Take(std::move(reading));
+    if (result == LogLoadResult::Loaded) {
+        SelectThisMonth(now);
+        Analyse();
     }
     return result;
 }

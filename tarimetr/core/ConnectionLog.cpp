@@ -182,7 +182,10 @@ LogLoadResult ParseLogStream(std::istream& in, LogBook& book, const char** error
     // Room for one byte more than a record, so that a longer line is seen as such.
     char line[kLogRecordSize + 2];
     bool any = false;
-    for (;;) {
+    for (std::uint32_t lines = 0;; ++lines) {
+        if (book.stop != nullptr && lines % 4096 == 0 && book.stop->load(std::memory_order_relaxed)) {
+            return LogLoadResult::Failed;
+        }
         in.getline(line, sizeof line, '\n');
         const auto got = static_cast<std::size_t>(in.gcount());
         if (got == 0) {
@@ -220,6 +223,22 @@ LogLoadResult ParseLogStream(std::istream& in, LogBook& book, const char** error
     return any ? LogLoadResult::Loaded : LogLoadResult::Empty;
 }
 
+LogLoadResult TellLogLoad(LogLoadResult result, const char* error, bool oldRecordSeen, TarimetrSettings& settings,
+                          TarimetrPrompts& prompts)
+{
+    if (result == LogLoadResult::Failed) {
+        if (error != nullptr) {
+            prompts.ShowMessage(error, msg::kTitleError, MessageIcon::Error);
+        }
+        return result;
+    }
+    if (result == LogLoadResult::Loaded && oldRecordSeen && settings.oznamenaStaraPolozkaVProtokolu == 0) {
+        settings.oznamenaStaraPolozkaVProtokolu = 1;
+        prompts.ShowMessage(msg::kOldRecords, msg::kTitleWarning, MessageIcon::Information);
+    }
+    return result;
+}
+
 LogLoadResult LoadLog(const std::string& path, LogBook& book, TarimetrSettings& settings, TarimetrPrompts& prompts)
 {
     // A folder, a FIFO or a device is no log (and a FIFO would hang the open).
@@ -229,18 +248,26 @@ LogLoadResult LoadLog(const std::string& path, LogBook& book, TarimetrSettings& 
     }
     const char* error = nullptr;
     const LogLoadResult result = ParseLogStream(file.Stream(), book, &error);
-    if (result == LogLoadResult::Failed) {
-        prompts.ShowMessage(error, msg::kTitleError, MessageIcon::Error);
-        return result;
+    return TellLogLoad(result, error, book.oldRecordSeen, settings, prompts);
+}
+
+LogReading ReadLog(const std::string& path, const std::atomic<bool>* stop)
+{
+    LogReading reading;
+    platform::RegularFile file;
+    if (file.Open(path) != platform::RegularFile::Status::Opened) {
+        return reading;
     }
-    if (result == LogLoadResult::Empty) {
-        return result;
-    }
-    if (book.oldRecordSeen && settings.oznamenaStaraPolozkaVProtokolu == 0) {
-        settings.oznamenaStaraPolozkaVProtokolu = 1;
-        prompts.ShowMessage(msg::kOldRecords, msg::kTitleWarning, MessageIcon::Information);
-    }
-    return LogLoadResult::Loaded;
+    LogBook book;
+    book.stop = stop;
+    ConnectionHistory& history = reading.history;
+    book.onConnection = [&history](const LoggedConnection& c, const std::vector<ConnectionSegment>& segments) {
+        history.Add(c, segments);
+    };
+    reading.result = ParseLogStream(file.Stream(), book, &reading.error);
+    reading.years = book.years;
+    reading.oldRecordSeen = book.oldRecordSeen;
+    return reading;
 }
 
 AnalysisTotals AnalyseLog(const std::string& path, const AnalysisFilters& filters)

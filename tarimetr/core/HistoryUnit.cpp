@@ -1,5 +1,6 @@
 #include <tarimetr/HistoryUnit.h>
 
+#include <tarimetr/CsvExport.h>
 #include <tarimetr/Messages.h>
 #include <tarimetr/ReadOuts.h>
 
@@ -9,7 +10,7 @@
 namespace tarimetr {
 
 bool ExportHistoryCsv(const std::vector<HistoryRow>& rows, const std::string& logPath, TarimetrPrompts& prompts,
-                      StateFile& files)
+                      ExportFile& files)
 {
     FileChoice request;
     request.title = "Export do CSV";
@@ -23,7 +24,7 @@ bool ExportHistoryCsv(const std::vector<HistoryRow>& rows, const std::string& lo
     if (!path) {
         return false;
     }
-    if (!files.Replace(*path, HistoryCsv(rows))) {
+    if (!WriteHistoryCsv(files, *path, rows)) {
         prompts.ShowMessage(msg::kLogWriteFailed, msg::kTitleError, MessageIcon::Error);
         return false;
     }
@@ -70,11 +71,38 @@ void HistoryUnit::Update()
     }
     const AnalysisFilters f = Filters();
     const ConnectionHistory& history = m_analysis.history;
+    // Room for every connection once, so that a change to the whole log moves no row twice; it
+    // takes memory only as rows are written.
+    if (view.rows.capacity() < history.ConnectionCount()) {
+        view.rows.reserve(history.ConnectionCount() + history.ConnectionCount() / 32);
+    }
     history.Rows(f, view.rows);
+    const std::size_t connections = HistoryConnectionCount(view.rows);
+    SortHistoryRows(view.rows, view.sortColumn, view.sortDescending);
     const AnalysisTotals t = history.Totals(f);
-    view.totals = "Spojení: " + std::to_string(view.rows.size()) + "   čas: " + HistoryDuration(t.seconds) +
+    view.totals = "Spojení: " + std::to_string(connections) + "   čas: " + HistoryDuration(t.seconds) +
                   "   účtováno: " + HistoryDuration(t.charged) + "   cena: " + HistoryPrice(t.price) + " Kč";
-    view.bars = view.chart == ChartKind::Days ? history.DailyChart(f) : history.MonthlyChart(f);
+    Chart chart = view.chart == ChartKind::Days ? history.DailyChart(f) : history.MonthlyChart(f);
+    view.chartShown = chart.kind;
+    view.bars = std::move(chart.bars);
+    std::uint64_t maxPrice = 0;
+    std::uint64_t maxSeconds = 0;
+    for (const ChartBar& bar : view.bars) {
+        maxPrice = std::max(maxPrice, bar.price);
+        maxSeconds = std::max(maxSeconds, bar.seconds);
+    }
+    view.costAxis = NiceAxis(static_cast<double>(maxPrice) / 100.0);
+    view.hoursAxis = NiceAxis(static_cast<double>(maxSeconds) / 3600.0);
+}
+
+void HistoryUnit::OnSort(int column)
+{
+    if (column < 0 || column >= static_cast<int>(HistoryColumns().size())) {
+        return;
+    }
+    view.sortDescending = view.sortColumn == column && !view.sortDescending;
+    view.sortColumn = column;
+    Update();
 }
 
 void HistoryUnit::OnYearSelected(int position)

@@ -28,6 +28,9 @@ WindowActions& WindowActions::operator|=(const WindowActions& other)
     if (other.startVersionCheck) {
         startVersionCheck = other.startVersionCheck;
     }
+    if (other.readLog) {
+        readLog = other.readLog;
+    }
     return *this;
 }
 
@@ -75,7 +78,8 @@ WindowActions MainWindowUnit::Start()
     }
 
     RecoverConnection();
-    const MainWindowStart shown = StartMainWindow(sw, s, m_parts.clock, &m_parts.analysis);
+    const MainWindowStart shown = StartMainWindow(sw, s, m_parts.clock);
+    m_parts.analysis.Init(Today());
     view.holiday = sw.state.holidayFlag;
     view.checkVersion = s.kontrolovatNovouVerzi != 0;
     view.alert = s.zvukUpozorneni != 0;
@@ -96,19 +100,31 @@ WindowActions MainWindowUnit::Start()
 
     WindowActions actions;
     actions.resize = true;
-    if (shown.logLoad == LogLoadResult::Loaded) {
-        view.logging = true;
+    view.logging = s.protokolovat != 0;
+    if (view.logging) {
+        actions.readLog = m_parts.analysis.RequestRead();
+    }
+    return actions;
+}
+
+WindowActions MainWindowUnit::OnLogRead(LogReading reading, std::uint64_t serial)
+{
+    WindowActions actions;
+    if (m_parts.settings.protokolovat == 0) {
+        return actions;
+    }
+    const auto result = m_parts.analysis.ApplyReading(std::move(reading), serial, Today());
+    if (result == LogLoadResult::Loaded) {
         ShowYearList();
         ShowMonth();
         ShowTotals();
-    } else if (shown.logLoad == LogLoadResult::Failed) {
-        // The core has switched logging off already; the window unfolds so the user sees it.
+    } else if (result == LogLoadResult::Failed) {
+        // Logging goes off, and the window unfolds so the user sees it.
+        m_parts.settings.protokolovat = 0;
         view.logging = false;
         actions |= ToggleUnfold();
         actions |= ResizeForLogging(false);
         m_parts.tray.SetLogging(false);
-    } else {
-        view.logging = s.protokolovat != 0;
     }
     return actions;
 }
@@ -215,6 +231,8 @@ WindowActions MainWindowUnit::StartConnection()
     m_parts.tray.SetLiveDuration(sw.elapsedText);
     m_parts.tray.SetLiveCountdown(sw.countdownText);
     m_parts.tray.SetLivePrice(sw.priceText);
+    // The first unit is charged at Start: it alone can pass the budget.
+    CheckBudget(sw.state.livePrice);
     ShowRunning();
     return {};
 }

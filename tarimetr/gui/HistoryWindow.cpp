@@ -21,6 +21,8 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace tarimetr {
 
 namespace {
@@ -39,15 +41,32 @@ QComboBox* List(const std::vector<std::string>& entries, const char* name, QWidg
     return list;
 }
 
+void Scale(QValueAxis* axis, const AxisScale& scale)
+{
+    axis->setRange(0, scale.top);
+    axis->setTickCount(scale.ticks);
+    axis->setLabelFormat(QStringLiteral("%.") + QString::number(scale.decimals) + QStringLiteral("f"));
+}
+
 } // namespace
 
 /// The rows of the unit's view; texts are made when the table asks for them.
 class HistoryTableModel final : public QAbstractTableModel
 {
 public:
-    HistoryTableModel(const std::vector<HistoryRow>& rows, QObject* parent)
-        : QAbstractTableModel(parent), m_rows(rows), m_columns(HistoryColumns())
+    HistoryTableModel(HistoryUnit& unit, std::function<void()> mirror, QObject* parent)
+        : QAbstractTableModel(parent), m_unit(unit), m_rows(unit.view.rows), m_columns(HistoryColumns()),
+          m_mirror(std::move(mirror))
     {}
+
+    /// A click on a column's title: the unit sorts, the window shows it.
+    void sort(int column, Qt::SortOrder) override
+    {
+        if (column < 0)
+            return; // sorting switched on, no column chosen yet
+        m_unit.OnSort(column);
+        m_mirror();
+    }
 
     void Reset()
     {
@@ -76,7 +95,7 @@ public:
         if (!index.isValid() || index.row() >= static_cast<int>(m_rows.size()))
             return {};
         if (role == Qt::TextAlignmentRole)
-            return index.column() == 0 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+            return index.column() <= 1 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                                        : QVariant(Qt::AlignRight | Qt::AlignVCenter);
         if (role != Qt::DisplayRole)
             return {};
@@ -85,23 +104,27 @@ public:
         case 0:
             return Q(HistoryDate(r));
         case 1:
-            return Q(HistoryClock(r.startSecond));
+            return Q(HistoryCountedDate(r));
         case 2:
-            return Q(HistoryClock(r.startSecond + r.duration));
+            return Q(HistoryClock(r.startSecond));
         case 3:
-            return Q(HistoryDuration(r.seconds));
+            return Q(HistoryClock(r.startSecond + r.duration));
         case 4:
+            return Q(HistoryDuration(r.seconds));
         case 5:
         case 6:
-            return Q(HistoryDuration(r.bandSeconds[index.column() - 4]));
+        case 7:
+            return Q(HistoryDuration(r.bandSeconds[index.column() - 5]));
         default:
             return Q(HistoryPrice(r.price));
         }
     }
 
 private:
+    HistoryUnit& m_unit;
     const std::vector<HistoryRow>& m_rows;
     std::vector<std::string> m_columns;
+    std::function<void()> m_mirror;
 };
 
 HistoryWindow::HistoryWindow(HistoryUnit& unit, QWidget* parent)
@@ -134,8 +157,10 @@ HistoryWindow::HistoryWindow(HistoryUnit& unit, QWidget* parent)
     m_chartView->setObjectName(QStringLiteral("chart"));
     m_chartView->setRenderHint(QPainter::Antialiasing);
     m_chartView->setMinimumHeight(230);
+    BuildChart();
 
-    m_model = new HistoryTableModel(m_unit.view.rows, this);
+    m_model = new HistoryTableModel(
+        m_unit, [this] { Mirror(); }, this);
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("table"));
     m_table->setModel(m_model);
@@ -143,6 +168,10 @@ HistoryWindow::HistoryWindow(HistoryUnit& unit, QWidget* parent)
     m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Sorted by the unit, any column; the header only shows the indicator.
+    m_table->horizontalHeader()->setSortIndicatorShown(true);
+    m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_table->setSortingEnabled(true);
 
     m_totals = new QLabel(this);
     m_totals->setObjectName(QStringLiteral("totals"));
@@ -194,69 +223,91 @@ void HistoryWindow::Mirror()
     Select(m_bands, v.bandSel);
     Select(m_chartKind, v.chart == ChartKind::Months ? 1 : 0);
     m_model->Reset();
+    {
+        const QSignalBlocker quiet(m_table->horizontalHeader());
+        m_table->horizontalHeader()->setSortIndicator(v.sortColumn,
+                                                      v.sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
     m_totals->setText(Q(v.totals));
     ShowChart();
+}
+
+void HistoryWindow::BuildChart()
+{
+    // One chart for the window's life, its values replaced on each change: building a chart and its
+    // scene anew costs more than a filter change may take.
+    auto* chart = new QChart;
+    m_cost = new QBarSet(QStringLiteral("Cena (Kč)"));
+    m_cost->setColor(QColor(0, 0, 255));
+    m_bars = new QBarSeries;
+    m_bars->append(m_cost);
+    m_time = new QLineSeries;
+    m_time->setName(QStringLiteral("Čas připojení (h)"));
+    m_time->setColor(QColor(220, 120, 0));
+    chart->addSeries(m_bars);
+    chart->addSeries(m_time);
+
+    m_categories = new QBarCategoryAxis;
+    QFont small = font();
+    small.setPointSize(6);
+    m_categories->setLabelsFont(small);
+    // Upright, so that "15.3." fits under a bar of a month's day chart.
+    m_categories->setLabelsAngle(-90);
+    chart->addAxis(m_categories, Qt::AlignBottom);
+    m_bars->attachAxis(m_categories);
+    m_time->attachAxis(m_categories);
+
+    m_crownsAxis = new QValueAxis;
+    m_crownsAxis->setTitleText(QStringLiteral("Kč"));
+    chart->addAxis(m_crownsAxis, Qt::AlignLeft);
+    m_bars->attachAxis(m_crownsAxis);
+    m_hoursAxis = new QValueAxis;
+    m_hoursAxis->setTitleText(QStringLiteral("hodiny"));
+    chart->addAxis(m_hoursAxis, Qt::AlignRight);
+    m_time->attachAxis(m_hoursAxis);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+
+    QChart* old = m_chartView->chart();
+    m_chartView->setChart(chart);
+    delete old;
 }
 
 void HistoryWindow::ShowChart()
 {
     const HistoryView& v = m_unit.view;
-    // A new chart each time: axes taken off a chart linger in its scene.
-    auto* chart = new QChart;
-    QChart* old = m_chartView->chart();
-    m_chartView->setChart(chart);
-    delete old;
-
-    auto* cost = new QBarSet(QStringLiteral("Cena (Kč)"));
-    cost->setColor(QColor(0, 0, 255));
-    auto* time = new QLineSeries;
-    time->setName(QStringLiteral("Čas připojení (h)"));
-    time->setColor(QColor(220, 120, 0));
     QStringList labels;
-    double maxCost = 0;
-    double maxHours = 0;
+    QList<qreal> costs;
+    QList<QPointF> hours;
+    costs.reserve(static_cast<qsizetype>(v.bars.size()));
+    hours.reserve(static_cast<qsizetype>(v.bars.size()));
     for (std::size_t i = 0; i < v.bars.size(); ++i) {
         const ChartBar& bar = v.bars[i];
-        const double crowns = static_cast<double>(bar.price) / 100.0;
-        const double hours = static_cast<double>(bar.seconds) / 3600.0;
-        *cost << crowns;
-        time->append(static_cast<double>(i), hours);
+        costs << static_cast<double>(bar.price) / 100.0;
+        hours << QPointF(static_cast<double>(i), static_cast<double>(bar.seconds) / 3600.0);
         labels << Q(bar.label);
-        maxCost = std::max(maxCost, crowns);
-        maxHours = std::max(maxHours, hours);
     }
-    auto* bars = new QBarSeries;
-    bars->append(cost);
-    chart->addSeries(bars);
-    chart->addSeries(time);
-
-    auto* categories = new QBarCategoryAxis;
-    categories->append(labels);
-    QFont small = font();
-    small.setPointSize(6);
-    categories->setLabelsFont(small);
-    // Too many days or months for their names: the bars speak for themselves.
-    categories->setLabelsVisible(labels.size() <= 36);
-    chart->addAxis(categories, Qt::AlignBottom);
-    bars->attachAxis(categories);
-    time->attachAxis(categories);
-
-    auto* crownsAxis = new QValueAxis;
-    crownsAxis->setTitleText(QStringLiteral("Kč"));
-    crownsAxis->setRange(0, maxCost > 0 ? maxCost * 1.1 : 1);
-    crownsAxis->setLabelFormat(QStringLiteral("%.0f"));
-    chart->addAxis(crownsAxis, Qt::AlignLeft);
-    bars->attachAxis(crownsAxis);
-    auto* hoursAxis = new QValueAxis;
-    hoursAxis->setTitleText(QStringLiteral("hodiny"));
-    hoursAxis->setRange(0, maxHours > 0 ? maxHours * 1.1 : 1);
-    hoursAxis->setLabelFormat(QStringLiteral("%.1f"));
-    chart->addAxis(hoursAxis, Qt::AlignRight);
-    time->attachAxis(hoursAxis);
-
-    chart->setTitle(v.chart == ChartKind::Days ? QStringLiteral("Cena a čas připojení po dnech")
-                                               : QStringLiteral("Cena a čas připojení po měsících"));
-    chart->legend()->setAlignment(Qt::AlignBottom);
+    if (labels != m_categories->categories()) {
+        m_categories->clear();
+        m_categories->append(labels);
+        // Too many days or months for their names: the bars speak for themselves.
+        m_categories->setLabelsVisible(labels.size() <= 36);
+    }
+    if (m_cost->count() == costs.size()) {
+        // The same bars with new heights: the bars' items stay.
+        for (qsizetype i = 0; i < costs.size(); ++i)
+            if (m_cost->at(i) != costs[i])
+                m_cost->replace(i, costs[i]);
+    } else {
+        m_cost->remove(0, m_cost->count());
+        m_cost->append(costs);
+    }
+    m_time->replace(hours);
+    Scale(m_crownsAxis, v.costAxis);
+    Scale(m_hoursAxis, v.hoursAxis);
+    m_chartView->chart()->setTitle(v.chartShown == ChartKind::Days ? QStringLiteral("Cena a čas připojení po dnech")
+                                   : v.chartShown == ChartKind::Months
+                                       ? QStringLiteral("Cena a čas připojení po měsících")
+                                       : QStringLiteral("Cena a čas připojení po letech"));
 }
 
 } // namespace tarimetr

@@ -183,6 +183,15 @@ struct VersionCheckJob
     int result = 0;
 };
 
+/// A reading of the log off the window's thread: the window is on screen and answers at once, however
+/// long the log. A close stops it and waits for its thread.
+struct LogReadJob
+{
+    std::atomic<bool> stop{false};
+    std::uint64_t serial = 0;
+    std::thread thread;
+};
+
 MainDialog::MainDialog(MainWindowUnit& unit, std::shared_ptr<HttpClient> http, HistoryUnit* history, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_unit(unit),
       m_http(std::move(http)), m_history(history), m_units(DialogFont())
@@ -205,6 +214,41 @@ MainDialog::MainDialog(MainWindowUnit& unit, std::shared_ptr<HttpClient> http, H
 MainDialog::~MainDialog()
 {
     m_tick.stop();
+    StopLogRead();
+}
+
+void MainDialog::StartLogRead(const AnalysisPanel::ReadRequest& request)
+{
+    StopLogRead();
+    m_logRead = std::make_unique<LogReadJob>();
+    LogReadJob* job = m_logRead.get();
+    job->serial = request.serial;
+    job->thread = std::thread([this, job, path = request.path, serial = request.serial] {
+        auto reading = std::make_shared<LogReading>(ReadLog(path, &job->stop));
+        if (job->stop.load())
+            return;
+        // Posted to the window; the window's end waits for this thread, so `this` is still there.
+        QMetaObject::invokeMethod(
+            this,
+            [this, reading, serial] {
+                if (m_logRead == nullptr || m_logRead->serial != serial)
+                    return; // stopped since
+                m_logRead->thread.join();
+                m_logRead.reset();
+                Apply(m_unit.OnLogRead(std::move(*reading), serial));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void MainDialog::StopLogRead()
+{
+    if (m_logRead == nullptr)
+        return;
+    m_logRead->stop.store(true);
+    if (m_logRead->thread.joinable())
+        m_logRead->thread.join();
+    m_logRead.reset();
 }
 
 void MainDialog::BuildControls()
@@ -391,6 +435,8 @@ void MainDialog::Apply(const WindowActions& actions)
         QTimer::singleShot(0, this, [this] { Apply(m_unit.OnWebPage()); });
     if (actions.startVersionCheck)
         StartVersionCheck(*actions.startVersionCheck);
+    if (actions.readLog)
+        StartLogRead(*actions.readLog);
     if (actions.openTariffDialog) {
         TariffDialog dialog(m_unit.Settings(), this);
         dialog.exec();

@@ -5,6 +5,7 @@
 #include <tarimetr/HistoryUnit.h>
 #include <tarimetr/MainDialog.h>
 #include <tarimetr/MainWindowUnit.h>
+#include <tarimetr/PosixExportFile.h>
 #include <tarimetr/PosixHttpClient.h>
 #include <tarimetr/PosixLogFile.h>
 #include <tarimetr/PosixStateFile.h>
@@ -84,7 +85,7 @@ int main(int argc, char** argv)
         PosixStateFile stateFile;
         const std::string runningPath = RunningConnectionPath(start.Folders());
         RunningConnectionStore running(stateFile, runningPath);
-        PosixStateFile exports;
+        PosixExportFile exports;
         MainWindowUnit unit({settings, stopwatch, analysis, tray, clock, prompts, log, sound, urls,
                              runningPath.empty() ? nullptr : &running, &exports});
         HistoryUnit history(analysis, settings, prompts, exports);

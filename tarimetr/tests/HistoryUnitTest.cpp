@@ -17,7 +17,7 @@ TEST(HistoryUnit, StartsFromThePanelFiltersWithoutReadingTheLogAgainAndExports)
     testsupport::TempDir dir("tarimetr-history");
     TarimetrSettings settings;
     test::RecordingPrompts prompts;
-    test::MemoryStateFile files;
+    test::MemoryExportFile files;
     PosixLogFile log;
     settings.soubor = dir.File("protokol.txt");
     // Monday 2 March 2026 09:00 for 0:00:30 (peak, 2,80 Kč) and Saturday 7 March 20:00 for 0:01:00

@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -32,6 +33,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QValueAxis>
 
 #include <chrono>
 #include <condition_variable>
@@ -242,7 +244,7 @@ private slots:
     void historyWindowOpensFromTheTrayMenuWithItsChartAndFollowsItsFilters()
     {
         Harness h;
-        test::MemoryStateFile files;
+        test::MemoryExportFile files;
         HistoryUnit history(*(h.analysis = std::make_unique<AnalysisPanel>(h.settings, h.prompts)), h.settings,
                             h.prompts, files);
         h.dir.Write("protokol.txt", kLogHeaderRecord);
@@ -257,6 +259,9 @@ private slots:
             MainWindowParts{h.settings, *h.stopwatch, *h.analysis, h.tray, h.clock, h.prompts, h.log, h.sound, h.urls});
         h.window = std::make_unique<MainDialog>(*h.unit, h.http, &history);
         MainDialog& w = *h.window;
+        // The log is read off the window's thread.
+        QVERIFY(w.LogReadPending());
+        QTRY_VERIFY(!w.LogReadPending());
         QMetaObject::invokeMethod(w.TrayMenu(), "aboutToShow");
         for (QAction* action : w.TrayMenu()->actions())
             if (action->text() == QStringLiteral("Historie spojení..."))
@@ -266,12 +271,28 @@ private slots:
         QCOMPARE(window->windowTitle(), QStringLiteral("Historie spojení"));
         auto* table = window->findChild<QTableView*>(QStringLiteral("table"));
         QCOMPARE(table->model()->rowCount(), 2);
-        QCOMPARE(table->model()->index(0, 7).data().toString(), QStringLiteral("14,80"));
+        QCOMPARE(table->model()->index(0, 8).data().toString(), QStringLiteral("14,80"));
         auto* chart = window->findChild<QChartView*>(QStringLiteral("chart"));
         QCOMPARE(chart->chart()->series().size(), 2);
         auto* bars = qobject_cast<QBarSeries*>(chart->chart()->series().at(0));
         QVERIFY(bars != nullptr);
         QCOMPARE(bars->barSets().at(0)->count(), 31);
+        // The cost axis in whole steps of the unit's scale: 0 to 15 Kč by 5.
+        auto* crowns = qobject_cast<QValueAxis*>(chart->chart()->axes(Qt::Vertical).at(0));
+        QVERIFY(crowns != nullptr);
+        QCOMPARE(crowns->max(), 15.0);
+        QCOMPARE(crowns->tickCount(), 4);
+        QCOMPARE(crowns->labelFormat(), QStringLiteral("%.0f"));
+
+        // A click on a column's title sorts by it, a second one the other way round.
+        QHeaderView* header = table->horizontalHeader();
+        const QPoint price(header->sectionViewportPosition(8) + 5, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, price);
+        QCOMPARE(table->model()->index(0, 8).data().toString(), QStringLiteral("1,10"));
+        QCOMPARE(header->sortIndicatorSection(), 8);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, price);
+        QCOMPARE(table->model()->index(0, 8).data().toString(), QStringLiteral("14,80"));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
 
         window->findChild<QComboBox*>(QStringLiteral("weekdays"))->setCurrentIndex(9);
         QCOMPARE(table->model()->rowCount(), 1);

@@ -59,6 +59,10 @@ struct UnitHarness
         unit = std::make_unique<MainWindowUnit>(
             MainWindowParts{settings, *stopwatch, *analysis, tray, clock, prompts, log, sound, urls, &running});
         started = unit->Start();
+        // The window reads the log off its thread; here it is read at once.
+        if (const auto request = started.readLog) {
+            started |= unit->OnLogRead(ReadLog(request->path), request->serial);
+        }
         return *unit;
     }
 
@@ -607,6 +611,22 @@ TEST(MainWindowUnit, BudgetCrossedIsToldOncePerPeriodThroughTheTrayOrAMessageBox
               "Cena připojení v tomto účetním období (31,20 Kč) přesáhla měsíční rozpočet 30 Kč.");
 }
 
+TEST(MainWindowUnit, BudgetPassedByTheFirstChargeIsToldAtStart)
+{
+    UnitHarness h;
+    h.LogTo();
+    h.settings.mesicniRozpocet = 17;
+    // 16,40 Kč logged in March; the charge taken at Start passes 17 Kč.
+    ASSERT_TRUE(AppendLogRecord(h.log, h.LogPath(), {h.clock.now - 3600, h.clock.now - 3600 + 720, 2, 0, false, 1640},
+                                h.prompts));
+    MainWindowUnit& u = h.Open();
+    EXPECT_TRUE(h.trayHost.messages.empty());
+    u.OnStartStop();
+    ASSERT_GT(h.stopwatch->state.livePrice, 60u);
+    ASSERT_EQ(h.trayHost.messages.size(), 1u);
+    EXPECT_EQ(h.trayHost.messages[0].second, BudgetNoticeText(17, 1640 + h.stopwatch->state.livePrice));
+}
+
 TEST(MainWindowUnit, BillingPeriodOfADayFollowsTheFirstDay)
 {
     EXPECT_EQ(BillingPeriodOf({2026, 3, 15, 7, 0, 0, 0}, 15), 202603);
@@ -617,7 +637,7 @@ TEST(MainWindowUnit, BillingPeriodOfADayFollowsTheFirstDay)
 TEST(MainWindowUnit, HistoryAndExportComeWithTheLogAndFollowThePanel)
 {
     UnitHarness h;
-    test::MemoryStateFile exports;
+    test::MemoryExportFile exports;
     h.LogTo();
     ASSERT_TRUE(AppendLogRecord(h.log, h.LogPath(), {h.clock.now - 3600, h.clock.now - 3600 + 720, 2, 0, false, 1640},
                                 h.prompts));
@@ -646,7 +666,8 @@ TEST(MainWindowUnit, HistoryAndExportComeWithTheLogAndFollowThePanel)
     EXPECT_TRUE(h.prompts.fileRequests.back().save);
     EXPECT_EQ(h.prompts.fileRequests.back().initial, h.dir.File("spojeni.csv"));
     const std::string csv = exports.files["/out/spojeni.csv"];
-    EXPECT_NE(csv.find("\r\n2.3.2026;8:00:00;8:12:00;0:12:00;0:12:00;0:00:00;0:00:00;16,40\r\n"), std::string::npos)
+    EXPECT_NE(csv.find("\r\n2.3.2026;2.3.2026;8:00:00;8:12:00;0:12:00;0:12:00;0:00:00;0:00:00;16,40\r\n"),
+              std::string::npos)
         << csv;
     EXPECT_EQ(csv.find("2026;20:00:00"), std::string::npos);
 
@@ -659,4 +680,65 @@ TEST(MainWindowUnit, HistoryAndExportComeWithTheLogAndFollowThePanel)
     // Without logging there is no history to show.
     u.OnLogging();
     EXPECT_FALSE(u.OnTrayCommand(TrayCommand::History).openHistory);
+}
+
+TEST(MainWindowUnit, TheLogIsReadAfterTheStartAndAStaleReadingIsDropped)
+{
+    UnitHarness h;
+    h.LogTo();
+    ASSERT_TRUE(AppendLogRecord(h.log, h.LogPath(), {h.clock.now - 3600, h.clock.now - 3600 + 720, 2, 0, false, 1640},
+                                h.prompts));
+    const auto make = [&h] {
+        h.stopwatch = std::make_unique<Stopwatch>(h.settings, h.clock, h.clock.now);
+        h.analysis = std::make_unique<AnalysisPanel>(h.settings, h.prompts);
+        h.unit = std::make_unique<MainWindowUnit>(
+            MainWindowParts{h.settings, *h.stopwatch, *h.analysis, h.tray, h.clock, h.prompts, h.log, h.sound, h.urls});
+        return h.unit->Start();
+    };
+
+    // Start reads nothing: it asks the window for a reading, and the panel waits with logging on.
+    WindowActions started = make();
+    ASSERT_TRUE(started.readLog);
+    EXPECT_EQ(started.readLog->path, h.LogPath());
+    EXPECT_EQ(h.analysis->Loads(), 0u);
+    EXPECT_TRUE(h.unit->view.logging);
+    h.unit->OnLogRead(ReadLog(started.readLog->path), started.readLog->serial);
+    EXPECT_EQ(h.unit->view.totalPrice, "  16,40 Kč");
+    EXPECT_EQ(h.unit->view.monthSel, 3);
+
+    // "Znovu načíst" before the reading came: the reading is older than what is shown.
+    started = make();
+    LogReading early = ReadLog(started.readLog->path);
+    ASSERT_TRUE(AppendLogRecord(h.log, h.LogPath(), {h.clock.now - 60, h.clock.now - 30, 2, 0, false, 280}, h.prompts));
+    h.unit->OnReload();
+    EXPECT_EQ(h.analysis->history.ConnectionCount(), 2u);
+    h.unit->OnLogRead(std::move(early), started.readLog->serial);
+    EXPECT_EQ(h.analysis->history.ConnectionCount(), 2u);
+    EXPECT_EQ(h.analysis->Loads(), 1u);
+
+    // Logging switched off meanwhile: it stays off.
+    started = make();
+    h.unit->OnLogging();
+    ASSERT_EQ(h.settings.protokolovat, 0u);
+    h.unit->OnLogRead(ReadLog(started.readLog->path), started.readLog->serial);
+    EXPECT_FALSE(h.unit->view.logging);
+    EXPECT_EQ(h.analysis->Loads(), 0u);
+
+    // A damaged log: the messages, logging off and the window unfolded.
+    h.settings.protokolovat = 1;
+    h.dir.Write("protokol.txt", std::string(kLogHeaderRecord) + "garbage\r\n");
+    started = make();
+    const WindowActions failed = h.unit->OnLogRead(ReadLog(started.readLog->path), started.readLog->serial);
+    EXPECT_EQ(h.settings.protokolovat, 0u);
+    EXPECT_FALSE(h.unit->view.logging);
+    EXPECT_TRUE(h.unit->view.unfolded);
+    EXPECT_TRUE(failed.resize);
+    ASSERT_GE(h.prompts.shown.size(), 2u);
+    EXPECT_EQ(h.prompts.shown.back().text, msg::kLogLoadFailed);
+
+    // A reading told to stop ends without a word.
+    const std::atomic<bool> stop{true};
+    const LogReading stopped = ReadLog(h.LogPath(), &stop);
+    EXPECT_EQ(stopped.result, LogLoadResult::Failed);
+    EXPECT_EQ(stopped.error, nullptr);
 }

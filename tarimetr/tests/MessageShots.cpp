@@ -158,6 +158,7 @@ struct Window
     test::RecordingTrayHost trayHost;
     TrayToolTip tray{trayHost};
     test::MemoryStateFile stateFile;
+    test::MemoryExportFile exports;
     RunningConnectionStore running{stateFile, "bezici-spojeni.txt"};
     std::unique_ptr<Stopwatch> stopwatch;
     std::unique_ptr<AnalysisPanel> analysis;
@@ -176,11 +177,14 @@ struct Window
         stopwatch = std::make_unique<Stopwatch>(settings, clock, clock.now);
         analysis = std::make_unique<AnalysisPanel>(settings, prompts);
         unit = std::make_unique<MainWindowUnit>(MainWindowParts{settings, *stopwatch, *analysis, tray, clock, prompts,
-                                                                log, sound, urls, &running, &stateFile});
-        history = std::make_unique<HistoryUnit>(*analysis, settings, prompts, stateFile);
+                                                                log, sound, urls, &running, &exports});
+        history = std::make_unique<HistoryUnit>(*analysis, settings, prompts, exports);
         window = std::make_unique<MainDialog>(*unit, std::make_shared<test::FakeHttpClient>(), history.get());
         prompts.boxes.SetParent(window.get());
         window->show();
+        // The log is read off the window's thread; its messages come from the event loop.
+        if (!QTest::qWaitFor([this] { return !window->LogReadPending(); }, 10000))
+            qFatal("the log was not read");
         return *window;
     }
 

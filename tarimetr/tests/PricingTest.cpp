@@ -1,5 +1,5 @@
-#include <tarimetr/Pricing.h>
 #include <tarimetr/HolidayCalendar.h>
+#include <tarimetr/Pricing.h>
 #include <tarimetr/YearList.h>
 
 #include <chrono>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <tarimetr/ExportFile.h>
 #include <tarimetr/HttpClient.h>
 #include <tarimetr/LocalTime.h>
 #include <tarimetr/LogFile.h>
@@ -151,6 +152,38 @@ public:
         return true;
     }
     void Remove(const std::string& path) override { files.erase(path); }
+};
+
+/// Exported files in memory, each there only once committed; every step fails while `fail` is set.
+class MemoryExportFile : public ExportFile
+{
+public:
+    std::map<std::string, std::string> files;
+    bool fail = false;
+
+    bool Open(const std::string& path) override
+    {
+        m_path = path;
+        m_bytes.clear();
+        return !fail;
+    }
+    bool Write(std::string_view bytes) override
+    {
+        m_bytes += bytes;
+        return !fail;
+    }
+    bool Commit() override
+    {
+        if (fail) {
+            return false;
+        }
+        files[m_path] = m_bytes;
+        return true;
+    }
+
+private:
+    std::string m_path;
+    std::string m_bytes;
 };
 
 /// A tray that keeps its tooltip and the notifications shown; without `available` it shows none.

@@ -32,18 +32,36 @@ expect_eq "report off-peak" "$out" \
 # prices, piece by band.
 out=$("$cli" export --log "$WORK/p.txt" -o "$WORK/p.csv")
 expect_eq "export summary" "$out" "2 connections,    0:03:30,    6,70 Kč"
-expect_eq "export csv" "$(od -An -c "$WORK/p.csv" | head -1 | tr -s ' ')" " 357 273 277 D a t u m ; Z a 304 215 303 241 t"
+expect_eq "export csv" "$(od -An -c "$WORK/p.csv" | head -1 | tr -s ' ')" " 357 273 277 D a t u m ; Z a p o 304 215 t"
 expect_eq "export rows" "$(tail -n +2 "$WORK/p.csv" | tr -d '\r')" \
-    "4.3.2002;17:59:30;18:02:30;0:03:00;0:02:00;0:01:00;0:00:00;3,90
-4.3.2002;9:00:00;9:00:30;0:00:30;0:00:30;0:00:00;0:00:00;2,80"
-total=$(tail -n +2 "$WORK/p.csv" | awk -F';' '{ sub(/\r$/, "", $8); sub(",", "", $8); s += $8 } END { print s }')
+    "4.3.2002;4.3.2002;17:59:30;18:02:30;0:03:00;0:02:00;0:01:00;0:00:00;3,90
+4.3.2002;4.3.2002;9:00:00;9:00:30;0:00:30;0:00:30;0:00:00;0:00:00;2,80"
+total=$(tail -n +2 "$WORK/p.csv" | awk -F';' '{ sub(/\r$/, "", $9); sub(",", "", $9); s += $9 } END { print s }')
 expect_eq "export total equals report" "$total" 670
+# The CSV is the user's file: the umask decides who may read it.
+expect_eq "export mode" "$(stat -c %a "$WORK/p.csv")" "$(printf '%o' $((0666 & ~$(umask))))"
+(umask 027 && "$cli" export --log "$WORK/p.txt" -o "$WORK/group.csv" >/dev/null)
+expect_eq "export mode under umask 027" "$(stat -c %a "$WORK/group.csv")" 640
 "$cli" export --log "$WORK/p.txt" --band 2 --from 4.3.2002 --to 4.3.2002 -o "$WORK/offpeak.csv" >/dev/null
-expect_eq "export off-peak" "$(tail -n +2 "$WORK/offpeak.csv" | tr -d '\r')" "4.3.2002;17:59:30;18:02:30;0:01:00;0:00:00;0:01:00;0:00:00;1,10"
+expect_eq "export off-peak" "$(tail -n +2 "$WORK/offpeak.csv" | tr -d '\r')" "4.3.2002;4.3.2002;17:59:30;18:02:30;0:01:00;0:00:00;0:01:00;0:00:00;1,10"
+# A connection past midnight: a row for each day it is counted under, and a range that ends at
+# midnight keeps only its own day's part.
+"$cli" simulate --start "2002-03-31 23:50:00" --seconds 1800 --program 2 --log "$WORK/night.txt" >/dev/null
+"$cli" export --log "$WORK/night.txt" -o "$WORK/night.csv" >/dev/null
+expect_eq "export past midnight" "$(tail -n +2 "$WORK/night.csv" | cut -d';' -f1-5 | tr -d '\r' | tr '\n' ' ')" \
+    "31.3.2002;31.3.2002;23:50:00;0:20:00;0:11:00 31.3.2002;1.4.2002;23:50:00;0:20:00;0:19:00 "
+"$cli" export --log "$WORK/night.txt" --to 31.3.2002 -o "$WORK/night.csv" >/dev/null
+expect_eq "export to the edge" "$(tail -n +2 "$WORK/night.csv" | cut -d';' -f1-5 | tr -d '\r')" \
+    "31.3.2002;31.3.2002;23:50:00;0:20:00;0:11:00"
+# A log that cannot be read leaves no CSV, not even an empty one.
+expect_exit 1 "$cli" export --log "$WORK/missing.txt" -o "$WORK/missing.csv"
+[[ ! -e "$WORK/missing.csv" ]] || fail "a CSV was left for a log that could not be read"
 "$cli" export --log "$WORK/p.txt" --from 5.3.2002 -o "$WORK/none.csv" >/dev/null
 expect_eq "export after the last day" "$(wc -l <"$WORK/none.csv")" 1
 expect_usage_error "bad date '31.2.2002' (D.M.YYYY)" "$cli" export --log "$WORK/p.txt" --to 31.2.2002 -o "$WORK/x.csv"
 expect_usage_error "export needs -o" "$cli" export --log "$WORK/p.txt"
+expect_usage_error "--from 5.3.2002 is after --to 4.3.2002" \
+    "$cli" report --log "$WORK/p.txt" --from 5.3.2002 --to 4.3.2002
 
 # A record cut short at the end of the log.
 head -c 150 "$WORK/p.txt" >"$WORK/cut.txt"

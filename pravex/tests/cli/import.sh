@@ -41,6 +41,57 @@ head -c 100 "$WORK/ours.sr" > "$WORK/cut.sr"
 expect_exit 1 "$CLI" info "$WORK/cut.sr"
 expect_contains "$(cat "$ERR")" "je poškozen"
 
+# An older analyzer's session declares 32 probes with one byte a sample: the 8 bits present open, as
+# sigrok-cli shows them.
+python3 -c '
+import zipfile, sys
+meta = "[device 1]\ncapturefile=logic-1\ntotal probes=32\nsamplerate=1 MHz\nunitsize=1\n"
+meta += "".join("probe%d=P%d\n" % (n, n) for n in range(1, 33))
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("version", "1")
+    z.writestr("metadata", meta)
+    z.writestr("logic-1", bytes([0x01, 0x02, 0x04, 0x80, 0xFF, 0x00, 0x5A, 0xA5]))' "$WORK/old.sr"
+expect_exit 0 "$CLI" export "$WORK/old.sr" -o "$WORK/old-back.sr"
+expect_contains "$(cat "$ERR")" "24 kanálů"
+sigrok-cli -i "$WORK/old.sr" -O bits -C P1,P2,P3,P4,P5,P6,P7,P8 | grep '^P' > "$WORK/want-bits"
+sigrok-cli -i "$WORK/old-back.sr" -O bits | grep '^P' > "$WORK/got-bits"
+[ -s "$WORK/got-bits" ] && cmp -s "$WORK/want-bits" "$WORK/got-bits" || fail "old session bits differ"
+
+# 20,000,000 samples (twice our own largest capture): a UART frame past sample 15,000,000 is measured
+# and decoded; info reads the size without unpacking the samples.
+python3 -c '
+import zipfile, sys
+n, at, per = 20000000, 15000000, 100
+data = bytearray(b"\x01") * n
+for i, bit in enumerate([0] + [((0x4B >> b) & 1) for b in range(8)] + [1]):
+    data[at + i * per : at + (i + 1) * per] = bytes([bit]) * per
+meta = "[device 1]\ncapturefile=logic-1\ntotal probes=1\nsamplerate=1 MHz\nunitsize=1\nprobe1=RX\n"
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("version", "2")
+    z.writestr("metadata", meta)
+    for c in range(0, n, 4 << 20):
+        z.writestr("logic-1-%d" % (c // (4 << 20) + 1), bytes(data[c : c + (4 << 20)]))' "$WORK/long20.sr"
+expect_exit 0 "$CLI" info "$WORK/long20.sr"
+expect_contains "$(cat "$OUT")" "samples: 20000000"
+expect_exit 0 "$CLI" measure "$WORK/long20.sr" --json
+expect_contains "$(cat "$OUT")" '"name": "RX", "rising": 4, "falling": 4'
+expect_exit 0 "$CLI" decode "$WORK/long20.sr" -P uart:rx=RX:baudrate=10000
+expect_contains "$(cat "$OUT")" "15000100-15000900 rx-data: 4B"
+
+# A VCD keeps its scopes in the names, offers a vector's bits and says what it leaves out.
+cat > "$WORK/scoped.vcd" <<'VCD'
+$timescale 1 us $end
+$scope module tb $end $var wire 1 ! clk $end $var real 64 r level $end
+$scope module dut $end $var wire 1 " clk $end $var wire 2 # bus [1:0] $end $upscope $end
+$upscope $end $enddefinitions $end
+#0 0! 0" b10 # r0.5 r
+#1 1! 1" b01 #
+#2
+VCD
+expect_exit 0 "$CLI" info --json "$WORK/scoped.vcd"
+expect_contains "$(cat "$OUT")" '"names": ["tb.clk", "dut.clk", "bus[0]", "bus[1]", "", "", "", ""]'
+expect_contains "$(cat "$ERR")" "level (real)"
+
 # A VCD's rate may be chosen; a usage error when it is not a number.
 expect_exit 0 "$CLI" info "$WORK/theirs.vcd" --rate 500000
 expect_contains "$(cat "$OUT")" "samples: 8"

@@ -9,13 +9,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    pravex::ImportOptions options;
-    // A short input leaves the choice open; a longer one also tries a choice of channels.
-    if (size % 2 == 1)
-        options.Channels = {"2", "D0"};
+    const pravex::ImportOptions options = FuzzImportOptions(size, {"2", "D0"});
     std::string error;
     const auto capture = pravex::ReadSigrokSession(std::string_view(reinterpret_cast<const char*>(data), size), options,
                                                    "fuzz.sr", &error);
-    CheckImportedCapture(capture, error);
+    CheckImportedCapture(capture, error, options);
     return 0;
 }

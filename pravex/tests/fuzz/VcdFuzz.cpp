@@ -9,15 +9,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    pravex::ImportOptions options;
+    pravex::ImportOptions options = FuzzImportOptions(size, {"2", "a", "top.b[1]"});
     if (size % 3 == 0)
         options.Rate = 1e6;
-    // A short input leaves the choice open; a longer one also tries a choice of channels.
-    if (size % 2 == 1)
-        options.Channels = {"2", "a"};
     std::string error;
     const auto capture =
         pravex::ReadVcd(std::string_view(reinterpret_cast<const char*>(data), size), options, "fuzz.vcd", &error);
-    CheckImportedCapture(capture, error);
+    CheckImportedCapture(capture, error, options);
     return 0;
 }

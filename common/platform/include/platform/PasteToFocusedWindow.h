@@ -14,6 +14,10 @@ public:
     virtual ~PasteToFocusedWindow() = default;
 
     virtual void Paste() = 0;
+
+    /// False where no keys can be sent for the user (a Wayland compositor without a virtual
+    /// keyboard): the text is then only on the clipboard and the user pastes it.
+    virtual bool CanPaste() { return true; }
 };
 
 /// Counts the pastes asked for.
@@ -21,8 +25,10 @@ class RecordingPaste final : public PasteToFocusedWindow
 {
 public:
     int pastes = 0;
+    bool canPaste = true;
 
     void Paste() override { ++pastes; }
+    bool CanPaste() override { return canPaste; }
 };
 
 } // namespace platform

@@ -27,6 +27,8 @@ using portio::kLpt2Base;
 inline constexpr std::int32_t kDefaultBufferSize = 1000000;
 inline constexpr std::int32_t kMinBufferSize = 100000;
 inline constexpr std::int32_t kMaxBufferSize = 10000000;
+/// The most samples a capture read from another analyzer's file holds (the buffer's size is 32 bits).
+inline constexpr std::uint64_t kMaxImportSamples = 2000000000;
 /// The most decoders one stack may hold.
 inline constexpr std::int32_t kMaxStackedDecoders = 16;
 /// Bytes past the last sample that no sample occupies.

@@ -40,6 +40,11 @@ public:
     virtual void Join() = 0;
     /// Stops the change notices; harmless when not joined.
     virtual void Leave() = 0;
+    /// The window class of the program that owns the clipboard now; empty when the system does not tell.
+    virtual std::string OwnerClass() { return {}; }
+    /// Puts the text on the PRIMARY selection too (what Shift+Insert and the middle button paste in
+    /// terminals); false where there is none. No change notice follows.
+    virtual bool SetPrimary(std::string_view /*text*/) { return false; }
 };
 
 } // namespace quillbox

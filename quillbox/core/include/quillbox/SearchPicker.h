@@ -19,19 +19,24 @@ struct PickerRow
     std::string label; ///< "Slot 3  F5  " and the clip's first line, as a menu shows it
     std::size_t size = 0;
     std::size_t hash = 0; ///< of the clip's bytes: the clip is found by them after a capture moved it
+    bool pinned = false;
 
     bool Shows(std::string_view clip) const;
 };
 
-/// The search picker's state: every clip of the ten slots (the current slot first, the newest
-/// clip of each slot first), the typed filter and the chosen row. The window shows Rows() and
-/// Selected() and hands keys in.
+/// The search picker's state: every clip of the ten slots (the pinned clips first, then the
+/// others; the current slot first, the newest clip of each slot first), the typed filter and the
+/// chosen row. The window shows Rows() and Selected() and hands keys in.
 class SearchPicker
 {
 public:
     /// Takes the clips of every slot as they stand now; the query is empty and row 0 (the newest
     /// clip of the current slot) chosen.
     void Open(SlotStore& store);
+    /// Takes the clips again after one was removed, pinned or edited, keeping the query; the row
+    /// showing the clip of `slot` with `hash` is chosen when there still is one, else the row at
+    /// the place chosen before.
+    void Refresh(SlotStore& store, int slot, std::size_t hash);
     /// Lets go of the rows and the folded texts, which may be as large as all the clips together.
     void Close();
 

@@ -100,6 +100,34 @@ public:
     std::vector<std::string> SlotClips(int slot);
     /// Puts clip k of `slot` on the clipboard and pastes it; a clip of the current slot is marked.
     void PasteFrom(int slot, int k);
+    /// Pinned clips: bit k - 1 of a slot's mask for clip k. A pinned clip is never the one a full
+    /// slot drops for a new copy; the marks move with their clips.
+    using PinMasks = std::array<std::uint16_t, kSlotCount>;
+    const PinMasks& Pins() const { return m_pins; }
+    /// Set from the options before InitStore; marks past a slot's clips are dropped as it loads.
+    void SetPins(const PinMasks& pins) { m_pins = pins; }
+    bool IsPinned(int slot, int k) const;
+    void SetPinned(int slot, int k, bool pinned);
+    /// Removes clip k of any slot; the clips after it close the gap, on disk too.
+    void RemoveFrom(int slot, int k);
+    /// Replaces the text of clip k of any slot and writes it.
+    void ReplaceClip(int slot, int k, std::string text);
+
+    /// Window classes whose copies are never captured (compared without regard to case).
+    std::vector<std::string> ignoredClasses;
+    /// The class of the window whose copy came last (see ClipboardPort::OwnerClass); empty when unknown.
+    const std::string& LastCopier() const { return m_lastCopier; }
+    bool IsIgnored(std::string_view windowClass) const;
+    /// Puts LastCopier() on the ignore list; false when it is unknown, already there or not a
+    /// name the options file can hold.
+    bool IgnoreLastCopier();
+    /// No copy is captured until ResumeCapture(); the tip says so, with `until` (a time of day).
+    void PauseCapture(std::string until);
+    void ResumeCapture();
+    bool capturePaused() const { return m_paused; }
+    /// A hotkey paste puts the clip on the PRIMARY selection too.
+    bool primaryOnPaste = false;
+
     /// True while some slot's clips could not be written.
     bool HasUnsavedClips() const { return !m_unsaved.empty(); }
 
@@ -129,6 +157,9 @@ private:
     /// looking). Why it failed, or nothing.
     std::string WriteSlot(int slot, std::span<const std::string> clips, Kept& kept, bool current, bool onlyChanged);
     void Save(int slot, bool onlyChanged);
+    /// Writes `clips` as slot `slot`'s list (another slot than the current one, or the current
+    /// list into it).
+    void SaveList(int slot, std::span<const std::string> clips, bool onlyChanged);
     void RetryUnsaved(int except);
     /// Writes what changed of the current list, as after every change.
     void SaveNow();
@@ -161,6 +192,10 @@ private:
     std::map<int, Unsaved> m_unsaved;
     bool m_toldSaveFailure = false;
     std::set<std::string> m_told;
+    PinMasks m_pins{};
+    std::string m_lastCopier;
+    bool m_paused = false;
+    std::string m_pausedUntil;
 };
 
 } // namespace quillbox

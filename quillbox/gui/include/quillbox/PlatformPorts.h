@@ -26,6 +26,13 @@ public:
     bool SetText(std::string_view text) override;
     void Join() override;
     void Leave() override;
+    std::string OwnerClass() override { return ownerClass ? ownerClass() : std::string(); }
+    bool SetPrimary(std::string_view text) override { return setPrimary && setPrimary(std::string(text)); }
+
+    /// The clipboard owner's window class, where the system tells it.
+    std::function<std::string()> ownerClass;
+    /// Sets the PRIMARY selection, where there is one.
+    std::function<bool(const std::string&)> setPrimary;
 
 private:
     platform::Clipboard& m_clipboard;
@@ -49,17 +56,25 @@ private:
     platform::GlobalHotkeys& m_hotkeys;
 };
 
-/// Beep, paste and tray tip, each handed on.
+/// Beep, paste and tray tip, each handed on; where no keys can be sent the user is asked to paste.
 class DesktopOnPlatform final : public DesktopPort
 {
 public:
+    static constexpr const char* kPressCtrlV = "The clip is on the clipboard: press Ctrl+V to paste it.";
+
     DesktopOnPlatform(platform::PasteToFocusedWindow& paste, std::function<void()> beep,
                       std::function<void(const std::string&)> tip, std::function<void(const std::string&)> tell)
         : m_paste(paste), m_beep(std::move(beep)), m_tip(std::move(tip)), m_tell(std::move(tell))
     {}
 
     void Beep() override { m_beep(); }
-    void PasteIntoFocusedWindow() override { m_paste.Paste(); }
+    void PasteIntoFocusedWindow() override
+    {
+        if (m_paste.CanPaste())
+            m_paste.Paste();
+        else
+            m_tell(kPressCtrlV);
+    }
     void RefreshTrayTip(const std::string& tip) override { m_tip(tip); }
     void TellUser(const std::string& message) override { m_tell(message); }
 

@@ -17,11 +17,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 class QAction;
+class QTimer;
 class QMenu;
 
 namespace quillbox {
@@ -38,6 +40,10 @@ struct TrayServices
     /// False when no key can be grabbed at all (not on X11): then no key is "taken by another
     /// program", and the user has been told why already.
     bool keysPossible = true;
+    /// The clipboard owner's window class (X11CopierClass on X11); null where nothing tells.
+    std::function<std::string()> ownerClass = nullptr;
+    /// Sets the PRIMARY selection; null where there is none.
+    std::function<bool(const std::string&)> setPrimary = nullptr;
 };
 
 /// The hidden main window: it is never shown, owns the tray icon, takes the clipboard notices,
@@ -63,11 +69,19 @@ public:
     void OnTrayActivated(qtgui::TrayIcon::Activation activation);
     void OnHotkey(int id);
     void RunCommand(int command);
+    /// Takes the commands of other copies (quillbox --clip 3) from `server`, which must outlive the
+    /// window.
+    void ServeCommands(CommandServer& server);
+    /// One command line of another copy; returns the answer for it and does the rest afterwards.
+    std::string OnCommandLine(const std::string& line);
 
     /// How a menu is shown and its choice awaited; tests replace it. Default: QMenu::exec(at).
     std::function<QAction*(QMenu& menu, QPoint at)> execMenu;
     /// How the about box is shown; tests replace it.
     std::function<void()> showAbout;
+    /// How a clip is edited: the new text, or nothing when the editing was cancelled; tests replace
+    /// it. Default: a ClipEditor.
+    std::function<std::optional<std::string>(const std::string& what, const std::string& text)> editClip;
     /// Called with each new tray tip (a diagnostic trace).
     std::function<void(const std::string& tip)> tipChanged;
 
@@ -82,6 +96,9 @@ private:
     /// A tray message, or a line on standard error without a tray.
     void TellUser(const std::string& message);
     void Act(WindowAction action);
+    void ShowClipMenuAt(QPoint at);
+    void TakeCaller(int fd);
+    void EditChosenClip();
 
     TrayServices m_services;
     ClipboardOnPlatform m_clipboardPort;
@@ -91,6 +108,7 @@ private:
     qtgui::TrayIcon m_tray;
     SearchPopup m_search;
     QString m_tip;
+    QTimer* m_pauseTimer = nullptr;
     bool m_started = false;
     bool m_shutDown = false;
 };

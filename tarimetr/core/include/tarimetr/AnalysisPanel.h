@@ -7,6 +7,7 @@
 #include <tarimetr/TarimetrPrompts.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tarimetr {
@@ -16,15 +17,11 @@ namespace tarimetr {
 class AnalysisPanel
 {
 public:
-    AnalysisPanel(TarimetrSettings& settings, TarimetrPrompts& prompts) : m_settings(settings), m_prompts(prompts)
-    {
-        book.onConnection = [this](const LoggedConnection& c, const std::vector<ConnectionSegment>& segments) {
-            history.Add(c, segments);
-        };
-    }
+    AnalysisPanel(TarimetrSettings& settings, TarimetrPrompts& prompts) : m_settings(settings), m_prompts(prompts) {}
     AnalysisPanel(const AnalysisPanel&) = delete;
     AnalysisPanel& operator=(const AnalysisPanel&) = delete;
 
+    /// The years seen and whether an old record was met, over every load of this run.
     LogBook book;
     /// The log as last loaded, priced: filters are applied to it without reading the log again.
     ConnectionHistory history;
@@ -41,6 +38,18 @@ public:
     /// Loads the log, selects the current month and recomputes. On Failed the load message has been
     /// shown; the window then unfolds and switches logging off.
     LogLoadResult LoadLogAndShow(const LocalDateTime& now);
+
+    /// A reading of the log to be made off the window's thread; `serial` tells it from later ones.
+    struct ReadRequest
+    {
+        std::string path;
+        std::uint64_t serial = 0;
+    };
+    ReadRequest RequestRead() { return {m_settings.soubor, ++m_serial}; }
+
+    /// Takes the reading of a request as LoadLogAndShow takes the log; nothing when a load or another
+    /// request came since (the reading is stale then).
+    std::optional<LogLoadResult> ApplyReading(LogReading reading, std::uint64_t serial, const LocalDateTime& now);
 
     /// "Znovu načíst" (also after each record written): reloads with the current selection, which falls
     /// back to all years when the selected year is no longer in the list.
@@ -63,10 +72,13 @@ public:
 
 private:
     LogLoadResult Load();
+    /// Keeps the reading as the loaded log and shows its messages.
+    LogLoadResult Take(LogReading reading);
 
     TarimetrSettings& m_settings;
     TarimetrPrompts& m_prompts;
     std::uint64_t m_loads = 0;
+    std::uint64_t m_serial = 0; ///< of the last load or read request
 };
 
 } // namespace tarimetr

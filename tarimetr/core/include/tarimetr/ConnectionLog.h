@@ -8,6 +8,7 @@
 #include <tarimetr/TarimetrPrompts.h>
 #include <tarimetr/YearList.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <istream>
@@ -47,6 +48,8 @@ struct LogBook
     std::function<void(const LoggedConnection&, const std::vector<ConnectionSegment>&)> onConnection;
     /// The segments of the record being read, reused from record to record.
     std::vector<ConnectionSegment> recordSegments;
+    /// Set from another thread to end a reading early (it then gives Failed without a message).
+    const std::atomic<bool>* stop = nullptr;
 };
 
 enum class LogLoadResult { Loaded = 1, Failed = 2, Empty = 3 };
@@ -70,6 +73,24 @@ LogLoadResult ParseLogStream(std::istream& in, LogBook& book, const char** error
 /// the old-record notice. Failed when the path is no regular file or cannot be opened (no message
 /// then): a FIFO or a device would block or never end.
 LogLoadResult LoadLog(const std::string& path, LogBook& book, TarimetrSettings& settings, TarimetrPrompts& prompts);
+
+/// Shows what a reading of the log ended with, as LoadLog does: the message of a damaged record,
+/// and once per installation the old-record notice. Returns `result`.
+LogLoadResult TellLogLoad(LogLoadResult result, const char* error, bool oldRecordSeen, TarimetrSettings& settings,
+                          TarimetrPrompts& prompts);
+
+/// One reading of the log, priced and kept, made without a message and without touching anything
+/// shared, so that it can run off the window's thread.
+struct LogReading
+{
+    LogLoadResult result = LogLoadResult::Failed;
+    const char* error = nullptr; ///< the message of a damaged record; none when the file could not be read
+    YearList years;
+    bool oldRecordSeen = false;
+    ConnectionHistory history; ///< what was read before any damage
+};
+
+LogReading ReadLog(const std::string& path, const std::atomic<bool>* stop = nullptr);
 
 /// Totals of the log at `path` under `filters`, read afresh without any message; records after
 /// damage are not counted, and a log that cannot be read gives zeros.

@@ -2,7 +2,7 @@
 
 #include <tarimetr/AnalysisPanel.h>
 #include <tarimetr/ConnectionHistory.h>
-#include <tarimetr/RunningConnection.h>
+#include <tarimetr/ExportFile.h>
 #include <tarimetr/Settings.h>
 #include <tarimetr/TarimetrPrompts.h>
 
@@ -12,8 +12,6 @@
 
 namespace tarimetr {
 
-enum class ChartKind { Days, Months };
-
 /// What the history window shows.
 struct HistoryView
 {
@@ -22,23 +20,28 @@ struct HistoryView
     int monthSel = 0;
     int weekdaySel = 0;
     int bandSel = 0;
-    ChartKind chart = ChartKind::Days;
+    ChartKind chart = ChartKind::Days;      ///< as chosen
+    ChartKind chartShown = ChartKind::Days; ///< as drawn: too many days are drawn as months
+    int sortColumn = -1;                    ///< a column of HistoryColumns(); -1 in the log's order
+    bool sortDescending = false;
     std::vector<HistoryRow> rows;
     std::string totals;
     std::vector<ChartBar> bars;
+    AxisScale costAxis;  ///< Kč
+    AxisScale hoursAxis; ///< hours connected
 };
 
 /// Asks where to save and writes `rows` as CSV; a file that cannot be written gets the log's write
 /// message. False when nothing was written.
 bool ExportHistoryCsv(const std::vector<HistoryRow>& rows, const std::string& logPath, TarimetrPrompts& prompts,
-                      StateFile& files);
+                      ExportFile& files);
 
 /// The flows of "Historie spojení": the connections of the log as last loaded, under filters of its
 /// own that start from the analysis panel's, with totals and a chart. No filter change reads the log.
 class HistoryUnit
 {
 public:
-    HistoryUnit(AnalysisPanel& analysis, TarimetrSettings& settings, TarimetrPrompts& prompts, StateFile& files)
+    HistoryUnit(AnalysisPanel& analysis, TarimetrSettings& settings, TarimetrPrompts& prompts, ExportFile& files)
         : m_analysis(analysis), m_settings(settings), m_prompts(prompts), m_files(files)
     {}
 
@@ -54,6 +57,8 @@ public:
     void OnWeekdaySelected(int position);
     void OnBandSelected(int position);
     void OnChartKind(ChartKind kind);
+    /// A click on a column's title: sorted by it, ascending first, descending on the next click.
+    void OnSort(int column);
     /// "Export do CSV...": the rows shown.
     void OnExport() { ExportHistoryCsv(view.rows, m_settings.soubor, m_prompts, m_files); }
 
@@ -65,7 +70,7 @@ private:
     AnalysisPanel& m_analysis;
     TarimetrSettings& m_settings;
     TarimetrPrompts& m_prompts;
-    StateFile& m_files;
+    ExportFile& m_files;
     std::uint64_t m_shownLoad = 0;
 };
 

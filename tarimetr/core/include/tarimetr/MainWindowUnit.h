@@ -1,6 +1,7 @@
 #pragma once
 
 #include <tarimetr/AnalysisPanel.h>
+#include <tarimetr/ExportFile.h>
 #include <tarimetr/LocalTime.h>
 #include <tarimetr/LogFile.h>
 #include <tarimetr/RunningConnection.h>
@@ -78,6 +79,9 @@ struct WindowActions
     bool openHistory = false;             ///< show "Historie spojení"
     bool close = false;                   ///< end the window
     std::optional<VersionServer> startVersionCheck; ///< run the check off the window's thread, then OnVersionResult
+    /// Read the log off the window's thread (ReadLog), then OnLogRead: the window is on screen before
+    /// a long log is read.
+    std::optional<AnalysisPanel::ReadRequest> readLog;
 
     WindowActions& operator|=(const WindowActions& other);
 };
@@ -108,7 +112,7 @@ struct MainWindowParts
     /// Where a running connection is kept so that a crash does not lose it; none: not kept.
     RunningConnectionStore* running = nullptr;
     /// Where exports are written; none: no export.
-    StateFile* exports = nullptr;
+    ExportFile* exports = nullptr;
 };
 
 /// The flows of the main window: one handler per control, per tray event and for the tick. Each
@@ -121,9 +125,12 @@ public:
     MainWindowView view;
 
     /// The window's start: a connection that an earlier run left unfinished is logged (with a
-    /// message), then the holiday box, alert period, tariff caption, greeting, tray icon, and the
-    /// log when logging is on. A log that cannot be loaded unfolds the window with logging off.
+    /// message), then the holiday box, alert period, tariff caption, greeting and tray icon; the log,
+    /// when logging is on, is asked for as `readLog`.
     WindowActions Start();
+    /// The log read for `readLog`: shown as a load at the start shows it; a failure switches logging
+    /// off. A reading overtaken by a later load or by logging switched off is dropped.
+    WindowActions OnLogRead(LogReading reading, std::uint64_t serial);
 
     // The strip.
     WindowActions OnStartStop(); ///< 1001

@@ -4,8 +4,13 @@
 
 #include <QDialog>
 
+class QBarCategoryAxis;
+class QBarSeries;
+class QBarSet;
 class QChart;
 class QChartView;
+class QLineSeries;
+class QValueAxis;
 class QComboBox;
 class QLabel;
 class QTableView;
@@ -30,6 +35,7 @@ public:
 
 private:
     void Call(void (HistoryUnit::*handler)(int), int position);
+    void BuildChart();
     void ShowChart();
 
     HistoryUnit& m_unit;
@@ -40,6 +46,12 @@ private:
     QComboBox* m_bands = nullptr;
     QComboBox* m_chartKind = nullptr;
     QChartView* m_chartView = nullptr;
+    QBarSeries* m_bars = nullptr;
+    QBarSet* m_cost = nullptr;
+    QLineSeries* m_time = nullptr;
+    QBarCategoryAxis* m_categories = nullptr;
+    QValueAxis* m_crownsAxis = nullptr;
+    QValueAxis* m_hoursAxis = nullptr;
     QTableView* m_table = nullptr;
     QLabel* m_totals = nullptr;
     std::vector<std::string> m_shownYears;

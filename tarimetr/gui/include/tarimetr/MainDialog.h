@@ -26,6 +26,7 @@ namespace tarimetr {
 QIcon TarimetrIcon();
 
 struct VersionCheckJob;
+struct LogReadJob;
 class HistoryUnit;
 class HistoryWindow;
 
@@ -66,6 +67,8 @@ public:
 
     /// True while a version check runs off the window's thread.
     bool VersionCheckPending() const { return m_versionJob != nullptr; }
+    /// True while the log is read off the window's thread.
+    bool LogReadPending() const { return m_logRead != nullptr; }
 
     static constexpr int kTickMs = 250;
 
@@ -89,12 +92,16 @@ private:
     int HeightOf(WindowHeight height) const;
     void FillTrayMenu();
     void StartVersionCheck(const VersionServer& server);
+    void StartLogRead(const AnalysisPanel::ReadRequest& request);
+    /// Stops a reading of the log and waits for its thread (a few milliseconds).
+    void StopLogRead();
 
     MainWindowUnit& m_unit;
     std::shared_ptr<HttpClient> m_http;
     HistoryUnit* m_history = nullptr;
     HistoryWindow* m_historyWindow = nullptr;
     std::shared_ptr<VersionCheckJob> m_versionJob;
+    std::unique_ptr<LogReadJob> m_logRead;
     qtgui::DialogUnits m_units;
     QTimer m_tick;
     QMenu* m_trayMenu = nullptr;
