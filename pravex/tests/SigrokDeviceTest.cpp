@@ -7,6 +7,13 @@
 #include <chrono>
 #include <thread>
 
+// libsigrok 0.5.2 leaves 16 bytes of glib memory behind for each session it stops; its frames do not
+// unwind, so the report shows glib alone. Only this binary, which runs libsigrok, passes over them.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libglib-2.0.so\n";
+}
+
 namespace pravex {
 namespace {
 
