@@ -1,53 +1,19 @@
-# Install rules, Debian packages and the checks of both, for every program of PROGRAMS.
+# Install rules and their checks, for every program of PROGRAMS.
 #
-# Each program is one install component and one Debian package of the same name: its window program
-# and CLI (whichever exist as targets), its desktop entry, AppStream metainfo, hicolor icons and
-# MIME type from <program>/data/, the man pages kept beside the window's and the CLI's sources, and
-# the licence terms and changelog from packaging/ in share/doc/<program>. A target that does not
-# exist (a window program not written yet, or any window program with CORE_ONLY) installs nothing,
-# and neither do its data files.
+# Each program is one install component, which is what its Debian package holds (debian/rules
+# installs each package's component into it): its window program and CLI (whichever exist as
+# targets), its desktop entry, AppStream metainfo, hicolor icons and MIME type from <program>/data/,
+# the man pages kept beside the window's and the CLI's sources, and the licence terms and changelog
+# from debian/ in share/doc/<program>. A target that does not exist (a window program not written
+# yet, or any window program with CORE_ONLY) installs nothing, and neither do its data files.
 include(GNUInstallDirs)
 
 set(APP_ID_PREFIX org.example)
 set(ICON_SIZES 16 32 48 64 128 256)
 set(INSTALL_CHECKS_DIR ${CMAKE_SOURCE_DIR}/tests/install)
 
-# Each package's Debian section and description (a summary line, then the long text; lines of at
-# most 79 characters, as the package's control file shows them indented by one).
-set(PACKAGE_pravex_SECTION electronics)
-set(PACKAGE_pravex_DESCRIPTION "eight-channel logic analyzer for the PC parallel port
-Samples the data or status lines of a parallel port, free-running or after
-a trigger, shows them as traces and saves run-length coded .pvx captures.
-It also captures from USB logic analyzers and other devices libsigrok
-drives. pravex-cli captures, describes and exports captures as Value Change
-Dump (.vcd) or as a sigrok session (.sr). Czech user interface.")
-set(PACKAGE_rastrel_SECTION electronics)
-set(PACKAGE_rastrel_DESCRIPTION "port tracer: eight logic traces of one I/O port
-Records 32767 samples of an I/O port after a trigger and shows them as eight
-traces with zoom, marks and change statistics. rastrel-cli captures and
-counts on the command line.")
-set(PACKAGE_tarimetr_SECTION net)
-set(PACKAGE_tarimetr_DESCRIPTION "stopwatch that prices dial-up connections by tariff
-A strip on top of all windows with a tray icon: elapsed time, time to the
-next charged unit and the price so far, a connection log and its analysis.
-tarimetr-cli prices and analyses on the command line. Czech user interface.")
-set(PACKAGE_quillbox_SECTION utils)
-set(PACKAGE_quillbox_DESCRIPTION "ten slots of clipboard clips in the tray
-Keeps up to twelve copied texts in each of ten slots and puts them back from
-tray menus or pastes them with global hotkeys.")
-set(PACKAGE_huestep_SECTION text)
-set(PACKAGE_huestep_DESCRIPTION "gradient-coloured HTML from a line of text
-A dialog that puts the clipboard's text back as HTML with every character in
-its own colour along a gradient. huestep-cli prints the same HTML.")
-# Packages a program needs beyond the libraries it links (found by dpkg-shlibdeps): the Czech
-# programs load Qt's own Czech texts for its dialogs.
-# libsigrok4 also ships the udev rules that give users access to USB analyzers.
-set(PACKAGE_pravex_DEPENDS "qt6-translations-l10n, libsigrok4")
-# Firmware some USB analyzers load at every plug-in: wanted only by those who own one.
-set(PACKAGE_pravex_SUGGESTS sigrok-firmware-fx2lafw)
-set(PACKAGE_tarimetr_DEPENDS qt6-translations-l10n)
-# quillbox is a native client on a Wayland desktop through Qt's Wayland platform plugin.
-set(PACKAGE_quillbox_DEPENDS qt6-wayland)
+# The Debian package build leaves the copyright and changelog to debhelper.
+option(INSTALL_DOCS "Install each program's copyright and changelog into share/doc/<program>" ON)
 
 find_program(GZIP_PROGRAM gzip)
 
@@ -83,6 +49,10 @@ function(install_man_page program page executable)
     add_cli_test(${executable}_man_page
         COMMAND bash ${INSTALL_CHECKS_DIR}/check-man-page.sh $<TARGET_FILE:${executable}> ${page})
 endfunction()
+
+if(INSTALL_DOCS)
+    gzip_for_install(${CMAKE_SOURCE_DIR}/debian/changelog ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+endif()
 
 foreach(program IN LISTS PROGRAMS)
     set(id ${APP_ID_PREFIX}.${program})
@@ -125,19 +95,29 @@ foreach(program IN LISTS PROGRAMS)
         install_man_page(${program} ${CMAKE_SOURCE_DIR}/${program}/cli/${cli}.1 ${cli})
     endif()
 
-    # Every package carries the licence terms and the changelog, under its own name.
-    if(TARGET ${program} OR TARGET ${cli})
+    # Every package carries the licence terms and the changelog (the source package's) under its own name.
+    if((TARGET ${program} OR TARGET ${cli}) AND INSTALL_DOCS)
         set(docdir ${CMAKE_INSTALL_DATADIR}/doc/${program})
-        install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${docdir} COMPONENT ${program})
-        set(PACKAGE ${program})
-        configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${CMAKE_BINARY_DIR}/doc/${program}/changelog @ONLY)
-        gzip_for_install(${CMAKE_BINARY_DIR}/doc/${program}/changelog ${CMAKE_BINARY_DIR}/doc/${program}/changelog.gz)
+        install(FILES ${CMAKE_SOURCE_DIR}/debian/copyright DESTINATION ${docdir} COMPONENT ${program})
         if(GZIP_PROGRAM)
-            install(FILES ${CMAKE_BINARY_DIR}/doc/${program}/changelog.gz DESTINATION ${docdir} COMPONENT ${program})
+            install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${docdir} COMPONENT ${program})
         else()
-            install(FILES ${CMAKE_BINARY_DIR}/doc/${program}/changelog DESTINATION ${docdir} COMPONENT ${program})
+            install(FILES ${CMAKE_SOURCE_DIR}/debian/changelog DESTINATION ${docdir} COMPONENT ${program})
         endif()
+    endif()
+    if(TARGET ${program} OR TARGET ${cli})
         list(APPEND installed_programs ${program})
+    endif()
+
+    # `make run APP=<program>` builds only the program and its CLI.
+    set(runnables)
+    foreach(target IN ITEMS ${program} ${cli})
+        if(TARGET ${target})
+            list(APPEND runnables ${target})
+        endif()
+    endforeach()
+    if(runnables)
+        add_custom_target(run_${program} DEPENDS ${runnables})
     endif()
 
     # The data files are checked whether or not the window program exists yet.
@@ -153,41 +133,17 @@ foreach(program IN LISTS PROGRAMS)
     endif()
 endforeach()
 
-# Compressed man pages and changelogs.
+# Compressed man pages and the changelog.
 add_custom_target(packaged_docs ALL DEPENDS ${generated_outputs})
 
 # `cmake --install` into a temporary prefix holds all of the above, and each component only its own.
 add_cli_test(install_tree
-    COMMAND bash ${INSTALL_CHECKS_DIR}/check-install.sh ${PROJECT_VERSION} ${installed_executables})
+    COMMAND bash ${INSTALL_CHECKS_DIR}/check-install.sh ${PROJECT_VERSION} $<BOOL:${INSTALL_DOCS}> ${installed_executables})
 
-# The targets a package needs, so that `make package` builds no tests or benchmarks.
+# `make run` says how to get a display to whoever runs it, and builds what it runs and no more.
+if(CMAKE_GENERATOR STREQUAL "Ninja")
+    add_cli_test(make_run COMMAND bash ${INSTALL_CHECKS_DIR}/check-make-run.sh ${installed_programs})
+endif()
+
+# The targets a package needs, so that a package build with nocheck builds no tests or benchmarks.
 add_custom_target(installables DEPENDS ${installed_executables} packaged_docs)
-
-# Debian packages: `cpack -G DEB` in a build folder makes one package per program.
-set(CPACK_PACKAGE_NAME desktop-tools)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "desktop-tools")
-set(CPACK_PACKAGE_CONTACT "desktop-tools maintainers <desktop-tools@example.org>")
-set(CPACK_PACKAGE_HOMEPAGE_URL "https://example.org/desktop-tools/")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-# The programs are stripped as their debug symbols are split off into <program>-dbgsym packages
-# (.ddeb); CPack's own strip would run first and leave nothing to split.
-set(CPACK_STRIP_FILES OFF)
-set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
-set(CPACK_GENERATOR DEB)
-set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL ${installed_programs})
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-foreach(program IN LISTS installed_programs)
-    string(TOUPPER ${program} component)
-    set(CPACK_DEBIAN_${component}_PACKAGE_NAME ${program})
-    set(CPACK_DEBIAN_${component}_PACKAGE_DEPENDS "${PACKAGE_${program}_DEPENDS}")
-    if(PACKAGE_${program}_SUGGESTS)
-        set(CPACK_DEBIAN_${component}_PACKAGE_SUGGESTS "${PACKAGE_${program}_SUGGESTS}")
-    endif()
-    set(CPACK_DEBIAN_${component}_PACKAGE_SECTION ${PACKAGE_${program}_SECTION})
-    set(CPACK_DEBIAN_${component}_DESCRIPTION "${PACKAGE_${program}_DESCRIPTION}")
-endforeach()
-include(CPack)

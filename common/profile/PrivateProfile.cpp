@@ -111,6 +111,16 @@ ReadResult ReadLines(const std::filesystem::path& file, ProfileText& profile)
     return ReadResult::Read;
 }
 
+bool WriteLines(const std::filesystem::path& file, const ProfileText& profile)
+{
+    std::string text(profile.byteOrderMark ? kByteOrderMark : std::string_view());
+    for (const auto& line : profile.lines) {
+        text += line;
+        text += profile.eol;
+    }
+    return platform::WriteFileAtomically(file, text) == 0;
+}
+
 } // namespace
 
 std::optional<std::int32_t> ParseProfileInteger(std::string_view text)
@@ -298,6 +308,26 @@ bool PrivateProfile::WriteStrings(std::span<const ProfileEntry> entries)
         std::filesystem::create_directories(m_file.parent_path(), ec);
     }
     return platform::WriteFileAtomically(m_file, text) == 0;
+}
+
+bool PrivateProfile::DeleteKey(std::string_view section, std::string_view key)
+{
+    ProfileText profile;
+    if (const ReadResult read = ReadLines(m_file, profile); read != ReadResult::Read) {
+        return read == ReadResult::Missing; // nothing to remove from a missing file
+    }
+    auto& lines = profile.lines;
+    bool inSection = false;
+    const auto before = lines.size();
+    std::erase_if(lines, [&](const std::string& line) {
+        if (const auto name = SectionOf(line)) {
+            inSection = text::EqualNoCase(*name, section);
+            return false;
+        }
+        const auto kv = KeyOf(line);
+        return inSection && kv && text::EqualNoCase(kv->key, key);
+    });
+    return lines.size() == before || WriteLines(m_file, profile);
 }
 
 ProfileFileState PrivateProfile::State(int* error) const

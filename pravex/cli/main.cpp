@@ -18,6 +18,7 @@
 #include <cli/JsonString.h>
 #include <platform/AppFolders.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -404,8 +405,11 @@ int Devices(const cli::Arguments& args)
 
 /// Reads a capture file (ours, a sigrok session or a VCD) into a fresh state; false (after one line
 /// on stderr) when it cannot. With headerOnly another analyzer's file gives its size, rate and names
-/// without its samples being unpacked.
-bool Load(const cli::Arguments& args, Analyzer& analyzer, CliPrompts& prompts, bool headerOnly = false)
+/// without its samples being unpacked. Another analyzer's file that --channels does not choose from
+/// and that cannot be taken whole gives the channels `wanted` names, when there are any and the file
+/// has them.
+bool Load(const cli::Arguments& args, Analyzer& analyzer, CliPrompts& prompts, bool headerOnly = false,
+          const std::vector<std::string>& wanted = {})
 {
     const std::string& path = args.Positional()[0];
     if (IsImportedFile(path)) {
@@ -417,6 +421,11 @@ bool Load(const cli::Arguments& args, Analyzer& analyzer, CliPrompts& prompts, b
         }
         std::string error;
         auto capture = ImportCapture(path, options, &error);
+        if (!capture && options.Channels.empty() && !wanted.empty()) {
+            options.Channels = wanted;
+            std::string ignored;
+            capture = ImportCapture(path, options, &ignored);
+        }
         if (!capture) {
             std::cerr << "pravex-cli: " << error << '\n';
             return false;
@@ -683,34 +692,66 @@ int Decode(const cli::Arguments& args)
     }
     if (request.Stack.empty())
         throw cli::UsageError("decode needs -P DECODER");
+    // A file of more than 8 channels gives those the decoders name, as the other analyzer's tools take them.
+    std::vector<std::string> named;
+    for (const DecoderRequest& spec : request.Stack) {
+        const auto info = library.Find(spec.Decoder);
+        if (!info)
+            continue;
+        for (const auto& [key, value] : spec.Settings) {
+            const auto isKey = [&key](const DecoderChannel& c) { return c.Id == key; };
+            if ((std::any_of(info->Channels.begin(), info->Channels.end(), isKey) ||
+                 std::any_of(info->OptionalChannels.begin(), info->OptionalChannels.end(), isKey)) &&
+                std::find(named.begin(), named.end(), value) == named.end())
+                named.push_back(value);
+        }
+    }
     Analyzer analyzer;
     CliPrompts prompts;
-    if (!Load(args, analyzer, prompts))
+    if (!Load(args, analyzer, prompts, false, named))
         return 1;
-    request.Line = [&analyzer](const std::string& name) { return LineBit(analyzer.State.Graph, name); };
+    // Another analyzer's file holds the lines its channels were taken to; ours holds all eight.
+    const auto& state = analyzer.State;
+    std::uint8_t held = 0xFF;
+    if (IsImportedFile(args.Positional()[0])) {
+        held = 0;
+        for (std::size_t n = 0; n < 8; ++n)
+            if (!state.Graph.Lines[n].Name.empty())
+                held = static_cast<std::uint8_t>(held | 1u << n);
+    }
+    request.Line = [&state, held](const std::string& name, std::string* why) {
+        return FindLine(state.Graph, held, name, why);
+    };
+    // Each annotation is written as it comes: the output of a long capture needs no memory of its own.
+    const bool json = args.Has("--json");
+    const std::vector<std::string> names = InstanceNames(request.Stack);
+    bool first = true;
+    std::string line;
+    const auto write = [&](const Annotation& a) {
+        const std::string& instance = names[a.Instance];
+        line.clear();
+        if (json) {
+            line += first ? "[" : ",\n ";
+            line += "{\"start\": " + std::to_string(a.Start) + ", \"end\": " + std::to_string(a.End) +
+                    ", \"decoder\": " + cli::JsonString(a.Decoder) + ", \"instance\": " + cli::JsonString(instance) +
+                    ", \"row\": " + cli::JsonString(a.Row) + ", \"texts\": " + JsonStrings(a.Texts) + "}";
+        } else {
+            line += std::to_string(a.Start) + "-" + std::to_string(a.End) + " " + instance + " " + Printable(a.Row) +
+                    ": " + Printable(a.Texts.empty() ? std::string() : a.Texts.front()) + "\n";
+        }
+        std::cout << line;
+        first = false;
+    };
     std::string error;
-    const auto annotations = library.Run(request, CaptureSamples::Of(analyzer), analyzer.State.SampleRate, &error);
-    if (!annotations) {
+    if (!library.Stream(request, CaptureSamples::Of(analyzer), analyzer.State.SampleRate, write, &error)) {
+        if (json && !first)
+            std::cout << "]\n"; // what was written stays a whole array
+        std::cout.flush();
         std::cerr << "pravex-cli: " << error << '\n';
         return 1;
     }
-    const bool json = args.Has("--json");
     if (json)
-        std::cout << "[";
-    bool first = true;
-    for (const Annotation& a : *annotations) {
-        if (json) {
-            std::cout << (first ? "" : ",\n ") << "{\"start\": " << a.Start << ", \"end\": " << a.End
-                      << ", \"decoder\": " << cli::JsonString(a.Decoder) << ", \"row\": " << cli::JsonString(a.Row)
-                      << ", \"texts\": " << JsonStrings(a.Texts) << "}";
-        } else {
-            std::cout << a.Start << "-" << a.End << " " << Printable(a.Row) << ": "
-                      << Printable(a.Texts.empty() ? std::string() : a.Texts.front()) << '\n';
-        }
-        first = false;
-    }
-    if (json)
-        std::cout << "]\n";
+        std::cout << (first ? "[]\n" : "]\n");
     return 0;
 }
 

@@ -105,17 +105,27 @@ void LoadSettings(Analyzer& analyzer)
 
 namespace {
 
-// The decoder keys of a stack: "count", then one key per decoder, and blanks for the keys of a
-// longer stack written before.
-void AddDecoderEntries(const profile::PrivateProfile& ini, const std::vector<DecoderRequest>& stack,
-                       std::vector<profile::ProfileEntry>& entries)
+std::int32_t StackCount(const std::vector<DecoderRequest>& stack)
 {
-    const auto count = static_cast<std::int32_t>(std::min<std::size_t>(stack.size(), kMaxStackedDecoders));
-    const std::int32_t before = std::clamp(ini.ReadInteger("decoders", "count", 0), 0, kMaxStackedDecoders);
+    return static_cast<std::int32_t>(std::min<std::size_t>(stack.size(), kMaxStackedDecoders));
+}
+
+// The decoder keys of a stack: "count", then one key per decoder.
+void AddDecoderEntries(const std::vector<DecoderRequest>& stack, std::vector<profile::ProfileEntry>& entries)
+{
+    const std::int32_t count = StackCount(stack);
     entries.push_back({"decoders", "count", std::to_string(count)});
-    for (std::int32_t i = 0; i < std::max(count, before); ++i)
-        entries.push_back({"decoders", "decoder" + std::to_string(i),
-                           i < count ? FormatDecoderRequest(stack[static_cast<std::size_t>(i)]) : ""});
+    for (std::int32_t i = 0; i < count; ++i)
+        entries.push_back(
+            {"decoders", "decoder" + std::to_string(i), FormatDecoderRequest(stack[static_cast<std::size_t>(i)])});
+}
+
+// The keys of a longer stack written before, or of a count written by hand, would otherwise read as
+// part of this one; the file is rewritten only when there are any.
+void RemoveStaleDecoderKeys(profile::PrivateProfile& ini, const std::vector<DecoderRequest>& stack)
+{
+    for (std::int32_t i = StackCount(stack); i < kMaxStackedDecoders; ++i)
+        ini.DeleteKey("decoders", "decoder" + std::to_string(i));
 }
 
 } // namespace
@@ -152,8 +162,9 @@ void SaveSettings(const Analyzer& analyzer)
         {"trigger", "pre-trigger", std::to_string(s.PreTrigger)},
         {"trigger", "timeout", std::to_string(s.TimeOut)},
     };
-    AddDecoderEntries(ini, s.Decoders, entries);
+    AddDecoderEntries(s.Decoders, entries);
     ini.WriteStrings(entries);
+    RemoveStaleDecoderKeys(ini, s.Decoders);
 }
 
 std::optional<std::string> SettingsFileProblem(const AnalyzerState& state)
@@ -194,12 +205,33 @@ std::vector<DecoderRequest> LoadDecoderSetup(const AnalyzerState& state)
     return stack;
 }
 
+std::optional<std::string> DecoderSetupProblem(const AnalyzerState& state)
+{
+    const auto ini = Ini(state);
+    const auto text = ini.Find("decoders", "count");
+    if (!text)
+        return std::nullopt;
+    const std::string file = ini.path().filename().string();
+    const auto count = profile::ParseProfileInteger(*text);
+    if (!count || *count < 0 || *count > kMaxStackedDecoders)
+        return "Počet dekodérů v " + file + " (count=" + *text + ") není číslo od 0 do " +
+               std::to_string(kMaxStackedDecoders) + ": dekodéry nebyly načteny.";
+    for (std::int32_t i = 0; i < *count; ++i) {
+        const std::string key = "decoder" + std::to_string(i);
+        std::string why;
+        if (!ParseDecoderRequest(ini.ReadString("decoders", key, ""), &why))
+            return "Dekodér " + key + " v " + file + " nelze přečíst: " + why + " Dekodéry nebyly načteny.";
+    }
+    return std::nullopt;
+}
+
 void SaveDecoderSetup(const AnalyzerState& state, const std::vector<DecoderRequest>& stack)
 {
     auto ini = Ini(state);
     std::vector<profile::ProfileEntry> entries;
-    AddDecoderEntries(ini, stack, entries);
+    AddDecoderEntries(stack, entries);
     ini.WriteStrings(entries);
+    RemoveStaleDecoderKeys(ini, stack);
 }
 
 void LoadColors(Analyzer& analyzer)

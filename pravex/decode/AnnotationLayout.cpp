@@ -10,24 +10,21 @@ namespace pravex {
 
 std::vector<std::uint32_t> AnnotationRowIndices(const DecodeResult& result)
 {
-    std::map<std::pair<std::string_view, std::string_view>, std::uint32_t> ids;
+    std::map<std::pair<std::uint32_t, std::string_view>, std::uint32_t> ids;
     for (std::size_t i = 0; i < result.Rows.size(); ++i)
-        ids.emplace(std::pair<std::string_view, std::string_view>(result.Rows[i].Decoder, result.Rows[i].Row),
+        ids.emplace(std::pair<std::uint32_t, std::string_view>(result.Rows[i].Instance, result.Rows[i].Row),
                     static_cast<std::uint32_t>(i));
     const auto none = static_cast<std::uint32_t>(result.Rows.size());
+    // The row of each kind of annotation, then of each annotation by its kind.
+    std::vector<std::uint32_t> rowOfKind;
+    for (const AnnotationList::Kind& kind : result.Annotations.Kinds()) {
+        const auto it = ids.find({kind.Instance, kind.Row});
+        rowOfKind.push_back(it == ids.end() ? none : it->second);
+    }
     std::vector<std::uint32_t> rows;
     rows.reserve(result.Annotations.size());
-    // A decoder gives runs of one row (bits, then their byte): the row before is tried first.
-    const Annotation* previous = nullptr;
-    std::uint32_t previousRow = none;
-    for (const Annotation& a : result.Annotations) {
-        if (!previous || a.Row != previous->Row || a.Decoder != previous->Decoder) {
-            const auto it = ids.find({a.Decoder, a.Row});
-            previousRow = it == ids.end() ? none : it->second;
-            previous = &a;
-        }
-        rows.push_back(previousRow);
-    }
+    for (std::size_t i = 0; i < result.Annotations.size(); ++i)
+        rows.push_back(rowOfKind[result.Annotations[i].Kind]);
     return rows;
 }
 
@@ -44,7 +41,7 @@ AnnotationIndex::AnnotationIndex(std::shared_ptr<const DecodeResult> result) : m
     for (std::size_t i = 0; i < count; ++i) {
         if (rowOf[i] >= m_rows.size())
             continue;
-        const Annotation& a = r.Annotations[i];
+        const AnnotationRef a = r.Annotations[i];
         m_rows[rowOf[i]].Entries.push_back({a.Start, std::max(a.End, a.Start), static_cast<std::uint32_t>(i)});
     }
     for (std::size_t i = 0; i < m_rows.size(); ++i)
@@ -157,7 +154,7 @@ std::vector<AnnotationRowLayout> LayoutAnnotationRows(const AnnotationIndex& ind
                 continue;
             const std::int32_t l = std::max(left, view.Left);
             const std::int32_t rr = std::min(right, view.Right);
-            const Annotation& a = result->Annotations[e.Annotation];
+            const AnnotationRef a = result->Annotations[e.Annotation];
             if (left == right && lastMergeable && row.Boxes.back().Right >= l - 1) {
                 AnnotationBox& box = row.Boxes.back();
                 box.Right = std::max(box.Right, rr);
@@ -182,9 +179,9 @@ std::vector<AnnotationRowLayout> LayoutAnnotationRows(const AnnotationIndex& ind
             box.ColorIndex = a.Class;
             box.Annotation = e.Annotation;
             const int room = rr - l + 1 - 2 * kAnnotationTextPadding;
-            for (const std::string& text : a.Texts) {
+            for (const std::string_view text : a.Texts) {
                 if (room > 0 && textWidth(text) <= room) {
-                    box.Text = text;
+                    box.Text = std::string(text);
                     break;
                 }
             }

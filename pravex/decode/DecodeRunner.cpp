@@ -106,7 +106,7 @@ std::optional<std::string> DecodeRunner::Check(const std::vector<DecoderRequest>
 {
     std::optional<std::string> problem;
     Call([&](DecoderLibrary& library) {
-        DecodeRequest request{stack, [&graph](const std::string& name) { return LineBit(graph, name); }};
+        DecodeRequest request{stack, [&graph](const std::string& name, std::string*) { return LineBit(graph, name); }};
         const std::uint8_t none = 0;
         std::string error;
         if (!library.Run(request, CaptureSamples(&none, 0, 1), 1.0, &error))
@@ -147,7 +147,7 @@ void DecodeRunner::Run(DecoderLibrary& library, std::uint64_t id, const DecodeJo
         return;
     }
     const TGraph graph = job.Graph;
-    DecodeRequest request{job.Stack, [&graph](const std::string& name) { return LineBit(graph, name); }};
+    DecodeRequest request{job.Stack, [&graph](const std::string& name, std::string*) { return LineBit(graph, name); }};
     const std::vector<std::uint8_t> none;
     const auto& bytes = job.Samples ? *job.Samples : none;
     const CaptureSamples samples(bytes.data(), static_cast<std::int64_t>(bytes.size()), 1);
@@ -160,8 +160,12 @@ void DecodeRunner::Run(DecoderLibrary& library, std::uint64_t id, const DecodeJo
         return true;
     };
     std::string error;
-    auto annotations = library.Run(request, samples, job.SampleRate, &error, progress);
-    if (!annotations) {
+    // Kept compactly as they come, never as a list of whole annotations.
+    auto result = std::make_shared<DecodeResult>();
+    const bool decoded = library.Stream(
+        request, samples, job.SampleRate, [&result](const Annotation& a) { result->Annotations.push_back(a); }, &error,
+        progress);
+    if (!decoded) {
         outcome.Cancelled = m_wanted != id;
         if (!outcome.Cancelled)
             outcome.Error = error;
@@ -172,14 +176,13 @@ void DecodeRunner::Run(DecoderLibrary& library, std::uint64_t id, const DecodeJo
     for (const DecoderRequest& spec : job.Stack)
         if (auto info = library.Find(spec.Decoder))
             stack.push_back(std::move(*info));
-    auto result = std::make_shared<DecodeResult>();
     // Rows that nothing was decoded into (a line left unmapped, warnings that never came) are not shown.
-    std::set<std::pair<std::string, std::string>> used;
-    for (const Annotation& a : *annotations)
-        used.emplace(a.Decoder, a.Row);
+    std::set<std::pair<std::uint32_t, std::string>> used;
+    for (const AnnotationList::Kind& kind : result->Annotations.Kinds())
+        used.emplace(kind.Instance, kind.Row);
     result->Rows = StackRows(stack);
-    std::erase_if(result->Rows, [&used](const AnnotationRowInfo& r) { return !used.contains({r.Decoder, r.Row}); });
-    result->Annotations = std::move(*annotations);
+    std::erase_if(result->Rows, [&used](const AnnotationRowInfo& r) { return !used.contains({r.Instance, r.Row}); });
+    result->Annotations.Finish();
     result->SampleRate = job.SampleRate;
     result->Samples = bytes.size();
     outcome.Result = std::move(result);

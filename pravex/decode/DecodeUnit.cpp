@@ -27,6 +27,11 @@ void DecodeUnit::CaptureChanged()
     if (m_analyzer.Settings.Decoders.empty()) {
         m_runner->Cancel();
         View = DecodeView{};
+        // A stack in the settings that could not be read is said, not silently left out.
+        if (auto problem = DecoderSetupProblem(m_analyzer.State)) {
+            View.Status = *problem;
+            View.Detail = std::move(*problem);
+        }
         return;
     }
     m_job = m_runner->Start(CaptureJob(m_analyzer, m_analyzer.Settings.Decoders));

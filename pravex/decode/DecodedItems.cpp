@@ -19,8 +19,6 @@ namespace {
 
 constexpr char kSeparator = ';';
 
-const std::string kNoText;
-
 } // namespace
 
 DecodedItems::DecodedItems(std::shared_ptr<const DecodeResult> result) : m_result(std::move(result))
@@ -39,7 +37,7 @@ DecodedItems::DecodedItems(std::shared_ptr<const DecodeResult> result) : m_resul
     });
 }
 
-const Annotation& DecodedItems::Item(std::size_t i) const
+AnnotationRef DecodedItems::Item(std::size_t i) const
 {
     return m_result->Annotations[m_items[i].Annotation];
 }
@@ -57,10 +55,10 @@ const std::string& DecodedItems::RowText(std::size_t i) const
     return m_result->Rows[m_items[i].Row].Label;
 }
 
-const std::string& DecodedItems::Text(std::size_t i) const
+std::string DecodedItems::Text(std::size_t i) const
 {
-    const Annotation& a = Item(i);
-    return a.Texts.empty() ? kNoText : a.Texts.front();
+    const AnnotationRef a = Item(i);
+    return a.Texts.empty() ? std::string() : std::string(a.Texts.front());
 }
 
 std::string DecodedItems::Csv() const
@@ -71,7 +69,7 @@ std::string DecodedItems::Csv() const
     // Enough decimals to tell one sample from the next.
     const int decimals = rate > 0.0 ? std::clamp(static_cast<int>(std::ceil(std::log10(rate))), 0, 12) : 0;
     for (std::size_t i = 0; i < m_items.size(); ++i) {
-        const Annotation& a = Item(i);
+        const AnnotationRef a = Item(i);
         std::string time = rate > 0.0 ? FormatReal(static_cast<double>(a.Start) / rate, decimals) : std::string();
         std::replace(time.begin(), time.end(), '.', ',');
         out += time;

@@ -33,8 +33,18 @@ struct DecoderLog
     {
         if (level > SRD_LOG_ERR)
             return SRD_OK;
-        char text[1024];
-        std::vsnprintf(text, sizeof text, format, args);
+        // A traceback runs to many lines: the whole of it is kept.
+        va_list copy;
+        va_copy(copy, args);
+        const int size = std::vsnprintf(nullptr, 0, format, copy);
+        va_end(copy);
+        if (size < 0)
+            return SRD_OK;
+        std::string text(static_cast<std::size_t>(size) + 1, '\0');
+        std::vsnprintf(text.data(), text.size(), format, args);
+        text.resize(static_cast<std::size_t>(size));
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
         auto* library = static_cast<DecoderLibrary*>(data);
         if (!library->m_log.empty())
             library->m_log += "\n";
@@ -146,9 +156,15 @@ GVariant* OptionValue(const srd_decoder_option* opt, const std::string& text)
     if (opt->def && g_variant_is_of_type(opt->def, G_VARIANT_TYPE_INT64)) {
         std::int64_t value = 0;
         const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (ec != std::errc{} || ptr != text.data() + text.size())
+        if (ec == std::errc{} && ptr == text.data() + text.size())
+            return g_variant_new_int64(value);
+        // "9600.0" and "1e3" are whole numbers too.
+        double real = 0.0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), real);
+        if (error != std::errc{} || end != text.data() + text.size() || !(std::fabs(real) < 9.2e18) ||
+            real != std::trunc(real))
             return nullptr;
-        return g_variant_new_int64(value);
+        return g_variant_new_int64(static_cast<std::int64_t>(real));
     }
     if (opt->def && g_variant_is_of_type(opt->def, G_VARIANT_TYPE_DOUBLE)) {
         double value = 0.0;
@@ -160,18 +176,20 @@ GVariant* OptionValue(const srd_decoder_option* opt, const std::string& text)
     return g_variant_new_string(text.c_str());
 }
 
-/// What the annotation callback needs of one decoder, worked out at its first annotation: its id and
+/// What the annotation callback needs of one decoder of the stack: its id, its place in the stack and
 /// the row of each of its classes (the first row that lists the class, else the class's own id).
 struct DecoderRows
 {
-    const srd_decoder* Decoder = nullptr;
+    const srd_decoder_inst* Instance = nullptr;
+    std::uint32_t Index = 0;
     std::string Id;
     std::vector<std::string> RowOfClass;
 };
 
-DecoderRows MakeRows(const srd_decoder* dec)
+DecoderRows MakeRows(const srd_decoder_inst* inst, std::uint32_t index)
 {
-    DecoderRows rows{dec, Text(dec->id), {}};
+    const srd_decoder* dec = inst->decoder;
+    DecoderRows rows{inst, index, Text(dec->id), {}};
     for (const GSList* l = dec->annotations; l; l = l->next) {
         const auto* names = static_cast<char**>(l->data);
         rows.RowOfClass.push_back(names ? Text(names[0]) : std::string());
@@ -193,15 +211,18 @@ DecoderRows MakeRows(const srd_decoder* dec)
 
 struct Collector
 {
+    /// Where the annotations go as they come; null: into Items.
+    const DecoderLibrary::AnnotationSink* Sink = nullptr;
+    Annotation Scratch; // the one handed to Sink, its strings' room reused
     std::vector<Annotation> Items;
-    std::vector<DecoderRows> Decoders; // a stack holds a few
+    std::vector<DecoderRows> Decoders; // one for each decoder of the stack, a few
 
-    const DecoderRows& RowsOf(const srd_decoder* dec)
+    const DecoderRows* RowsOf(const srd_decoder_inst* inst) const
     {
         for (const DecoderRows& rows : Decoders)
-            if (rows.Decoder == dec)
-                return rows;
-        return Decoders.emplace_back(MakeRows(dec));
+            if (rows.Instance == inst)
+                return &rows;
+        return nullptr;
     }
 };
 
@@ -211,20 +232,35 @@ void OnAnnotation(srd_proto_data* pdata, void* data)
 {
     auto* collector = static_cast<Collector*>(data);
     const auto* ann = static_cast<const srd_proto_data_annotation*>(pdata->data);
-    const DecoderRows& rows = collector->RowsOf(pdata->pdo->di->decoder);
-    Annotation& item = collector->Items.emplace_back();
+    const DecoderRows* rows = collector->RowsOf(pdata->pdo->di);
+    if (!rows)
+        return; // not one of ours: the session holds only the stack's decoders
+    Annotation& item = collector->Sink ? collector->Scratch : collector->Items.emplace_back();
     item.Start = pdata->start_sample;
     item.End = pdata->end_sample;
-    item.Decoder = rows.Id;
+    item.Decoder = rows->Id;
+    item.Instance = rows->Index;
     item.Class = ann->ann_class;
-    if (ann->ann_class >= 0 && static_cast<std::size_t>(ann->ann_class) < rows.RowOfClass.size())
-        item.Row = rows.RowOfClass[static_cast<std::size_t>(ann->ann_class)];
+    if (ann->ann_class >= 0 && static_cast<std::size_t>(ann->ann_class) < rows->RowOfClass.size())
+        item.Row = rows->RowOfClass[static_cast<std::size_t>(ann->ann_class)];
     std::size_t count = 0;
     for (char** t = ann->ann_text; t && *t; ++t)
         ++count;
-    item.Texts.reserve(count);
-    for (char** t = ann->ann_text; t && *t; ++t)
-        item.Texts.emplace_back(*t);
+    item.Texts.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        item.Texts[i] = ann->ann_text[i];
+    if (collector->Sink)
+        (*collector->Sink)(item);
+}
+
+/// The number a text is as a whole, nullopt when it is none.
+std::optional<double> Number(std::string_view text)
+{
+    double value = 0.0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc{} || ptr != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 std::string Ids(const std::vector<DecoderChannel>& channels)
@@ -236,6 +272,26 @@ std::string Ids(const std::vector<DecoderChannel>& channels)
 }
 
 } // namespace
+
+std::vector<std::string> InstanceNames(const std::vector<DecoderRequest>& stack)
+{
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < stack.size(); ++i) {
+        const auto same = std::count_if(stack.begin(), stack.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                        [&](const DecoderRequest& r) { return r.Decoder == stack[i].Decoder; });
+        names.push_back(stack[i].Decoder + "-" + std::to_string(same));
+    }
+    return names;
+}
+
+bool SameOptionValue(std::string_view a, std::string_view b)
+{
+    if (a == b)
+        return true;
+    const auto x = Number(a);
+    const auto y = Number(b);
+    return x && y && *x == *y;
+}
 
 bool ReadsLines(const DecoderInfo& info)
 {
@@ -299,10 +355,26 @@ std::optional<std::vector<Annotation>> DecoderLibrary::Run(const DecodeRequest& 
                                                            double sampleRate, std::string* error,
                                                            const std::function<bool(double)>& progress)
 {
-    const auto fail = [&](std::string text) -> std::optional<std::vector<Annotation>> {
+    std::vector<Annotation> items;
+    if (!Decode(request, samples, sampleRate, error, progress, nullptr, &items))
+        return std::nullopt;
+    return items;
+}
+
+bool DecoderLibrary::Stream(const DecodeRequest& request, const CaptureSamples& samples, double sampleRate,
+                            const AnnotationSink& sink, std::string* error, const std::function<bool(double)>& progress)
+{
+    return Decode(request, samples, sampleRate, error, progress, &sink, nullptr);
+}
+
+bool DecoderLibrary::Decode(const DecodeRequest& request, const CaptureSamples& samples, double sampleRate,
+                            std::string* error, const std::function<bool(double)>& progress, const AnnotationSink* sink,
+                            std::vector<Annotation>* items)
+{
+    const auto fail = [&](std::string text) {
         if (error)
             *error = std::move(text);
-        return std::nullopt;
+        return false;
     };
     const auto libraryFailure = [&](std::string what, int code) {
         std::string text = std::move(what) + ": " + Text(srd_strerror(code));
@@ -317,21 +389,28 @@ std::optional<std::vector<Annotation>> DecoderLibrary::Run(const DecodeRequest& 
         return fail("Není zadán žádný dekodér.");
     if (!(sampleRate > 0.0) || !std::isfinite(sampleRate))
         return fail("Záznam nemá známou vzorkovací frekvenci.");
+    // Beyond these the rate is no rate a capture was taken at, and the decoders' whole samples a second
+    // would not hold it.
+    if (sampleRate < kMinDecodeRate || sampleRate > kMaxDecodeRate) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.6g", sampleRate);
+        return fail("Vzorkovací frekvence " + std::string(text) +
+                    " Hz je mimo rozsah, který lze dekódovat (1 Hz až 100 GHz).");
+    }
 
     srd_session* raw = nullptr;
     if (const int r = srd_session_new(&raw); r != SRD_OK)
         return libraryFailure("Relaci dekodérů nelze založit", r);
     std::unique_ptr<srd_session, SessionDestroyer> session(raw);
 
+    Collector collector;
+    collector.Sink = sink;
     srd_decoder_inst* below = nullptr;
     for (auto spec_it = request.Stack.begin(); spec_it != request.Stack.end(); ++spec_it) {
         const DecoderRequest& spec = *spec_it;
         const auto info = Find(spec.Decoder);
         if (!info)
             return fail("Dekodér \"" + spec.Decoder + "\" není nainstalován.");
-        if (std::any_of(request.Stack.begin(), spec_it,
-                        [&spec](const DecoderRequest& earlier) { return earlier.Decoder == spec.Decoder; }))
-            return fail("Dekodér " + spec.Decoder + " je zadán dvakrát: každý dekodér může být jen jednou.");
         const srd_decoder* dec = srd_decoder_get_by_id(spec.Decoder.c_str());
         Table options = NewTable();
         Table channels = NewTable();
@@ -340,7 +419,10 @@ std::optional<std::vector<Annotation>> DecoderLibrary::Run(const DecodeRequest& 
             const auto isKey = [&key](const DecoderChannel& c) { return c.Id == key; };
             if (std::any_of(info->Channels.begin(), info->Channels.end(), isKey) ||
                 std::any_of(info->OptionalChannels.begin(), info->OptionalChannels.end(), isKey)) {
-                const auto bit = request.Line ? request.Line(value) : std::nullopt;
+                std::string why;
+                const auto bit = request.Line ? request.Line(value, &why) : std::nullopt;
+                if (!bit && !why.empty())
+                    return fail("Kanál " + key + " dekodéru " + spec.Decoder + ": " + why);
                 if (!bit)
                     return fail("Linka \"" + value + "\" pro kanál " + key + " dekodéru " + spec.Decoder +
                                 " v záznamu není (d0..d7 nebo jméno linky).");
@@ -365,7 +447,8 @@ std::optional<std::vector<Annotation>> DecoderLibrary::Run(const DecodeRequest& 
             const auto& option = *std::find_if(info->Options.begin(), info->Options.end(),
                                                [&key](const DecoderOption& o) { return o.Id == key; });
             if (!option.Values.empty() &&
-                std::find(option.Values.begin(), option.Values.end(), value) == option.Values.end()) {
+                std::none_of(option.Values.begin(), option.Values.end(),
+                             [&value](const std::string& v) { return SameOptionValue(v, value); })) {
                 std::string allowed;
                 for (const auto& v : option.Values)
                     allowed += (allowed.empty() ? "" : ", ") + v;
@@ -397,10 +480,10 @@ std::optional<std::vector<Annotation>> DecoderLibrary::Run(const DecodeRequest& 
             if (const int r = srd_inst_stack(session.get(), below, inst); r != SRD_OK)
                 return libraryFailure("Dekodér " + spec.Decoder + " nelze postavit na předchozí", r);
         }
+        collector.Decoders.push_back(MakeRows(inst, static_cast<std::uint32_t>(spec_it - request.Stack.begin())));
         below = inst;
     }
 
-    Collector collector;
     srd_pd_output_callback_add(session.get(), SRD_OUTPUT_ANN, &OnAnnotation, &collector);
     const auto rate = static_cast<std::uint64_t>(std::max(1.0, std::round(sampleRate)));
     if (const int r = srd_session_metadata_set(session.get(), SRD_CONF_SAMPLERATE, g_variant_new_uint64(rate));
@@ -421,21 +504,27 @@ std::optional<std::vector<Annotation>> DecoderLibrary::Run(const DecodeRequest& 
         const int r = srd_session_send(session.get(), static_cast<std::uint64_t>(first),
                                        static_cast<std::uint64_t>(first + count), block.data(),
                                        static_cast<std::uint64_t>(count), 1);
-        if (r != SRD_OK)
+        if (r != SRD_OK) {
+            // The decoder's thread may still be writing its traceback to the log: ending the session
+            // waits for it.
+            session.reset();
             return libraryFailure("Dekodér selhal", r);
+        }
         // The decoders wait for the next block now, so the list is ours to grow: to what the rest of
         // the capture will likely need, rather than by doubling and moving every annotation again.
         // Growing by half at least keeps a rising estimate from moving them over and over.
-        auto& items = collector.Items;
+        auto& kept = collector.Items;
         const double done = static_cast<double>(first + count) / static_cast<double>(samples.Size());
-        const auto expected = static_cast<std::size_t>(static_cast<double>(items.size()) / done);
-        if (expected > items.capacity())
-            items.reserve(std::max(expected + expected / 8, items.capacity() * 3 / 2));
+        const auto expected = static_cast<std::size_t>(static_cast<double>(kept.size()) / done);
+        if (!sink && expected > kept.capacity())
+            kept.reserve(std::max(expected + expected / 8, kept.capacity() * 3 / 2));
         if (progress && !progress(done))
             return fail("Dekódování bylo přerušeno.");
     }
     m_log.clear();
-    return std::move(collector.Items);
+    if (items)
+        *items = std::move(collector.Items);
+    return true;
 }
 
 } // namespace pravex

@@ -76,9 +76,6 @@ bool DecodersUnit::CanAdd(const std::string& id) const
     const DecoderInfo* candidate = Find(id);
     if (!candidate || static_cast<std::int32_t>(m_stack.size()) >= kMaxStackedDecoders)
         return false;
-    // Each decoder once: an annotation names only its decoder, so two of a kind would share rows.
-    if (std::any_of(m_stack.begin(), m_stack.end(), [&id](const DecoderRequest& r) { return r.Decoder == id; }))
-        return false;
     // One that reads the lines begins a stack of its own beside the others.
     if (ReadsLines(*candidate))
         return true;
@@ -171,7 +168,7 @@ void DecodersUnit::SetOption(std::size_t index, const std::string& option, const
         m_stack[index].Settings.erase(it);
     const DecoderInfo* info = Info(index);
     const bool isDefault = info && std::any_of(info->Options.begin(), info->Options.end(), [&](const DecoderOption& o) {
-                               return o.Id == option && o.Default == value;
+                               return o.Id == option && SameOptionValue(o.Default, value);
                            });
     if (!isDefault)
         m_stack[index].Settings.emplace_back(option, value);
@@ -187,9 +184,6 @@ std::optional<std::string> DecodersUnit::Problem() const
             if (Channel(i, channel.Id).empty())
                 return "Dekodéru " + info->Id + " chybí povinný kanál " + channel.Id + " (" + channel.Name +
                        "): vyberte mu linku.";
-        for (std::size_t j = 0; j < i; ++j)
-            if (m_stack[j].Decoder == info->Id)
-                return "Dekodér " + info->Id + " je v seznamu dvakrát: každý dekodér může být jen jednou.";
         if (ReadsLines(*info))
             continue;
         if (i == 0)

@@ -43,9 +43,40 @@ void AnnotationRows::Relayout()
     update();
 }
 
+namespace {
+
+/// The label's face: smaller than the boxes' text, so that its line takes little room.
+QFont LabelFont(const QFont& font)
+{
+    QFont small = font;
+    small.setPointSizeF(font.pointSizeF() * 0.8);
+    small.setBold(true);
+    return small;
+}
+
+} // namespace
+
+int AnnotationRows::LabelHeight() const
+{
+    return QFontMetrics(LabelFont(font())).height() + 1;
+}
+
 int AnnotationRows::RowHeight() const
 {
-    return QFontMetrics(font()).height() + 6;
+    return LabelHeight() + QFontMetrics(font()).height() + 6;
+}
+
+QRect AnnotationRows::LabelRect(std::size_t row) const
+{
+    const QString label = row < m_layout.size() ? QString::fromStdString(m_layout[row].Label) : QString();
+    const int width = QFontMetrics(LabelFont(font())).horizontalAdvance(label) + 4;
+    return QRect(2, static_cast<int>(row) * RowHeight(), width, LabelHeight());
+}
+
+QRect AnnotationRows::BoxLine(std::size_t row) const
+{
+    const int top = static_cast<int>(row) * RowHeight() + LabelHeight();
+    return QRect(0, top, width(), RowHeight() - LabelHeight());
 }
 
 int AnnotationRows::WantedHeight() const
@@ -70,9 +101,9 @@ QString AnnotationRows::TipAt(int x, int y) const
     for (const AnnotationBox& box : m_layout[r].Boxes) {
         if (x < box.Left || x > box.Right || box.Count != 1)
             continue;
-        const Annotation& a = Result()->Annotations[box.Annotation];
+        const AnnotationRef a = Result()->Annotations[box.Annotation];
         if (!a.Texts.empty())
-            return QString::fromStdString(a.Texts.front());
+            return QString::fromUtf8(a.Texts.front().data(), static_cast<qsizetype>(a.Texts.front().size()));
     }
     return {};
 }
@@ -97,12 +128,17 @@ void AnnotationRows::paintEvent(QPaintEvent* /*event*/)
     QPainter painter(this);
     const QColor face = QColor::fromRgb(ToRgb(clBtnFace));
     painter.fillRect(rect(), face);
-    QFont bold = font();
-    bold.setBold(true);
-    const int h = RowHeight();
+    const QFont labelFont = LabelFont(font());
     painter.setRenderHint(QPainter::Antialiasing);
     for (std::size_t r = 0; r < m_layout.size(); ++r) {
-        const int top = static_cast<int>(r) * h;
+        // The label has a line of its own above the boxes, so that it hides none of them.
+        painter.setFont(labelFont);
+        painter.setPen(Qt::black);
+        painter.drawText(LabelRect(r), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(m_layout[r].Label));
+        painter.setFont(font());
+        const QRect line = BoxLine(r);
+        const int top = line.top();
+        const int h = line.height();
         painter.fillRect(QRect(30, top, std::max(0, m_analyzer.State.PlotRight - 29), h - 1),
                          QColor::fromRgb(ToRgb(m_analyzer.State.Graph.Background)));
         for (const AnnotationBox& box : m_layout[r].Boxes) {
@@ -117,17 +153,6 @@ void AnnotationRows::paintEvent(QPaintEvent* /*event*/)
                 painter.drawText(area, Qt::AlignCenter, QString::fromStdString(box.Text));
             }
         }
-        // The label over the row's start in the plot's bold face, on the window's face so that busy boxes
-        // do not hide it.
-        const QString label = QString::fromStdString(m_layout[r].Label);
-        painter.setFont(bold);
-        const QRect chip(2, top + 2, QFontMetrics(bold).horizontalAdvance(label) + 6, h - 5);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(face);
-        painter.drawRoundedRect(chip, 3, 3);
-        painter.setPen(Qt::black);
-        painter.drawText(chip, Qt::AlignCenter, label);
-        painter.setFont(font());
     }
 }
 

@@ -1,4 +1,5 @@
 #include <pravex/DecodeControls.h>
+#include <pravex/IniFileUnit.h>
 
 #include <QAction>
 #include <QApplication>
@@ -85,6 +86,9 @@ void DecodeControls::Decoders1Click()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto installed = m_runner->Decoders(&error);
     QApplication::restoreOverrideCursor();
+    if (m_analyzer.Settings.Decoders.empty())
+        if (auto problem = DecoderSetupProblem(m_analyzer.State))
+            error = *problem + (error.empty() ? "" : "\n" + error);
     Form->Load(std::move(installed), CaptureLineChoices(m_analyzer), m_analyzer.Settings.Decoders, error);
     // A job stopped for the check is taken up again if the stack stays as it was.
     const bool wasRunning = Unit.View.Running;

@@ -35,6 +35,49 @@ std::shared_ptr<const DecodeResult> Result(std::vector<Annotation> annotations)
     return r;
 }
 
+TEST(AnnotationList, KeepsEveryFieldCompactlyWithEachListOfTextsOnce)
+{
+    // A UART's run: a byte with its longest-first texts, bits of "0" and "1", a warning without text, and
+    // a second UART (another instance) on the same row id.
+    const std::vector<Annotation> given = {
+        {0, 10, "uart", 0, "rx-data", {"Start bit", "Start", "S"}, 0},
+        {10, 20, "uart", 1, "rx-bits", {"1"}, 0},
+        {20, 30, "uart", 1, "rx-bits", {"0"}, 0},
+        {30, 40, "uart", 5, "rx-warnings", {}, 0},
+        {5, 90, "uart", 0, "rx-data", {"Start bit", "Start", "S"}, 1},
+        {90, 99, "i2c", 7, "addr-data", {"Address write: 50", "AW: 50", "50"}, 2},
+    };
+    AnnotationList list;
+    for (const Annotation& a : given)
+        list.push_back(a);
+    ASSERT_EQ(list.size(), given.size());
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        const AnnotationRef a = list[i];
+        EXPECT_EQ(a.Start, given[i].Start) << i;
+        EXPECT_EQ(a.End, given[i].End) << i;
+        EXPECT_EQ(a.Decoder, given[i].Decoder) << i;
+        EXPECT_EQ(a.Class, given[i].Class) << i;
+        EXPECT_EQ(a.Row, given[i].Row) << i;
+        EXPECT_EQ(a.Instance, given[i].Instance) << i;
+        EXPECT_EQ(std::vector<std::string>(a.Texts.begin(), a.Texts.end()), given[i].Texts) << i;
+    }
+    EXPECT_EQ(list.Kinds().size(), 5u); // rx-data twice: one for each instance
+    EXPECT_NE(list[0].Kind, list[4].Kind);
+
+    // A million bits and bytes of a busy line: far below the 170 bytes a whole Annotation takes.
+    AnnotationList busy;
+    for (std::uint64_t k = 0; k < 1'000'000; ++k) {
+        const bool byte = k % 9 == 8;
+        busy.push_back(
+            {k * 10, k * 10 + 10, "uart", byte ? 0 : 1, byte ? "rx-data" : "rx-bits",
+             byte ? std::vector<std::string>{std::to_string(k % 256)} : std::vector<std::string>{k % 2 ? "1" : "0"},
+             0});
+    }
+    busy.Finish();
+    EXPECT_LE(busy.MemoryBytes(), 40u * busy.size());
+    EXPECT_EQ(busy[17].Texts.front(), std::to_string(17 % 256));
+}
+
 // Six pixels a character, as a small fixed font would measure.
 int Width(std::string_view text)
 {

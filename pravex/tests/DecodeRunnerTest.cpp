@@ -111,9 +111,9 @@ TEST_F(DecodeRunnerTest, DecodesOnItsOwnThreadAndDeliversRowsAndAnnotations)
     for (const AnnotationRowInfo& row : result.Rows)
         EXPECT_EQ(row.Row.rfind("tx", 0), std::string::npos) << row.Row;
     std::vector<std::string> data;
-    for (const Annotation& a : result.Annotations)
+    for (const AnnotationRef a : result.Annotations)
         if (a.Row == "rx-data" && a.Texts.front().size() == 2)
-            data.push_back(a.Texts.front());
+            data.emplace_back(a.Texts.front());
     EXPECT_THAT(data, ::testing::ElementsAre("48", "69"));
 }
 

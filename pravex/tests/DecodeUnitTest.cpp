@@ -1,5 +1,6 @@
 #include <pravex/DecodeUnit.h>
 #include <pravex/IniFileUnit.h>
+#include <profile/PrivateProfile.h>
 #include <testing/TempDir.h>
 
 #include <gmock/gmock.h>
@@ -100,7 +101,8 @@ TEST_F(DecodeUnitTest, ANewSetupIsSavedAndDecodesTheCaptureHeld)
     EXPECT_EQ(results[0], unit.View.Result);
     EXPECT_EQ(unit.View.Status, "Dekódováno: " + ItemCount(unit.View.Result->Annotations.size()) + ".");
     const auto& items = unit.View.Result->Annotations;
-    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const Annotation& a) { return a.Texts.front() == "55"; }));
+    EXPECT_TRUE(
+        std::any_of(items.begin(), items.end(), [](const AnnotationRef& a) { return a.Texts.front() == "55"; }));
 
     // The same capture with the same stack is not decoded again (a capture dropped on Stop).
     unit.CaptureChanged();
@@ -121,6 +123,13 @@ TEST_F(DecodeUnitTest, ANewSetupIsSavedAndDecodesTheCaptureHeld)
     EXPECT_FALSE(unit.View.Running);
     EXPECT_FALSE(unit.View.Result);
     EXPECT_EQ(unit.View.Status, "");
+
+    // A stack in the settings that could not be read says so where the decoding status shows.
+    profile::PrivateProfile(SettingsFilePath(analyzer.State)).WriteString("decoders", "count", "99");
+    analyzer.State.CaptureSerial = 3;
+    unit.CaptureChanged();
+    EXPECT_FALSE(unit.View.Running);
+    EXPECT_THAT(unit.View.Status, HasSubstr("(count=99) není číslo od 0 do 16: dekodéry nebyly načteny."));
 }
 
 TEST_F(DecodeUnitTest, CancelledAndReplacedJobsLeaveNoResultAndFailuresAreShown)

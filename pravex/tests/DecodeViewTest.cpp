@@ -76,30 +76,31 @@ private slots:
         rows.resize(560, rows.WantedHeight());
         QCOMPARE(rows.WantedHeight(), 2 * rows.RowHeight());
 
-        const int h = rows.RowHeight();
         const QRgb fill = AnnotationRows::BoxColor(0).rgb();
         auto at = [&](const QImage& image, int x, int y) { return image.pixel(x, y) | 0xFF000000u; };
+        const int y0 = rows.BoxLine(0).top() + 4; // in the boxes of the first row
+        const int y1 = rows.BoxLine(1).top() + 4;
 
         // Samples 400..599 (0-based) are columns 231..330; the text is centred on them.
         QImage image = rows.grab().toImage();
-        QCOMPARE(at(image, 228, 4), 0xFFFFFFFFu);
-        QCOMPARE(at(image, 233, 4), fill);
-        QCOMPARE(at(image, 328, 4), fill);
-        QCOMPARE(at(image, 333, 4), 0xFFFFFFFFu);
+        QCOMPARE(at(image, 228, y0), 0xFFFFFFFFu);
+        QCOMPARE(at(image, 233, y0), fill);
+        QCOMPARE(at(image, 328, y0), fill);
+        QCOMPARE(at(image, 333, y0), 0xFFFFFFFFu);
         bool textAtCentre = false;
         for (int x = 262; x < 300; ++x)
-            textAtCentre = textAtCentre || qGray(image.pixel(x, h / 2)) < 100;
+            textAtCentre = textAtCentre || qGray(image.pixel(x, rows.BoxLine(0).center().y())) < 100;
         QVERIFY(textAtCentre);
         QCOMPARE(rows.LastLayout().at(0).Boxes.at(0).Text, std::string("Data 0x41"));
         // The bits row: one column, a box without text.
-        QVERIFY(at(image, 431, h + 4) != 0xFFFFFFFFu);
-        QCOMPARE(at(image, 429, h + 4), 0xFFFFFFFFu);
-        QCOMPARE(at(image, 433, h + 4), 0xFFFFFFFFu);
+        QVERIFY(at(image, 431, y1) != 0xFFFFFFFFu);
+        QCOMPARE(at(image, 429, y1), 0xFFFFFFFFu);
+        QCOMPARE(at(image, 433, y1), 0xFFFFFFFFu);
         QCOMPARE(rows.LastLayout().at(1).Boxes.at(0).Text, std::string());
         // A tip gives the whole text of a box that shows less.
-        QCOMPARE(rows.TipAt(431, h + 2), QStringLiteral("1"));
-        QCOMPARE(rows.TipAt(280, 2), QStringLiteral("Data 0x41"));
-        QCOMPARE(rows.TipAt(200, 2), QString());
+        QCOMPARE(rows.TipAt(431, y1), QStringLiteral("1"));
+        QCOMPARE(rows.TipAt(280, y0), QStringLiteral("Data 0x41"));
+        QCOMPARE(rows.TipAt(200, y0), QString());
 
         // Zoomed in on samples 401..900: one sample a column, the box moves and widens.
         analyzer.State.ViewFirst = 401;
@@ -108,8 +109,20 @@ private slots:
         image = rows.grab().toImage();
         QCOMPARE(rows.LastLayout().at(0).Boxes.at(0).Left, 31);
         QCOMPARE(rows.LastLayout().at(0).Boxes.at(0).Right, 230);
-        QCOMPARE(at(image, 225, 4), fill);
-        QCOMPARE(at(image, 233, 4), 0xFFFFFFFFu);
+        QCOMPARE(at(image, 225, y0), fill);
+        QCOMPARE(at(image, 233, y0), 0xFFFFFFFFu);
+        // The row's label hides none of it: it has a line of its own above the boxes, and the box shows
+        // from its first column on, where the label once lay over it.
+        for (std::size_t r = 0; r < 2; ++r) {
+            QVERIFY(!rows.LabelRect(r).intersects(rows.BoxLine(r)));
+            QVERIFY(!rows.LabelRect(r).intersects(rows.BoxLine(r == 0 ? 1 : 0)));
+        }
+        for (int x = 33; x < 80; x += 6)
+            QCOMPARE(at(image, x, y0), fill);
+        bool labelInk = false;
+        for (int x = rows.LabelRect(0).left(); x < rows.LabelRect(0).right(); ++x)
+            labelInk = labelInk || qGray(image.pixel(x, rows.LabelRect(0).center().y())) < 100;
+        QVERIFY(labelInk);
     }
 
     void theWindowShowsRowsOnlyWithAResultAndTheyFollowNavigation()

@@ -68,9 +68,9 @@ private slots:
             QVERIFY(m_window->form.StatusPanels[i]->x() >= m_window->form.StatusPanels[i - 1]->geometry().right());
         QVERIFY(m_window->form.StatusPanels.back()->geometry().right() < m_window->form.statusBar()->width());
         QStringList texts;
-        for (const Annotation& a : m_window->form.Decoding->Unit.View.Result->Annotations)
+        for (const AnnotationRef a : m_window->form.Decoding->Unit.View.Result->Annotations)
             if (a.Row == "rx-data" && a.Texts.front().size() == 1)
-                texts << QString::fromStdString(a.Texts.front());
+                texts << QString::fromStdString(std::string(a.Texts.front()));
         QCOMPARE(texts, (QStringList{"O", "K"}));
     }
 
@@ -85,6 +85,19 @@ private slots:
         QTRY_VERIFY(!m_window->form.Decoding->Unit.View.Running);
         QVERIFY(m_window->form.Decoding->Unit.View.Result);
         QVERIFY(m_window->form.Decoding->Unit.View.Result != before);
+    }
+
+    // A decoder's Python error: the status line says it failed, its tip holds the traceback.
+    void aDecodersErrorShowsItsTraceback()
+    {
+        auto& decoding = *m_window->form.Decoding;
+        decoding.Unit.SetupChanged({{"uart", {{"rx", "d0"}, {"baudrate", "0"}}}});
+        decoding.Mirror();
+        QTRY_VERIFY(!decoding.Unit.View.Running);
+        auto* status = m_window->form.findChild<QLabel*>("DecodeStatus");
+        QVERIFY(status->text().startsWith(QStringLiteral("Dekódování selhalo: ")));
+        QTRY_VERIFY(status->toolTip().contains(QStringLiteral("Traceback (most recent call last):")));
+        QVERIFY(status->toolTip().contains(QStringLiteral("ZeroDivisionError")));
     }
 };
 

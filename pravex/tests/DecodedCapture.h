@@ -100,7 +100,7 @@ inline std::shared_ptr<const DecodeResult> DecodeCapture(DecoderLibrary& library
     for (const auto& text : stack)
         request.Stack.push_back(*ParseDecoderRequest(text, nullptr));
     const TGraph graph = analyzer.State.Graph;
-    request.Line = [graph](const std::string& name) { return LineBit(graph, name); };
+    request.Line = [graph](const std::string& name, std::string*) { return LineBit(graph, name); };
     auto annotations = library.Run(request, CaptureSamples::Of(analyzer), analyzer.State.SampleRate, error);
     if (!annotations)
         return nullptr;

@@ -6,6 +6,8 @@
 
 #include <set>
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -43,7 +45,11 @@ class DecoderLibraryTest : public ::testing::Test
 {
 protected:
     // The library embeds an interpreter: one start for the whole suite.
-    static void SetUpTestSuite() { s_library = std::make_unique<DecoderLibrary>(); }
+    static void SetUpTestSuite()
+    {
+        ::setenv("SIGROKDECODE_DIR", TEST_DECODERS_DIR, 1);
+        s_library = std::make_unique<DecoderLibrary>();
+    }
     static void TearDownTestSuite() { s_library.reset(); }
     void SetUp() override { ASSERT_FALSE(s_library->StartError()) << *s_library->StartError(); }
 
@@ -54,7 +60,7 @@ protected:
             request.Stack.push_back(*ParseDecoderRequest(text, nullptr));
         TGraph graph;
         graph.Lines[5].Name = "SDA";
-        request.Line = [graph](const std::string& name) { return LineBit(graph, name); };
+        request.Line = [graph](const std::string& name, std::string*) { return LineBit(graph, name); };
         std::string error;
         auto result = s_library->Run(request, signal.Samples(), 1e6, &error);
         EXPECT_TRUE(result) << error;
@@ -66,7 +72,7 @@ protected:
         DecodeRequest request;
         for (const auto& text : stack)
             request.Stack.push_back(*ParseDecoderRequest(text, nullptr));
-        request.Line = [](const std::string& name) { return LineBit(TGraph{}, name); };
+        request.Line = [](const std::string& name, std::string*) { return LineBit(TGraph{}, name); };
         Signal idle(0xFF);
         idle.Hold(100);
         std::string error;
@@ -248,7 +254,7 @@ TEST_F(DecoderLibraryTest, LongCaptureKeepsEveryByteAcrossBlocks)
 
     DecodeRequest request;
     request.Stack.push_back(*ParseDecoderRequest("uart:rx=d0:baudrate=10000:format=ascii", nullptr));
-    request.Line = [](const std::string& name) { return LineBit(TGraph{}, name); };
+    request.Line = [](const std::string& name, std::string*) { return LineBit(TGraph{}, name); };
     std::vector<double> shares;
     std::string error;
     const auto items = s_library->Run(request, s.Samples(), 1e6, &error, [&shares](double share) {
@@ -269,6 +275,47 @@ TEST_F(DecoderLibraryTest, LongCaptureKeepsEveryByteAcrossBlocks)
     EXPECT_DOUBLE_EQ(shares.back(), 1.0);
 }
 
+TEST_F(DecoderLibraryTest, StreamingGivesWhatRunKeeps)
+{
+    // Two decoders over several blocks: the annotations one at a time, as Run keeps them, in order.
+    Signal s(0xFF);
+    s.Hold(70'000);
+    for (const std::uint8_t byte : {0x31, 0x32}) {
+        s.Set(0, false);
+        s.Set(3, false);
+        s.Hold(100);
+        for (int bit = 0; bit < 8; ++bit) {
+            s.Set(0, (byte >> bit) & 1);
+            s.Set(3, (~byte >> bit) & 1);
+            s.Hold(100);
+        }
+        s.Set(0, true);
+        s.Set(3, true);
+        s.Hold(70'000);
+    }
+    DecodeRequest request;
+    request.Stack = {*ParseDecoderRequest("uart:rx=d0:baudrate=10000", nullptr),
+                     *ParseDecoderRequest("uart:rx=d3:baudrate=10000", nullptr)};
+    request.Line = [](const std::string& name, std::string*) { return LineBit(TGraph{}, name); };
+    std::string error;
+    const auto kept = s_library->Run(request, s.Samples(), 1e6, &error);
+    ASSERT_TRUE(kept) << error;
+    std::vector<Annotation> streamed;
+    ASSERT_TRUE(s_library->Stream(
+        request, s.Samples(), 1e6, [&streamed](const Annotation& a) { streamed.push_back(a); }, &error))
+        << error;
+    ASSERT_EQ(streamed.size(), kept->size());
+    EXPECT_GT(streamed.size(), 20u);
+    for (std::size_t i = 0; i < kept->size(); ++i) {
+        const Annotation& a = (*kept)[i];
+        const Annotation& b = streamed[i];
+        EXPECT_TRUE(a.Start == b.Start && a.End == b.End && a.Instance == b.Instance && a.Row == b.Row &&
+                    a.Texts == b.Texts)
+            << i;
+    }
+    EXPECT_THAT(Texts(streamed, "uart", "rx-data"), ::testing::IsSupersetOf({"31", "32", "CE", "CD"}));
+}
+
 TEST_F(DecoderLibraryTest, BadStacksSayWhatIsWrong)
 {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
@@ -280,10 +327,88 @@ TEST_F(DecoderLibraryTest, BadStacksSayWhatIsWrong)
         {{"uart:rx=d0:baudrate=fast"}, "chce číslo"},
         {{"uart:rx=d0:speed=9600"}, "nemá kanál ani volbu \"speed\""},
         {{"eeprom24xx"}, "eeprom24xx nečte logické linky"},
-        {{"uart:rx=d0", "uart:rx=d1"}, "uart je zadán dvakrát"},
+        {{"uart:rx=d0:stop_bits=3"}, "může být: 0, 0.5, 1, 1.5."},
     };
     for (const auto& [stack, expected] : cases)
         EXPECT_THAT(Failure(stack), HasSubstr(expected)) << stack.front();
+}
+
+TEST_F(DecoderLibraryTest, ADecodersPythonErrorComesWithItsWholeTraceback)
+{
+    // The test decoder raises forty calls deep at the first edge: a traceback of some thousands of bytes,
+    // written by the decoder's thread.
+    Signal s(0xFF);
+    s.Hold(100);
+    s.Set(0, false);
+    s.Hold(100);
+    DecodeRequest request;
+    request.Stack.push_back(*ParseDecoderRequest("pvxraise:data=d0", nullptr));
+    request.Line = [](const std::string& name, std::string*) { return LineBit(TGraph{}, name); };
+    std::string error;
+    ASSERT_FALSE(s_library->Run(request, s.Samples(), 1e6, &error));
+    EXPECT_THAT(error, HasSubstr("Dekodér selhal"));
+    EXPECT_THAT(error, HasSubstr("Traceback (most recent call last):"));
+    EXPECT_THAT(error, HasSubstr("in deeper"));
+    EXPECT_THAT(error, ::testing::EndsWith("ValueError: the end of a long way down"));
+}
+
+TEST_F(DecoderLibraryTest, RatesOutsideWhatCanBeDecodedAreRefused)
+{
+    DecodeRequest request;
+    request.Stack.push_back(*ParseDecoderRequest("uart:rx=d0", nullptr));
+    request.Line = [](const std::string& name, std::string*) { return LineBit(TGraph{}, name); };
+    Signal idle(0xFF);
+    idle.Hold(100);
+    // 1e300 once went through an undefined conversion, 1e-6 was decoded as 1 Hz.
+    for (const double rate : {1e300, 1e-6, 0.5, 100.1e9}) {
+        std::string error;
+        EXPECT_FALSE(s_library->Run(request, idle.Samples(), rate, &error)) << rate;
+        EXPECT_THAT(error, HasSubstr("je mimo rozsah, který lze dekódovat (1 Hz až 100 GHz)")) << rate;
+    }
+    for (const double rate : {1.0, 100e9}) {
+        std::string error;
+        EXPECT_TRUE(s_library->Run(request, idle.Samples(), rate, &error)) << rate << ": " << error;
+    }
+}
+
+TEST_F(DecoderLibraryTest, TwoOfOneDecoderDecodeSideBySide)
+{
+    // "A" on d0 and "B" on d4 at 10 000 baud, the second byte later than the first; numbers in options
+    // are taken by value.
+    Signal s(0xFF);
+    s.Hold(300);
+    const auto send = [&s](int bit, std::uint8_t byte) {
+        s.Set(bit, false);
+        s.Hold(100);
+        for (int i = 0; i < 8; ++i) {
+            s.Set(bit, (byte >> i) & 1);
+            s.Hold(100);
+        }
+        s.Set(bit, true);
+        s.Hold(300);
+    };
+    send(0, 'A');
+    send(4, 'B');
+    const auto items =
+        Decode({"uart:rx=d0:baudrate=10000.0:format=ascii", "uart:rx=d4:baudrate=1e4:format=ascii:stop_bits=1.0"}, s);
+    std::vector<std::string> first;
+    std::vector<std::string> second;
+    for (const auto& a : items) {
+        if (a.Row != "rx-data" || a.Texts.front().size() != 1)
+            continue;
+        (a.Instance == 0 ? first : second).push_back(a.Texts.front());
+        EXPECT_LT(a.Instance, 2u);
+    }
+    EXPECT_THAT(first, ElementsAre("A"));
+    EXPECT_THAT(second, ElementsAre("B"));
+    EXPECT_THAT(InstanceNames({{"uart", {}}, {"i2c", {}}, {"uart", {}}}), ElementsAre("uart-1", "i2c-1", "uart-2"));
+
+    // Each has its own rows, named apart.
+    const auto uart = s_library->Find("uart");
+    ASSERT_TRUE(uart);
+    const auto rows = StackRows({*uart, *uart});
+    EXPECT_THAT(rows, ::testing::Contains(AnnotationRowInfo{"uart", "rx-data", "uart-1: RX", 0}));
+    EXPECT_THAT(rows, ::testing::Contains(AnnotationRowInfo{"uart", "rx-data", "uart-2: RX", 1}));
 }
 
 TEST(ParseDecoderRequest, SplitsIdChannelsAndOptions)
@@ -310,6 +435,56 @@ TEST(LineBit, DataAndStatusNamesAndTheCapturesOwn)
     EXPECT_EQ(LineBit(graph, "CLK"), 6);
     EXPECT_EQ(LineBit(graph, "d8"), std::nullopt);
     EXPECT_EQ(LineBit(graph, ""), std::nullopt);
+}
+
+TEST(FindLine, TheFilesChannelNamesComeFirstAndAmbiguityIsRefused)
+{
+    // A 16-channel file's D8 and D0 taken in that order: line d0 holds D8, d1 holds D0, d2.. hold nothing.
+    TGraph swapped;
+    swapped.Lines[0].Name = "D8";
+    swapped.Lines[1].Name = "D0";
+    TGraph taken; // --channels D3,D8
+    taken.Lines[0].Name = "D3";
+    taken.Lines[1].Name = "D8";
+    TGraph own; // one of ours: every line held, a line named by the user
+    own.Lines[6].Name = "CLK";
+    struct Case
+    {
+        const TGraph* Graph;
+        std::uint8_t Held;
+        const char* Name;
+        std::optional<int> Bit;
+        const char* Error;
+    };
+    const Case cases[] = {
+        {&swapped, 0x03, "D8", 0, ""},
+        {&swapped, 0x03, "d1", 1, ""},
+        {&swapped, 0x03, "#1", 1, ""},
+        {&swapped, 0x03, "D0", std::nullopt,
+         "Jméno \"D0\" je nejednoznačné: kanál D0 záznamu je na lince d1 (zadejte d1), linka d0 nese kanál D8 "
+         "(zadejte D8)."},
+        {&swapped, 0x03, "d2", std::nullopt, ""}, // a line that holds no channel
+        {&taken, 0x03, "D3", 0, ""},
+        {&taken, 0x03, "D8", 1, ""},
+        {&own, 0xFF, "CLK", 6, ""},
+        {&own, 0xFF, "busy", 7, ""},
+        {&own, 0xFF, "D7", 7, ""},
+        {&own, 0xFF, "#8", std::nullopt, ""},
+        {&own, 0xFF, "", std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        std::string error = "stale";
+        EXPECT_EQ(FindLine(*c.Graph, c.Held, c.Name, &error), c.Bit) << c.Name;
+        EXPECT_EQ(error, c.Error) << c.Name;
+    }
+    // Where even the line's own names are taken, its number still says it.
+    TGraph crossed; // a VCD's d1 and d0 taken in that order
+    crossed.Lines[0].Name = "d1";
+    crossed.Lines[1].Name = "d0";
+    std::string error;
+    EXPECT_EQ(FindLine(crossed, 0x03, "d0", &error), std::nullopt);
+    EXPECT_THAT(error, HasSubstr("na lince d1 (zadejte #1), linka d0 nese kanál d1 (zadejte #0)"));
+    EXPECT_EQ(FindLine(crossed, 0x03, "#1", &error), 1);
 }
 
 } // namespace

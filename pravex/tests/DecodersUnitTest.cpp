@@ -47,7 +47,7 @@ TEST(DecodersUnit, StackingFollowsWhatEachDecoderTakesAndGives)
     EXPECT_FALSE(unit.Add("eeprom24xx"));
     EXPECT_TRUE(unit.Stack().empty());
     EXPECT_TRUE(unit.Add("i2c"));
-    EXPECT_FALSE(unit.CanAdd("i2c")); // each decoder once
+    EXPECT_TRUE(unit.CanAdd("i2c")); // a second bus beside the first
     EXPECT_FALSE(unit.CanAdd("nosuch"));
     EXPECT_TRUE(unit.Add("eeprom24xx"));
     EXPECT_FALSE(unit.CanAdd("eeprom24xx")); // it gives nothing to stack on
@@ -67,7 +67,7 @@ TEST(DecodersUnit, StackingFollowsWhatEachDecoderTakesAndGives)
 
     // Stacks from the settings that cannot run.
     const DecodersUnit twice(Installed(), DataLines(), {{"uart", {{"rx", "d0"}}}, {"uart", {{"rx", "d1"}}}});
-    EXPECT_EQ(twice.Problem(), "Dekodér uart je v seznamu dvakrát: každý dekodér může být jen jednou.");
+    EXPECT_EQ(twice.Problem(), std::nullopt);
     const DecodersUnit misplaced(Installed(), DataLines(), {{"uart", {{"rx", "d0"}}}, {"eeprom24xx", {}}});
     EXPECT_EQ(misplaced.Problem(), "Dekodér eeprom24xx nelze postavit na dekodér uart.");
     // A stack from the settings whose decoder is gone.
@@ -99,7 +99,9 @@ TEST(DecodersUnit, ChannelsAndOptionsKeepOnlyWhatIsSet)
     serial.SetChannel(0, "tx", ""); // an optional channel unmapped again
     EXPECT_EQ(serial.Stack()[0], (DecoderRequest{"uart", {{"rx", "d0"}, {"baudrate", "9600"}}}));
     EXPECT_EQ(serial.Option(0, "baudrate"), "9600");
-    EXPECT_EQ(serial.Problem(), std::nullopt); // uart's channels are all optional
+    EXPECT_EQ(serial.Problem(), std::nullopt);  // uart's channels are all optional
+    serial.SetOption(0, "baudrate", "1.152e5"); // the default by value: not kept
+    EXPECT_EQ(serial.Stack()[0], (DecoderRequest{"uart", {{"rx", "d0"}}}));
 }
 
 TEST(CaptureLineChoices, DataOrStatusLinesWithTheirNames)

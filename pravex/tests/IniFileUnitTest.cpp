@@ -4,6 +4,7 @@
 
 #include <profile/PrivateProfile.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -280,32 +281,44 @@ TEST_F(IniFileUnitTest, DecoderStackRoundTripsAndAShorterOneLeavesNoTail)
 
     SaveDecoderSetup(analyzer.State, {stack[2]});
     EXPECT_EQ(LoadDecoderSetup(analyzer.State), std::vector<DecoderRequest>{stack[2]});
-    EXPECT_EQ(profile::PrivateProfile(dir / "pravex.ini").ReadString("decoders", "decoder1", "none"), "");
+    EXPECT_EQ(profile::PrivateProfile(dir / "pravex.ini").Find("decoders", "decoder1"), std::nullopt);
+    EXPECT_EQ(profile::PrivateProfile(dir / "pravex.ini").Find("decoders", "decoder2"), std::nullopt);
 
     SaveDecoderSetup(analyzer.State, {});
     EXPECT_TRUE(LoadDecoderSetup(analyzer.State).empty());
 }
 
-TEST_F(IniFileUnitTest, MissingOrGarbledDecoderKeysGiveNoStack)
+TEST_F(IniFileUnitTest, MissingOrGarbledDecoderKeysGiveNoStackAndSayWhy)
 {
-    const std::vector<std::vector<std::pair<const char*, const char*>>> cases = {
-        {{"count", "2"}, {"decoder0", "uart:rx=d0"}},                         // second decoder missing
-        {{"count", "1"}, {"decoder0", "uart:rx"}},                            // no "="
-        {{"count", "1"}, {"decoder0", ":rx=d0"}},                             // no id
-        {{"count", "-1"}, {"decoder0", "uart:rx=d0"}},                        // negative count
-        {{"count", "9999999"}, {"decoder0", "uart:rx=d0"}},                   // absurd count
-        {{"count", "two"}, {"decoder0", "uart:rx=d0"}},                       // no number
-        {{"decoder0", "uart:rx=d0"}},                                         // no count
-        {{"count", "2"}, {"decoder0", "uart:rx=d0"}, {"decoder1", "i2c:=x"}}, // garbled top
+    struct Case
+    {
+        std::vector<std::pair<const char*, const char*>> Keys;
+        const char* Problem; // empty: none to tell
     };
-    for (const auto& keys : cases) {
+    const std::vector<Case> cases = {
+        {{{"count", "2"}, {"decoder0", "uart:rx=d0"}}, "Dekodér decoder1 v pravex.ini nelze přečíst"}, // missing
+        {{{"count", "1"}, {"decoder0", "uart:rx"}}, "Dekodér decoder0 v pravex.ini nelze přečíst"},    // no "="
+        {{{"count", "1"}, {"decoder0", ":rx=d0"}}, "Dekodér decoder0"},                                // no id
+        {{{"count", "-1"}, {"decoder0", "uart:rx=d0"}},
+         "Počet dekodérů v pravex.ini (count=-1) není číslo od 0 do 16: dekodéry nebyly načteny."},
+        {{{"count", "9999999"}, {"decoder0", "uart:rx=d0"}}, "(count=9999999) není číslo od 0 do 16"},
+        {{{"count", "two"}, {"decoder0", "uart:rx=d0"}}, "(count=two) není číslo"},
+        {{{"decoder0", "uart:rx=d0"}}, ""}, // no count: nothing was set up
+        {{{"count", "2"}, {"decoder0", "uart:rx=d0"}, {"decoder1", "i2c:=x"}}, "Dekodér decoder1"}, // garbled top
+    };
+    for (const auto& c : cases) {
         std::filesystem::remove(dir / "pravex.ini");
-        for (const auto& [key, value] : keys)
+        for (const auto& [key, value] : c.Keys)
             Put("decoders", key, value);
         analyzer.Settings.Decoders = {{"spi", {}}};
         LoadSettings(analyzer);
-        EXPECT_TRUE(analyzer.Settings.Decoders.empty()) << keys.size() << " keys, count " << keys.front().second;
+        EXPECT_TRUE(analyzer.Settings.Decoders.empty()) << c.Keys.size() << " keys, count " << c.Keys.front().second;
+        EXPECT_THAT(DecoderSetupProblem(analyzer.State).value_or(""), ::testing::HasSubstr(c.Problem))
+            << c.Keys.front().second;
+        EXPECT_EQ(DecoderSetupProblem(analyzer.State).has_value(), *c.Problem != '\0') << c.Keys.front().second;
     }
+    Put("decoders", "count", "1");
+    EXPECT_EQ(DecoderSetupProblem(analyzer.State), std::nullopt); // decoder0 is read
 }
 
 } // namespace

@@ -89,9 +89,9 @@ private slots:
         QCOMPARE(Child<QComboBox>("channel_scl")->currentText(), QStringLiteral("—"));
         QCOMPARE(Child<QComboBox>("channel_scl")->itemText(6), QStringLiteral("d5 (SDA)"));
 
-        // Each decoder once; UART would begin a stack of its own. Enter in the filter adds the decoder picked.
+        // A second I²C bus or a UART would begin a stack of its own. Enter in the filter adds the decoder picked.
         Pick("i2c");
-        QVERIFY(!Child<QPushButton>("AddBt")->isEnabled());
+        QVERIFY(Child<QPushButton>("AddBt")->isEnabled());
         Pick("uart");
         QVERIFY(Child<QPushButton>("AddBt")->isEnabled());
         QTest::keyClicks(Child<QLineEdit>("FilterEdit"), "eeprom");
@@ -119,7 +119,7 @@ private slots:
         Child<QComboBox>("option_parity")->setCurrentText("even");
         ChooseLine("channel_rx", "d0");
         Pick("uart");
-        QVERIFY(!Child<QPushButton>("AddBt")->isEnabled());
+        QVERIFY(Child<QPushButton>("AddBt")->isEnabled()); // a second UART, on another line
 
         m_form->Load(test::ThreeDecoders(), CaptureLineChoices(Analyzer{}), {});
         Pick("i2c");

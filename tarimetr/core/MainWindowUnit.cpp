@@ -50,6 +50,15 @@ std::string BudgetNoticeText(std::uint32_t budget, std::uint64_t cost)
            " Kč.";
 }
 
+std::string BudgetSpentText(std::uint32_t budget, std::uint64_t cost)
+{
+    const auto crowns = [](std::uint64_t hal) {
+        const std::uint64_t cents = hal % 100;
+        return std::to_string(hal / 100) + (cents < 10 ? ",0" : ",") + std::to_string(cents);
+    };
+    return crowns(cost) + " / " + crowns(std::uint64_t{budget} * 100) + " Kč";
+}
+
 std::uint32_t EditNumber(const std::string& text)
 {
     std::uint64_t value = 0;
@@ -125,6 +134,7 @@ WindowActions MainWindowUnit::OnLogRead(LogReading reading, std::uint64_t serial
         actions |= ToggleUnfold();
         actions |= ResizeForLogging(false);
         m_parts.tray.SetLogging(false);
+        ShowBudget(0);
     }
     return actions;
 }
@@ -174,8 +184,29 @@ void MainWindowUnit::RecoverConnection()
     }
 }
 
+void MainWindowUnit::ShowBudget(std::uint32_t running)
+{
+    const TarimetrSettings& s = m_parts.settings;
+    std::string text;
+    if (s.mesicniRozpocet != 0 && s.protokolovat != 0) {
+        const std::uint64_t cost = m_periodCost + running;
+        const std::uint64_t limit = std::uint64_t{s.mesicniRozpocet} * 100;
+        text = BudgetSpentText(s.mesicniRozpocet, cost);
+        view.budgetPermille = static_cast<int>(std::min<std::uint64_t>(cost * 1000 / limit, 1000));
+        view.budgetCrossed = cost > limit;
+    } else {
+        view.budgetPermille = 0;
+        view.budgetCrossed = false;
+    }
+    if (text != view.budget) {
+        view.budget = text;
+        m_parts.tray.SetBudget(text);
+    }
+}
+
 void MainWindowUnit::CheckBudget(std::uint32_t running)
 {
+    ShowBudget(running);
     TarimetrSettings& s = m_parts.settings;
     if (s.mesicniRozpocet == 0 || s.protokolovat == 0) {
         return;
@@ -211,6 +242,7 @@ void MainWindowUnit::SaveRunning()
 
 WindowActions MainWindowUnit::OnStartStop()
 {
+    m_link.OnManual();
     return m_parts.stopwatch.state.running ? StopConnection() : StartConnection();
 }
 
@@ -243,6 +275,7 @@ WindowActions MainWindowUnit::StopConnection()
     m_parts.tray.SetStopped();
     const auto record = sw.StopConnection(EditNumber(view.shortLimit));
     ShowRunning();
+    ShowBudget(0);
     WindowActions actions;
     if (!record) {
         if (m_parts.running != nullptr) {
@@ -295,6 +328,14 @@ WindowActions MainWindowUnit::OnTick()
     Stopwatch& sw = m_parts.stopwatch;
     // A question asked from a tick runs its own event loop; the ticks it lets through wait.
     if (m_inTick || !sw.state.running) {
+        ShowRunning();
+        return actions;
+    }
+    if (m_link.Holding()) {
+        // The link is down: the connection is not counted on while it may come back.
+        if (m_link.OnTick(sw.state.running, m_parts.clock.Now()) == LinkCommand::Stop) {
+            actions |= StopConnection();
+        }
         ShowRunning();
         return actions;
     }
@@ -547,6 +588,9 @@ WindowActions MainWindowUnit::OnLogging()
         }
     }
     m_parts.tray.SetLogging(s.protokolovat != 0);
+    if (s.protokolovat == 0) {
+        ShowBudget(0); // no log, nothing to count the period from
+    }
     // The settings are saved only at the end: a crash before it must still log where this run would.
     if (m_parts.stopwatch.state.running) {
         SaveRunning();
@@ -715,6 +759,47 @@ WindowActions MainWindowUnit::OnNoticesChosen(std::uint32_t hours, std::uint32_t
         s.rozpocetOznamenProObdobi = 0;
         CheckBudget(m_parts.stopwatch.state.running ? m_parts.stopwatch.state.livePrice : 0);
     }
+    return {};
+}
+
+WindowActions MainWindowUnit::OnLinkOptions()
+{
+    WindowActions actions;
+    actions.openLinkDialog = true;
+    return actions;
+}
+
+WindowActions MainWindowUnit::OnLinkChosen(bool on, const std::string& interfaces)
+{
+    TarimetrSettings& s = m_parts.settings;
+    s.automatickyStart = on ? 1 : 0;
+    s.rozhrani = interfaces;
+    if (!on) {
+        m_link.Reset();
+    }
+    return {};
+}
+
+WindowActions MainWindowUnit::OnLinkNotice(const LinkNotice& notice)
+{
+    const TarimetrSettings& s = m_parts.settings;
+    // Followed also while the option is off, so that switching it on knows the link's state.
+    const LinkCommand command =
+        m_link.OnNotice(notice, s.rozhrani, m_parts.stopwatch.state.running, m_parts.clock.Now());
+    if (s.automatickyStart == 0) {
+        m_link.Reset();
+        return {};
+    }
+    switch (command) {
+    case LinkCommand::Start:
+        return StartConnection();
+    case LinkCommand::Hold:
+    case LinkCommand::Resume:
+    case LinkCommand::None:
+    case LinkCommand::Stop:
+        break;
+    }
+    ShowRunning();
     return {};
 }
 

@@ -85,6 +85,13 @@ void ReadExtras(SettingsStore& store, TarimetrSettings& s)
     if (store.ReadNumber("rozpocetOznamenProObdobi", number) == StoreResult::Read) {
         s.rozpocetOznamenProObdobi = number;
     }
+    if (store.ReadNumber("automatickyStart", number) == StoreResult::Read) {
+        s.automatickyStart = number != 0 ? 1 : 0;
+    }
+    // An empty list is a choice too: no interface starts anything.
+    if (store.ReadText("rozhrani", text) == StoreResult::Read) {
+        s.rozhrani = text;
+    }
 }
 
 } // namespace
@@ -210,6 +217,8 @@ void SaveSettings(SettingsStore& store, const TarimetrSettings& s)
     store.WriteNumber("pripominkaPoHodinach", s.pripominkaPoHodinach);
     store.WriteNumber("mesicniRozpocet", s.mesicniRozpocet);
     store.WriteNumber("rozpocetOznamenProObdobi", s.rozpocetOznamenProObdobi);
+    store.WriteNumber("automatickyStart", flag(s.automatickyStart));
+    store.WriteText("rozhrani", s.rozhrani);
     store.Close();
 }
 

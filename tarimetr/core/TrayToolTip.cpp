@@ -89,14 +89,24 @@ void TrayToolTip::SetTotalPrice(const std::string& text)
     TotalsChanged();
 }
 
+void TrayToolTip::SetBudget(const std::string& text)
+{
+    m_budget = text;
+    if (m_isRunning) {
+        LiveChanged();
+    } else {
+        TotalsChanged();
+    }
+}
+
 std::string TrayToolTip::RunningToolTip() const
 {
-    return m_countdown + "\n" + m_duration + "\n" + m_price + "Kč";
+    return m_countdown + "\n" + m_duration + "\n" + m_price + "Kč" + (m_budget.empty() ? "" : "\n" + m_budget);
 }
 
 std::string TrayToolTip::AnalysisToolTip() const
 {
-    return m_totalTime + "\n" + m_chargedTime + "\n" + m_totalPrice;
+    return m_totalTime + "\n" + m_chargedTime + "\n" + m_totalPrice + (m_budget.empty() ? "" : "\n" + m_budget);
 }
 
 } // namespace tarimetr

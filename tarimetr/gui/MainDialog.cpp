@@ -3,6 +3,7 @@
 #include <tarimetr/BillingPeriodDialog.h>
 #include <tarimetr/DialogLayout.h>
 #include <tarimetr/HistoryWindow.h>
+#include <tarimetr/LinkDialog.h>
 #include <tarimetr/NoticesDialog.h>
 #include <tarimetr/TariffDialog.h>
 #include <tarimetr/VersionCheck.h>
@@ -24,6 +25,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QSocketNotifier>
 
 #include <atomic>
 #include <thread>
@@ -70,6 +72,41 @@ public:
 
 private:
     QString m_text;
+};
+
+/// The budget spent as a thin bar under the price: blue while within it, red once crossed.
+class BudgetBar final : public QWidget
+{
+public:
+    explicit BudgetBar(QWidget* parent) : QWidget(parent)
+    {
+        // Drawn only: a press drags the window as anywhere on the strip.
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    void Set(int permille, bool crossed)
+    {
+        if (permille != m_permille || crossed != m_crossed) {
+            m_permille = permille;
+            m_crossed = crossed;
+            update();
+        }
+    }
+    int Permille() const { return m_permille; }
+    bool Crossed() const { return m_crossed; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(200, 200, 200));
+        const int filled = width() * m_permille / 1000;
+        p.fillRect(QRect(0, 0, filled, height()), m_crossed ? QColor(220, 0, 0) : QColor(0, 0, 255));
+    }
+
+private:
+    int m_permille = 0;
+    bool m_crossed = false;
 };
 
 /// The contact address drawn as a link in blue.
@@ -241,6 +278,16 @@ void MainDialog::StartLogRead(const AnalysisPanel::ReadRequest& request)
     });
 }
 
+void MainDialog::WatchLinks(LinkMonitor& monitor)
+{
+    delete m_links;
+    m_links = new QSocketNotifier(monitor.Descriptor(), QSocketNotifier::Read, this);
+    connect(m_links, &QSocketNotifier::activated, this, [this, &monitor] {
+        for (const LinkNotice& notice : monitor.ReadNotices())
+            LinkNoticed(notice);
+    });
+}
+
 void MainDialog::StopLogRead()
 {
     if (m_logRead == nullptr)
@@ -266,6 +313,11 @@ void MainDialog::BuildControls()
     m_price = Place(Static(QStringLiteral("  0,00"), this, Qt::AlignRight | Qt::AlignVCenter), u, 1010, 94, 0, 22, 10);
     Place(Static(QStringLiteral("Kč"), this), u, 0, 119, 0, 9, 10);
     m_startStop = Place(Button(QStringLiteral("Start"), this), u, 1001, 131, 0, 26, 10);
+    // Along the bottom of the price and its "Kč", shown only with a budget followed.
+    m_budgetBar = Place(new BudgetBar(this), u, 0, 94, 0, 34, 10);
+    m_budgetBar->setObjectName(QStringLiteral("budgetBar"));
+    m_budgetBar->setGeometry(m_budgetBar->x(), m_budgetBar->geometry().bottom() - 2, m_budgetBar->width(), 3);
+    m_budgetBar->hide();
     auto* info = Place(Button(QStringLiteral("Info"), this), u, 1005, 157, 0, 26, 10);
     auto* close = Place(Button(QStringLiteral("X"), this), u, 1007, 183, 0, 12, 10);
 
@@ -299,6 +351,9 @@ void MainDialog::BuildControls()
                            1004, 7, 101, 172, 10);
     m_logging = Place(new QCheckBox(QStringLiteral("Informace o připojení zapisovat do souboru"), this), u, 1000, 7,
                       112, 151, 10);
+    // The logging box's text ends well before its place does: the button fits beside it.
+    auto* link = Place(Button(QStringLiteral("Linka..."), this), u, 0, 161, 111, 32, 11);
+    link->setObjectName(QStringLiteral("link"));
 
     Place(Static(QStringLiteral("Roky"), this), u, 0, 7, 131, 48, 12);
     m_years = PlaceList(new QComboBox(this), u, 1002, 59, 131, 59);
@@ -334,6 +389,7 @@ void MainDialog::BuildControls()
             [this](const QString& text) { Apply(m_unit.OnAlertMinutesEdited(text.toStdString())); });
     connect(m_checkVersion, &QCheckBox::clicked, this, [this] { Apply(m_unit.OnCheckVersion()); });
     connect(m_logging, &QCheckBox::clicked, this, [this] { Apply(m_unit.OnLogging()); });
+    connect(link, &QPushButton::clicked, this, [this] { Apply(m_unit.OnLinkOptions()); });
     connect(m_years, &QComboBox::currentIndexChanged, this, [this](int i) { Apply(m_unit.OnYearSelected(i)); });
     connect(m_months, &QComboBox::currentIndexChanged, this, [this](int i) { Apply(m_unit.OnMonthSelected(i)); });
     connect(m_weekdays, &QComboBox::currentIndexChanged, this, [this](int i) { Apply(m_unit.OnWeekdaySelected(i)); });
@@ -391,6 +447,9 @@ void MainDialog::Mirror()
     SetText(m_elapsed, v.elapsed);
     FitText(m_elapsed, font());
     SetText(m_price, v.price);
+    static_cast<BudgetBar*>(m_budgetBar)->Set(v.budgetPermille, v.budgetCrossed);
+    m_budgetBar->setVisible(!v.budget.empty());
+    m_price->setToolTip(Q(v.budget));
     m_startStop->setText(Q(v.startStop));
     m_alertPeriod->setEnabled(v.editsEnabled);
     m_shortLimit->setEnabled(v.editsEnabled);
@@ -451,6 +510,12 @@ void MainDialog::Apply(const WindowActions& actions)
         NoticesDialog dialog(s.pripominkaPoHodinach, s.mesicniRozpocet, this);
         if (dialog.exec() == QDialog::Accepted)
             Apply(m_unit.OnNoticesChosen(dialog.Hours(), dialog.Budget()));
+    }
+    if (actions.openLinkDialog) {
+        const TarimetrSettings& s = m_unit.Settings();
+        LinkDialog dialog(s.automatickyStart != 0, s.rozhrani, this);
+        if (dialog.exec() == QDialog::Accepted)
+            Apply(m_unit.OnLinkChosen(dialog.On(), dialog.Interfaces()));
     }
     if (actions.openHistory && m_history != nullptr) {
         if (m_historyWindow == nullptr)

@@ -5,6 +5,7 @@
 #include <tarimetr/HistoryUnit.h>
 #include <tarimetr/MainDialog.h>
 #include <tarimetr/MainWindowUnit.h>
+#include <tarimetr/NetlinkLinkMonitor.h>
 #include <tarimetr/PosixExportFile.h>
 #include <tarimetr/PosixHttpClient.h>
 #include <tarimetr/PosixLogFile.h>
@@ -89,6 +90,7 @@ int main(int argc, char** argv)
         MainWindowUnit unit({settings, stopwatch, analysis, tray, clock, prompts, log, sound, urls,
                              runningPath.empty() ? nullptr : &running, &exports});
         HistoryUnit history(analysis, settings, prompts, exports);
+        NetlinkLinkMonitor links; // outlives the window, which watches its socket
         MainDialog window(unit, std::make_shared<PosixHttpClient>(), &history);
         prompts.SetParent(&window);
         trayIcon.SetContextMenu(window.TrayMenu());
@@ -97,6 +99,11 @@ int main(int argc, char** argv)
                              if (activation == qtgui::TrayIcon::Activation::Trigger)
                                  window.TrayLeftClick();
                          });
+        // Start and stop with the link: the kernel tells of each change of an interface.
+        if (links.Open())
+            window.WatchLinks(links);
+        else
+            std::cerr << "tarimetr: no link notices (" << links.Error() << ")\n";
         start.CloseOnSignal(window);
         // The X server going away ends the process from inside the loop: the close box's work (a
         // running connection into the log) and the settings are done from here then.

@@ -415,6 +415,74 @@ private slots:
         QCOMPARE(s.uctStart, 15u);
         QCOMPARE(s.uctStartNext, 1u);
     }
+
+    void linkButtonSitsInTheInfoPanelAndItsDialogDrivesTheLink()
+    {
+        Harness h;
+        MainDialog& w = h.Open();
+        h.Click("c1005");
+        auto* link = h.Child<QPushButton>("link");
+        QVERIFY(link->isVisible());
+        QVERIFY(h.Bottom("link") <= w.noLogHeight());
+        QVERIFY(!link->geometry().intersects(h.Child<QWidget>("c1004")->geometry()));
+
+        // Cancel changes nothing; OK with the box checked and a list switches it on.
+        OnModalDialog([](QDialog& d) { d.reject(); });
+        h.Click("link");
+        QCOMPARE(h.settings.automatickyStart, 0u);
+        OnModalDialog([](QDialog& d) {
+            auto* on = testsupport::Child<QCheckBox>(&d, "linkOn");
+            auto* list = testsupport::Child<QLineEdit>(&d, "interfaces");
+            QCOMPARE(list->text(), QStringLiteral("ppp*,wwan*"));
+            QVERIFY(!list->isEnabled());
+            on->setChecked(true);
+            QVERIFY(list->isEnabled());
+            list->setText(QStringLiteral("t0"));
+            d.accept();
+        });
+        h.Click("link");
+        QCOMPARE(h.settings.automatickyStart, 1u);
+        QCOMPARE(h.settings.rozhrani, std::string("t0"));
+
+        w.LinkNoticed({"t0", true, false});
+        QCOMPARE(h.Child<QPushButton>("c1001")->text(), QStringLiteral("Stop"));
+    }
+
+    void budgetBarShowsTheSpendingOnlyWithABudgetAndLog()
+    {
+        {
+            Harness h;
+            h.Open();
+            QVERIFY(!h.Child<QWidget>("budgetBar")->isVisible());
+            QVERIFY(h.Child<QLabel>("c1010")->toolTip().isEmpty());
+        }
+        Harness h;
+        h.dir.Write("protokol.txt", kLogHeaderRecord);
+        h.settings.protokolovat = 1;
+        h.settings.soubor = h.LogPath();
+        h.settings.mesicniRozpocet = 3;
+        MainDialog& w = h.Open();
+        QTRY_VERIFY(!w.LogReadPending());
+        auto* bar = h.Child<QWidget>("budgetBar");
+        QVERIFY(bar->isVisible());
+        // A thin bar inside the strip, under the price.
+        QVERIFY(bar->height() <= 3);
+        QVERIFY(bar->geometry().bottom() < w.compactHeight());
+        QVERIFY(bar->geometry().intersects(h.Child<QWidget>("c1010")->geometry()));
+        QCOMPARE(h.Child<QLabel>("c1010")->toolTip(), QStringLiteral("0,00 / 3,00 Kč"));
+        const QImage empty = bar->grab().toImage();
+        QCOMPARE(empty.pixelColor(1, 1), QColor(200, 200, 200));
+
+        h.Click("c1001");
+        QCOMPARE(h.Child<QLabel>("c1010")->toolTip(), QStringLiteral("2,80 / 3,00 Kč"));
+        const QImage filled = bar->grab().toImage();
+        QCOMPARE(filled.pixelColor(1, 1), QColor(0, 0, 255));
+        QCOMPARE(filled.pixelColor(bar->width() - 1, 1), QColor(200, 200, 200));
+        h.TickAt(120);
+        QCOMPARE(h.Child<QLabel>("c1010")->toolTip(), QStringLiteral("4,20 / 3,00 Kč"));
+        QCOMPARE(bar->grab().toImage().pixelColor(bar->width() - 1, 1), QColor(220, 0, 0));
+        h.Click("c1001");
+    }
 };
 
 QTEST_MAIN(MainDialogTest)

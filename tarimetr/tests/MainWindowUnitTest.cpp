@@ -742,3 +742,93 @@ TEST(MainWindowUnit, TheLogIsReadAfterTheStartAndAStaleReadingIsDropped)
     EXPECT_EQ(stopped.result, LogLoadResult::Failed);
     EXPECT_EQ(stopped.error, nullptr);
 }
+
+TEST(MainWindowUnit, TheLinkStartsAndStopsAConnectionAndAFlapIsOneRecord)
+{
+    UnitHarness h;
+    h.LogTo();
+    h.settings.kratka = 0;
+    h.settings.automatickyStart = 1;
+    h.settings.rozhrani = "t0";
+    MainWindowUnit& u = h.Open();
+    u.OnLinkNotice({"t0", true, false});
+    ASSERT_TRUE(h.stopwatch->state.running);
+    EXPECT_EQ(u.view.startStop, "Stop");
+    EXPECT_TRUE(u.view.ticking);
+    h.TickAt(60);
+    // Down and up within the flap time: counted on as one connection.
+    u.OnLinkNotice({"t0", false, false});
+    h.TickAt(62);
+    EXPECT_TRUE(h.stopwatch->state.running);
+    u.OnLinkNotice({"t0", true, false});
+    h.TickAt(120);
+    EXPECT_EQ(u.view.elapsed, "0:02:00");
+    // Gone: the ticks while it may come back count nothing, and the stop is at the last tick before.
+    u.OnLinkNotice({"t0", false, false});
+    h.TickAt(124);
+    EXPECT_EQ(u.view.elapsed, "0:02:00");
+    EXPECT_TRUE(u.view.ticking);
+    h.TickAt(125);
+    EXPECT_FALSE(h.stopwatch->state.running);
+    EXPECT_EQ(u.view.startStop, "Start");
+    const std::string log = testsupport::ReadFile(h.LogPath());
+    ASSERT_EQ(log.size(), 2 * kLogRecordSize);
+    EXPECT_EQ(log.substr(kLogRecordSize, 57), "2026.03.02 2-0 Po   09:00:00 -> 09:02:00 = 0:02:00   4,20");
+}
+
+TEST(MainWindowUnit, WithTheOptionOffTheLinkIsFollowedButStartsNothing)
+{
+    UnitHarness h;
+    MainWindowUnit& u = h.Open();
+    EXPECT_EQ(h.settings.automatickyStart, 0u);
+    u.OnLinkNotice({"ppp0", true, false});
+    EXPECT_FALSE(h.stopwatch->state.running);
+    // Switched on while up: the next change acts, the state as it is does not.
+    EXPECT_TRUE(u.OnLinkOptions().openLinkDialog);
+    u.OnLinkChosen(true, "ppp*");
+    EXPECT_EQ(h.settings.rozhrani, "ppp*");
+    u.OnLinkNotice({"ppp0", true, false});
+    EXPECT_FALSE(h.stopwatch->state.running);
+    u.OnLinkNotice({"ppp0", false, false});
+    u.OnLinkNotice({"ppp0", true, false});
+    EXPECT_TRUE(h.stopwatch->state.running);
+}
+
+TEST(MainWindowUnit, TheBudgetSpentFollowsEachChargeInTheStripAndTheTooltip)
+{
+    UnitHarness h;
+    h.LogTo();
+    h.settings.kratka = 0;
+    h.settings.mesicniRozpocet = 20;
+    // 16,40 Kč logged in March.
+    ASSERT_TRUE(AppendLogRecord(h.log, h.LogPath(), {h.clock.now - 3600, h.clock.now - 3600 + 720, 2, 0, false, 1640},
+                                h.prompts));
+    MainWindowUnit& u = h.Open();
+    EXPECT_EQ(u.view.budget, "16,40 / 20,00 Kč");
+    EXPECT_EQ(u.view.budgetPermille, 820);
+    EXPECT_FALSE(u.view.budgetCrossed);
+    EXPECT_EQ(h.trayHost.toolTip, "   0:12:00\n   0:12:00\n  16,40 Kč\n16,40 / 20,00 Kč");
+
+    u.OnStartStop(); // 2,80 Kč at the start
+    EXPECT_EQ(u.view.budget, "19,20 / 20,00 Kč");
+    EXPECT_EQ(h.trayHost.toolTip, " 2:00\n0:00:00\n  2,80Kč\n19,20 / 20,00 Kč");
+    h.TickAt(120); // the next unit charged: 1,40 Kč, the budget crossed and told
+    EXPECT_EQ(u.view.budget, "20,60 / 20,00 Kč");
+    EXPECT_EQ(u.view.budgetPermille, 1000);
+    EXPECT_TRUE(u.view.budgetCrossed);
+    EXPECT_EQ(h.trayHost.messages.size(), 1u);
+    u.OnStartStop();
+    EXPECT_EQ(u.view.budget, "20,60 / 20,00 Kč");
+    EXPECT_EQ(h.trayHost.toolTip, "   0:14:00\n   0:14:00\n  20,60 Kč\n20,60 / 20,00 Kč");
+
+    // Off: nothing shown, the tooltip as without a budget.
+    u.OnNoticesChosen(0, 0);
+    EXPECT_EQ(u.view.budget, "");
+    EXPECT_EQ(h.trayHost.toolTip, "   0:14:00\n   0:14:00\n  20,60 Kč");
+    u.OnNoticesChosen(0, 300);
+    EXPECT_EQ(u.view.budget, "20,60 / 300,00 Kč");
+    EXPECT_EQ(u.view.budgetPermille, 68);
+    // Without a log there is no period to count.
+    u.OnLogging();
+    EXPECT_EQ(u.view.budget, "");
+}

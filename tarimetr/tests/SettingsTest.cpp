@@ -49,6 +49,8 @@ TEST_F(LoadSaveSettingsTest, FirstStartGivesEveryDefaultSilently)
     EXPECT_EQ(s.dodrzovatMesic, 1u);
     EXPECT_EQ(s.filtrDenVTydnu, 0u);
     EXPECT_EQ(s.filtrAnalyzaPasmo, 0u);
+    EXPECT_EQ(s.automatickyStart, 0u);
+    EXPECT_EQ(s.rozhrani, "ppp*,wwan*");
     EXPECT_TRUE(prompts.shown.empty());
 }
 
@@ -79,6 +81,8 @@ TEST_F(LoadSaveSettingsTest, SavedSettingsLoadBackWithFlagsAsZeroOrOne)
     s.dodrzovatMesic = 0;
     s.filtrDenVTydnu = 9;
     s.filtrAnalyzaPasmo = 3;
+    s.automatickyStart = 5;
+    s.rozhrani = "";
     SaveSettings(store, s);
     for (const char* name : {"protokolovat", "soubor", "kratka", "delka", "zvukUpozorneni", "zvukPerioda", "zvuk",
                              "cenovyProgram", "internetovyCenovyProgram", "oznamenaStaraPolozkaVProtokolu",
@@ -100,6 +104,8 @@ TEST_F(LoadSaveSettingsTest, SavedSettingsLoadBackWithFlagsAsZeroOrOne)
     EXPECT_EQ(r.uctStart, 15u);
     EXPECT_EQ(r.uctStartNext, 20u);
     EXPECT_EQ(r.filtrAnalyzaPasmo, 3u);
+    EXPECT_EQ(r.automatickyStart, 1u);
+    EXPECT_EQ(r.rozhrani, "");
     EXPECT_TRUE(prompts.shown.empty());
 }
 

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# check-install.sh VERSION EXECUTABLE...: `cmake --install` of the build into a temporary prefix
+# check-install.sh VERSION DOCS EXECUTABLE...: `cmake --install` of the build into a temporary prefix
 # holds exactly these executables in bin/, each with its man page; for each window program its
 # desktop entry, icons (SVG and every PNG size, each of its size) and metainfo, all naming one
-# another; pravex's MIME type, which recognises a real capture by its header; for each program its
-# copyright file and a changelog whose latest entry is this version; and each install component
-# (one Debian package) holds only its own program's files. Nothing marks bin/ as a portable folder.
+# another; pravex's MIME type, which recognises a real capture by its header and shares .vcd files
+# with GTKWave; where DOCS is 1, for each program its copyright file and a changelog whose latest
+# entry is this version; and each install component (one Debian package) holds only its own
+# program's files. Nothing marks bin/ as a portable folder.
 source "$(dirname "$0")/../lib/cli.sh"
 : "${BUILD_DIR:?}"
 
 version=$1
-shift
+docs=$2
+shift 2
 executables=("$@")
 sizes=(16 32 48 64 128 256)
 
@@ -67,13 +69,14 @@ done
 
 # Each package's licence terms (machine-readable) and changelog, whose latest entry is this release.
 for program in "${programs[@]}"; do
+    [ "$docs" = 1 ] || break
     doc=$prefix/share/doc/$program
     expect_file_contains "$doc/copyright" "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
     expect_file_contains "$doc/copyright" "License: GPL-3+"
     changelog=$doc/changelog.gz
     [ -f "$changelog" ] || changelog=$doc/changelog
     zcat -f "$changelog" >"$WORK/changelog"
-    expect_eq "$program changelog's package" "$(dpkg-parsechangelog -l "$WORK/changelog" -S Source)" "$program"
+    expect_eq "$program changelog's source package" "$(dpkg-parsechangelog -l "$WORK/changelog" -S Source)" "desktop-tools"
     expect_eq "$program changelog's latest version" "$(dpkg-parsechangelog -l "$WORK/changelog" -S Version)" "$version"
 done
 [ ! -e "$prefix/bin/portable" ] || fail "the installed bin/ is marked as a portable folder"
@@ -108,6 +111,29 @@ if [[ " ${programs[*]} " == *" pravex "* ]] && [ -x "$prefix/bin/pravex" ]; then
         expect_eq "type of a Value Change Dump" "$(content_type "$WORK/capture.vcd")" "text/x-vcd"
         [ "$(content_type "$WORK/capture.zip")" != "application/vnd.sigrok.session" ] ||
             fail "any zip is taken for a sigrok session"
+
+        # Beside GTKWave's own type for *.vcd (as Debian's gtkwave declares it), a file manager
+        # still offers both programs for a dump.
+        if command -v update-desktop-database >/dev/null; then
+            cp "$(dirname "$0")/gtkwave-vcd.xml" "$WORK/mime/share/mime/packages/"
+            expect_exit 0 update-mime-database "$WORK/mime/share/mime"
+            apps=$WORK/mime/share/applications
+            mkdir -p "$apps"
+            cp "$prefix/share/applications/org.example.pravex.desktop" "$apps/"
+            printf '[Desktop Entry]\nType=Application\nName=GTKWave\nExec=sh %%f\nMimeType=application/vnd.gtkwave-vcd;\n' \
+                >"$apps/gtkwave.desktop"
+            expect_exit 0 update-desktop-database "$apps"
+            # The type is named by either name: they are one.
+            vcd_type=$(content_type "$WORK/capture.vcd")
+            case "$vcd_type" in
+            text/x-vcd | application/vnd.gtkwave-vcd) ;;
+            *) fail "type of a Value Change Dump beside GTKWave's: $vcd_type" ;;
+            esac
+            PATH=$prefix/bin:$PATH gio mime "$vcd_type" >"$WORK/offered.txt" 2>&1
+            offered=$(awk '/^Registered applications:/ { on = 1; next } /^[^\t]/ { on = 0 } on { sub(/^\t/, ""); print }' \
+                "$WORK/offered.txt" | sort | tr '\n' ' ')
+            expect_eq "programs offered for a .vcd" "$offered" "gtkwave.desktop org.example.pravex.desktop "
+        fi
         unset XDG_DATA_DIRS XDG_DATA_HOME
     fi
 fi

@@ -92,6 +92,19 @@ TEST(PrivateProfileTest, WriteKeepsEveryOtherLineAndTheFileLineEnds)
                               "shift=0.1\r\n[names]\r\nname0=CLK\r\n");
 }
 
+TEST(PrivateProfileTest, DeleteKeyRemovesItFromItsSectionOnly)
+{
+    testsupport::TempDir dir("profile-test");
+    const auto file = dir.path() / "d.ini";
+    WriteFile(file, "[decoders]\r\ncount=1\r\nDecoder3=uart\r\n\r\n[other]\r\ndecoder3=kept\r\n");
+    profile::PrivateProfile ini(file);
+    ASSERT_TRUE(ini.DeleteKey("Decoders", "decoder3"));
+    ASSERT_TRUE(ini.DeleteKey("decoders", "decoder4")); // not there: nothing to do
+    EXPECT_EQ(ReadFile(file), "[decoders]\r\ncount=1\r\n\r\n[other]\r\ndecoder3=kept\r\n");
+    EXPECT_TRUE(profile::PrivateProfile(dir.path() / "missing.ini").DeleteKey("a", "b"));
+    EXPECT_FALSE(fs::exists(dir.path() / "missing.ini"));
+}
+
 TEST(PrivateProfileTest, WriteCreatesFileAndFolderAndReadsBack)
 {
     testsupport::TempDir dir("profile-test");

@@ -76,7 +76,7 @@ expect_contains "$(cat "$OUT")" "samples: 20000000"
 expect_exit 0 "$CLI" measure "$WORK/long20.sr" --json
 expect_contains "$(cat "$OUT")" '"name": "RX", "rising": 4, "falling": 4'
 expect_exit 0 "$CLI" decode "$WORK/long20.sr" -P uart:rx=RX:baudrate=10000
-expect_contains "$(cat "$OUT")" "15000100-15000900 rx-data: 4B"
+expect_contains "$(cat "$OUT")" "15000100-15000900 uart-1 rx-data: 4B"
 
 # A VCD keeps its scopes in the names, offers a vector's bits and says what it leaves out.
 cat > "$WORK/scoped.vcd" <<'VCD'

@@ -67,6 +67,10 @@ public:
     /// Writes the value; false when the file cannot be written (nothing else is reported).
     bool WriteString(std::string_view section, std::string_view key, std::string_view value);
 
+    /// Removes the key from its section (every line of it there), as Windows does for a write of no
+    /// value; true when it is gone (also when it was not there), false when the file cannot be written.
+    bool DeleteKey(std::string_view section, std::string_view key);
+
     /// Writes every value in order as WriteString() would, but reads and rewrites the file once (and
     /// not at all when no value changes it).
     bool WriteStrings(std::span<const ProfileEntry> entries);

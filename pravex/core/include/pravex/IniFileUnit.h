@@ -23,7 +23,10 @@ std::optional<std::string> SettingsFileProblem(const AnalyzerState& state);
 /// The decoder stack of section "decoders" ("count", then "decoder0".. as "uart:rx=d0:baudrate=9600").
 /// A missing, out-of-range or garbled key gives no stack at all rather than part of one.
 std::vector<DecoderRequest> LoadDecoderSetup(const AnalyzerState& state);
-/// Writes the decoder stack (and blanks the keys of a longer one written before).
+/// Why LoadDecoderSetup gave no stack although the file keeps one (a count out of range or not a number,
+/// a garbled entry); nullopt when it read what is there.
+std::optional<std::string> DecoderSetupProblem(const AnalyzerState& state);
+/// Writes the decoder stack and removes the keys of a longer one written before.
 void SaveDecoderSetup(const AnalyzerState& state, const std::vector<DecoderRequest>& stack);
 /// Reads the background, line colours, names and cursor colour.
 void LoadColors(Analyzer& analyzer);

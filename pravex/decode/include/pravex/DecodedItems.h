@@ -24,14 +24,14 @@ public:
     const std::shared_ptr<const DecodeResult>& Result() const { return m_result; }
     std::size_t Count() const { return m_items.size(); }
 
-    const Annotation& Item(std::size_t i) const;
+    AnnotationRef Item(std::size_t i) const;
     /// The 0-based sample the item starts at.
     std::uint64_t Start(std::size_t i) const { return Item(i).Start; }
     /// Its start in the read-outs' units ("104 us", "1.000104 s").
     std::string TimeText(std::size_t i) const;
     const std::string& RowText(std::size_t i) const;
     /// The longest of its texts.
-    const std::string& Text(std::size_t i) const;
+    std::string Text(std::size_t i) const;
 
     /// The table as CSV for a Czech spreadsheet: a UTF-8 byte order mark, fields separated by ";", the
     /// time in seconds with a decimal comma, CRLF line ends, a header line.

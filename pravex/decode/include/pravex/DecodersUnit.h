@@ -37,8 +37,8 @@ public:
 
     /// Installed decoders whose id, name or long name holds `filter` (any case), in id order.
     std::vector<const DecoderInfo*> Filtered(std::string_view filter) const;
-    /// Whether the decoder may be added now: one that reads the lines as a stack of its own, any other
-    /// on top of the last entry; each decoder once.
+    /// Whether the decoder may be added now: one that reads the lines as a stack of its own (a decoder
+    /// may come several times, on other lines), any other on top of the last entry.
     bool CanAdd(const std::string& id) const;
     /// "Přidat": the decoder after the last entry, its channels mapped to lines of the same name; false
     /// (nothing done) when it may not go there.

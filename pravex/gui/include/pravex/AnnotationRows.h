@@ -12,9 +12,9 @@
 
 namespace pravex {
 
-/// The decoded annotation rows under the traces: for the plot's current view, each row's boxes with the
-/// longest text that fits, the row's label at the left. The index is built once per result; each layout
-/// takes only what is in view.
+/// The decoded annotation rows under the traces: for the plot's current view, each row's label on a line
+/// of its own at the left, then the row's boxes with the longest text that fits. The index is built once per result;
+/// each layout takes only what is in view.
 class AnnotationRows final : public QWidget
 {
 public:
@@ -26,7 +26,14 @@ public:
     void Relayout();
     const std::shared_ptr<const DecodeResult>& Result() const { return m_index.Result(); }
 
+    /// A row: its label's line, then its boxes'.
     int RowHeight() const;
+    /// The height of a row's label line.
+    int LabelHeight() const;
+    /// Where a row's label is drawn (the label's own line, above its boxes).
+    QRect LabelRect(std::size_t row) const;
+    /// The line a row's boxes are drawn in.
+    QRect BoxLine(std::size_t row) const;
     /// The shown rows (those holding annotations) × RowHeight; 0 without a result that has such rows.
     int WantedHeight() const;
     /// The rows as the last Relayout() laid them out.

@@ -2,6 +2,7 @@
 
 #include <tarimetr/AnalysisPanel.h>
 #include <tarimetr/ExportFile.h>
+#include <tarimetr/LinkUnit.h>
 #include <tarimetr/LocalTime.h>
 #include <tarimetr/LogFile.h>
 #include <tarimetr/RunningConnection.h>
@@ -38,6 +39,11 @@ struct MainWindowView
     std::string startStop = "Start"; ///< 1001
     bool editsEnabled = true;        ///< 1025 and 1021
     bool ticking = false;            ///< the tick timer runs
+    /// The billing period's spending against the monthly budget ("123,40 / 300,00 Kč"); empty when
+    /// no budget is followed (none set, or no log to count from).
+    std::string budget;
+    int budgetPermille = 0; ///< the share of the budget spent, 0..1000 (a crossed budget is 1000)
+    bool budgetCrossed = false;
 
     // The settings.
     std::string tariffCaption;           ///< 1024
@@ -77,6 +83,7 @@ struct WindowActions
     bool openBillingPeriodDialog = false; ///< the period applies from the next analysis
     bool openNoticesDialog = false;       ///< the reminder and the budget, then OnNoticesChosen
     bool openHistory = false;             ///< show "Historie spojení"
+    bool openLinkDialog = false;          ///< start and stop with the link, then OnLinkChosen
     bool close = false;                   ///< end the window
     std::optional<VersionServer> startVersionCheck; ///< run the check off the window's thread, then OnVersionResult
     /// Read the log off the window's thread (ReadLog), then OnLogRead: the window is on screen before
@@ -149,6 +156,11 @@ public:
     WindowActions OnAlertMinutesEdited(const std::string& text); ///< 1025
     WindowActions OnCheckVersion();                              ///< 1004
     WindowActions OnLogging();                                   ///< 1000
+    WindowActions OnLinkOptions();                               ///< "Linka..."
+    /// The option of starting and stopping with the link, and the interfaces it watches.
+    WindowActions OnLinkChosen(bool on, const std::string& interfaces);
+    /// A notice of the kernel about an interface.
+    WindowActions OnLinkNotice(const LinkNotice& notice);
 
     // The analysis panel.
     WindowActions OnYearSelected(int position);                ///< 1002
@@ -186,6 +198,7 @@ private:
     void SaveRunning();
     WindowActions Remind();
     void CheckBudget(std::uint32_t running);
+    void ShowBudget(std::uint32_t running);
     WindowActions StartConnection();
     WindowActions StopConnection();
     void ShowLive();
@@ -205,6 +218,7 @@ private:
     LocalDateTime Today() const { return LocalTimeOf(m_parts.clock.Now()); }
 
     MainWindowParts m_parts;
+    LinkUnit m_link;
     bool m_versionBusy = false;
     bool m_analysePosted = false;
     bool m_inTick = false;
@@ -218,6 +232,9 @@ int BillingPeriodOf(const LocalDateTime& today, std::uint32_t uctStart);
 
 /// The notice of a budget crossed: `budget` in Kč, `cost` in haléř.
 std::string BudgetNoticeText(std::uint32_t budget, std::uint64_t cost);
+
+/// The spending of the billing period against the budget: `budget` in Kč, `cost` in haléř.
+std::string BudgetSpentText(std::uint32_t budget, std::uint64_t cost);
 
 /// The number in a number edit: its digits, 0 when it holds none, capped at the largest unsigned value.
 std::uint32_t EditNumber(const std::string& text);

@@ -42,6 +42,8 @@ struct TarimetrSettings
     std::uint32_t pripominkaPoHodinach = 0;     ///< ask whether a connection still runs after this many hours
     std::uint32_t mesicniRozpocet = 0;          ///< monthly budget in Kč
     std::uint32_t rozpocetOznamenProObdobi = 0; ///< year × 100 + month of the billing period already told
+    std::uint32_t automatickyStart = 0;         ///< start and stop with the link of a listed interface
+    std::string rozhrani = "ppp*,wwan*";        ///< the interfaces of that link: names or patterns, comma-separated
 };
 
 enum class StoreResult { Read, NotFound, Failed };

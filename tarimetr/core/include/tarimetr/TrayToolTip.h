@@ -37,6 +37,8 @@ public:
     void SetTotalTime(const std::string& text);
     void SetChargedTime(const std::string& text);
     void SetTotalPrice(const std::string& text);
+    /// The budget line below the read-outs or totals; empty: none.
+    void SetBudget(const std::string& text);
 
     /// A notification from the icon; false when it cannot be shown (no icon, no tray).
     bool Notify(const std::string& title, const std::string& text)
@@ -65,6 +67,7 @@ private:
     bool m_logging = false;
     std::string m_duration, m_countdown, m_price;
     std::string m_totalTime, m_chargedTime, m_totalPrice;
+    std::string m_budget;
     std::string m_toolTip;
 };
 

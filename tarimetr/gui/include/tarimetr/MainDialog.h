@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QSocketNotifier;
 
 namespace tarimetr {
 
@@ -67,6 +68,12 @@ public:
 
     /// True while a version check runs off the window's thread.
     bool VersionCheckPending() const { return m_versionJob != nullptr; }
+    /// Feeds the unit with the link notices of `monitor` whenever the kernel has some; it must
+    /// outlive the window.
+    void WatchLinks(LinkMonitor& monitor);
+    /// A link notice, as the kernel's would come.
+    void LinkNoticed(const LinkNotice& notice) { Apply(m_unit.OnLinkNotice(notice)); }
+
     /// True while the log is read off the window's thread.
     bool LogReadPending() const { return m_logRead != nullptr; }
 
@@ -105,6 +112,7 @@ private:
     qtgui::DialogUnits m_units;
     QTimer m_tick;
     QMenu* m_trayMenu = nullptr;
+    QSocketNotifier* m_links = nullptr;
 
     int m_compactHeight = 0;
     int m_noLogHeight = 0;
@@ -118,6 +126,7 @@ private:
     QLabel* m_elapsed = nullptr;         // 1009
     QLabel* m_price = nullptr;           // 1010
     QPushButton* m_startStop = nullptr;  // 1001
+    QWidget* m_budgetBar = nullptr;      // the budget spent, under the price
     QPushButton* m_tariff = nullptr;     // 1024
     QWidget* m_banner = nullptr;         // 1026
     QCheckBox* m_alert = nullptr;        // 1023
