@@ -1,6 +1,7 @@
 // pravex-cli: capture to a file, show a capture file's header, export a capture as VCD or a sigrok session.
 #include "CliPrompts.h"
 #include <pravex/DecoderLibrary.h>
+#include <pravex/DeviceSource.h>
 #include <pravex/ExportCapture.h>
 #include <pravex/ImportedCapture.h>
 #include <pravex/IniFileUnit.h>
@@ -8,6 +9,7 @@
 #include <pravex/Measure.h>
 #include <pravex/PortUnit.h>
 #include <pravex/SaveAndReadPvx.h>
+#include <pravex/SigrokDevice.h>
 #include <pravex/SigrokExport.h>
 #include <pravex/unit4all.h>
 #include <pravex/VcdExport.h>
@@ -42,6 +44,10 @@ constexpr const char* kUsage =
     "  pravex-cli capture [--port SELECTOR] [--ini FILE] [--samples N] [--lines data|status] [--delay N]\n"
     "                     [--trigger off|fall|rise|change] [--source 0..8] [--pretrigger PCT] [--timeout S]\n"
     "                     [--rate HZ] -o FILE.pvx\n"
+    "  pravex-cli capture --device DRIVER[:conn=...][:KEY=VALUE]... [--rate HZ] [--samples N]\n"
+    "                     [--channels A,B,...] [--trigger ...] [--source 0..8] [--pretrigger PCT]\n"
+    "                     [--timeout S] -o FILE.pvx|FILE.sr\n"
+    "  pravex-cli devices [--json]\n"
     "  pravex-cli info [--json] FILE\n"
     "  pravex-cli export FILE -o FILE.vcd|FILE.sr [--lines data|status]\n"
     "  pravex-cli measure FILE [--from SAMPLE] [--to SAMPLE] [--lines data|status] [--json]\n"
@@ -131,8 +137,15 @@ std::filesystem::path DefaultSettingsFolder()
     return std::filesystem::current_path();
 }
 
+std::vector<std::string> ChannelList(const cli::Arguments& args);
+int DeviceCapture(const cli::Arguments& args);
+
 int Capture(const cli::Arguments& args)
 {
+    if (args.Has("--device"))
+        return DeviceCapture(args);
+    if (args.Has("--channels"))
+        throw cli::UsageError("--channels goes with --device");
     const auto output = args.Value("-o");
 
     // Check every option before anything touches the port.
@@ -246,22 +259,148 @@ int Capture(const cli::Arguments& args)
     return 0;
 }
 
-/// The choices --channels and --rate give for another analyzer's file.
-ImportOptions ImportOptionsOf(const cli::Arguments& args)
+std::vector<std::string> ChannelList(const cli::Arguments& args)
 {
-    ImportOptions options;
+    std::vector<std::string> channels;
     if (const auto v = args.Value("--channels")) {
         std::string_view rest = *v;
         while (!rest.empty()) {
             const std::size_t comma = std::min(rest.find(','), rest.size());
             if (comma == 0)
                 throw cli::UsageError("--channels wants names or numbers separated by commas");
-            options.Channels.emplace_back(rest.substr(0, comma));
+            channels.emplace_back(rest.substr(0, comma));
             rest.remove_prefix(std::min(comma + 1, rest.size()));
         }
     }
+    return channels;
+}
+
+/// The choices --channels and --rate give for another analyzer's file.
+ImportOptions ImportOptionsOf(const cli::Arguments& args)
+{
+    ImportOptions options;
+    options.Channels = ChannelList(args);
     options.Rate = args.Real("--rate", 1e-3, 1e15);
     return options;
+}
+
+/// "capture --device": one capture from a device libsigrok drives, written as .pvx or .sr.
+int DeviceCapture(const cli::Arguments& args)
+{
+    const auto output = args.Value("-o");
+    std::string error;
+    const auto spec = ParseDeviceSpec(*args.Value("--device"), &error);
+    if (!spec)
+        throw cli::UsageError(error);
+    for (const char* portOnly : {"--port", "--lines", "--delay", "--ini"}) {
+        if (args.Has(portOnly))
+            throw cli::UsageError(std::string(portOnly) + " is for the parallel port, not --device");
+    }
+    DeviceChoice choice;
+    choice.Spec = *spec;
+    choice.Channels = ChannelList(args);
+    if (const auto rate = args.Integer("--rate", 1, 1'000'000'000'000LL))
+        choice.Rate = static_cast<std::uint64_t>(*rate);
+    AnalyzerSettings settings;
+    if (const auto samples = args.Integer("--samples", 1, kMaxBufferSize))
+        settings.BufferSize = static_cast<std::int32_t>(*samples);
+    if (const auto source = args.Integer("--source", 0, 8))
+        settings.TriggerSource = static_cast<std::uint8_t>(*source);
+    if (const auto pretrigger = args.Integer("--pretrigger", 0, 50))
+        settings.PreTrigger = static_cast<std::int32_t>(*pretrigger);
+    if (const auto timeout = args.Integer("--timeout", 0, 86400))
+        settings.TimeOut = static_cast<std::int32_t>(*timeout);
+    if (const auto trigger = args.Value("--trigger")) {
+        if (*trigger != "off" && *trigger != "fall" && *trigger != "rise" && *trigger != "change")
+            throw cli::UsageError("--trigger wants off, fall, rise or change, not \"" + *trigger + "\"");
+        settings.TriggerEnabled = *trigger != "off";
+        settings.TriggerFall = *trigger == "fall" || *trigger == "change";
+        settings.TriggerRise = *trigger == "rise" || *trigger == "change";
+    }
+    if (auto why = UnwritableTarget(*output))
+        throw FileError{*output + ": " + *why};
+
+    SigrokDevice backend;
+    DeviceSource source(backend);
+    const DeviceCaptureResult result = source.Capture(choice, settings);
+    if (result.End != DeviceCaptureEnd::Done) {
+        std::cerr << "pravex-cli: " << result.Message << '\n';
+        return 1;
+    }
+    if (!result.Message.empty())
+        std::cerr << "pravex-cli: " << result.Message << '\n';
+    Analyzer analyzer;
+    analyzer.Settings = settings;
+    if (!TakeImportedCapture(analyzer, result.Capture)) {
+        std::cerr << "pravex-cli: Málo paměti pro alokaci bufferu!\n";
+        return 1;
+    }
+    std::cout << "device: " << DeviceSpecText(choice.Spec) << '\n';
+    if (result.TriggerAt)
+        std::cout << "trigger: fired at sample " << *result.TriggerAt << '\n';
+    else
+        std::cout << "trigger: off\n";
+    std::cout << "samples: " << analyzer.Settings.BufferSize << '\n';
+    std::cout << "sample rate: " << FormatReal(analyzer.State.SampleRate, 2) << " Hz\n";
+    const std::filesystem::path path = *output;
+    if (IsImportedFile(path)) {
+        if (!ExportCapture(analyzer, InputMode::DataLines, path, &error)) {
+            std::cerr << "pravex-cli: " << error << '\n';
+            return 1;
+        }
+    } else {
+        CliPrompts prompts;
+        if (!WriteCapture(analyzer, path, prompts))
+            return 1;
+    }
+    std::cout << "written: " << *output << '\n';
+    return 0;
+}
+
+/// "devices": what a scan of every driver finds.
+int Devices(const cli::Arguments& args)
+{
+    SigrokDevice backend;
+    DeviceError fault;
+    const auto found = backend.Scan(nullptr, &fault);
+    const bool json = args.Has("--json");
+    if (json)
+        std::cout << "[";
+    bool first = true;
+    for (const DeviceInfo& d : found) {
+        if (json) {
+            std::cout << (first ? "" : ", ") << "{\"driver\": " << cli::JsonString(d.Spec.Driver)
+                      << ", \"model\": " << cli::JsonString(d.Model) << ", \"conn\": " << cli::JsonString(d.Spec.Conn)
+                      << ", \"channels\": [";
+            for (std::size_t n = 0; n < d.Channels.size(); ++n)
+                std::cout << (n ? ", " : "") << cli::JsonString(d.Channels[n]);
+            std::cout << "], \"rates\": ";
+            if (d.Rates.Step != 0) {
+                std::cout << "{\"min\": " << d.Rates.Min << ", \"max\": " << d.Rates.Max
+                          << ", \"step\": " << d.Rates.Step << "}";
+            } else {
+                std::cout << "[";
+                for (std::size_t n = 0; n < d.Rates.Rates.size(); ++n)
+                    std::cout << (n ? ", " : "") << d.Rates.Rates[n];
+                std::cout << "]";
+            }
+            std::cout << ", \"max_samples\": " << d.MaxSamples << "}";
+        } else {
+            std::cout << d.Spec.Driver << (d.Spec.Conn.empty() ? "" : ":conn=" + d.Spec.Conn) << "  " << d.Model
+                      << "\n  channels: ";
+            for (std::size_t n = 0; n < d.Channels.size(); ++n)
+                std::cout << (n ? " " : "") << d.Channels[n];
+            std::cout << "\n  rates: " << d.Rates.Text() << '\n';
+        }
+        first = false;
+    }
+    if (json)
+        std::cout << "]\n";
+    else if (found.empty())
+        std::cout << "no devices found\n";
+    if (fault.Fault != DeviceFault::None)
+        std::cerr << "pravex-cli: " << DeviceFaultText({}, fault) << '\n';
+    return 0;
 }
 
 /// Reads a capture file (ours, a sigrok session or a VCD) into a fresh state; false (after one line
@@ -633,8 +772,12 @@ cli::Parser MakeParser()
         .Option("--source", "0..8", "the trigger line, 8 for any line")
         .Option("--pretrigger", "PCT", "percent of the buffer before the trigger, 0 to 50")
         .Option("--timeout", "S", "seconds to wait for the trigger, 0 to 86400")
-        .Option("--rate", "HZ", "take HZ as the measured rate instead of calibrating")
-        .Required("-o", "FILE.pvx", "the capture file to write");
+        .Option("--rate", "HZ",
+                "take HZ as the measured rate instead of calibrating (with --device: the device's rate)")
+        .Option("--device", "DRIVER[:conn=...][:KEY=VALUE]...", "capture from a device libsigrok drives")
+        .Option("--channels", "A,B,...", "with --device: up to 8 of its logic channels, by name or number")
+        .Required("-o", "FILE.pvx", "the capture file to write (with --device also FILE.sr)");
+    parser.AddCommand("devices", "list the devices libsigrok finds").Flag("--json", "as JSON");
     parser.AddCommand("info", "show a capture file's header")
         .Flag("--json", "as JSON")
         .Option("--channels", "A,B,...", kChannelsHelp)
@@ -683,6 +826,8 @@ int main(int argc, char** argv)
                     return Capture(args);
                 if (args.Command() == "info")
                     return Info(args);
+                if (args.Command() == "devices")
+                    return Devices(args);
                 if (args.Command() == "measure")
                     return Measure(args);
                 if (args.Command() == "decode")

@@ -266,6 +266,8 @@ struct MainUnit::CaptureJob
     DeferredPrompts Prompts;
     SampleUnit Sampler;
     CaptureOutcome Outcome = CaptureOutcome::NothingSampled;
+    /// A capture from a device instead of the port.
+    std::optional<DeviceCaptureResult> Device;
 };
 
 MainUnit::~MainUnit() = default;
@@ -303,6 +305,15 @@ void MainUnit::RunCapture(const std::atomic<bool>* stop)
     if (!m_job)
         return;
     CaptureJob& job = *m_job;
+    if (m_device) {
+        ViewListener* listener = job.Sampler.Listener;
+        const bool progress = job.Target.Settings.ShowProgress;
+        job.Device = m_device->Capture(m_deviceChoice, job.Target.Settings, stop, [listener, progress](int p) {
+            if (listener && progress)
+                listener->ProgressChanged(p < 100, p);
+        });
+        return;
+    }
     SampleUnit& sampler = job.Sampler;
     sampler.StopFlag = stop;
     const auto& s = job.Target.Settings;
@@ -333,6 +344,8 @@ CaptureOutcome MainUnit::FinishCapture()
     if (!m_job)
         return CaptureOutcome::NothingSampled;
     const std::unique_ptr<CaptureJob> job = std::move(m_job);
+    if (job->Device)
+        return FinishDeviceCapture(*job);
     Sampler.Work = job->Sampler.Work;
     Sampler.End = job->Sampler.End;
     CaptureOutcome outcome = job->Outcome;
@@ -374,6 +387,55 @@ CaptureOutcome MainUnit::FinishCapture()
     View.Capturing = false;
     Listener().Repaint();
     return outcome;
+}
+
+CaptureOutcome MainUnit::FinishDeviceCapture(CaptureJob& job)
+{
+    const DeviceCaptureResult& r = *job.Device;
+    CaptureOutcome outcome = CaptureOutcome::Dropped;
+    std::string status = "Vzorkování zastaveno, buffer se nezaplnil: záznam zahozen";
+    if (r.End == DeviceCaptureEnd::Done) {
+        if (TakeImportedCapture(m_analyzer, r.Capture)) {
+            outcome = r.TriggerAt ? CaptureOutcome::Triggered : CaptureOutcome::FreeRunning;
+            status = "Zoom = 1";
+            CaptureReplaced();
+        } else {
+            status = "Málo paměti pro alokaci bufferu!";
+        }
+    } else if (r.End == DeviceCaptureEnd::TimedOut) {
+        outcome = CaptureOutcome::TimedOut;
+        status = "Zoom = 1";
+    } else if (r.End == DeviceCaptureEnd::Failed) {
+        status = "Chyba zařízení: záznam zahozen";
+    }
+    View.StatusPanels[0] = status;
+    View.GoEnabled = true;
+    View.Capturing = false;
+    changeTime();
+    Listener().ProgressChanged(false, 0);
+    Listener().Repaint();
+    // The message comes last: the window is whole again behind it.
+    if (r.End == DeviceCaptureEnd::TimedOut)
+        m_prompts.TimeOutNotice("Vzorkování přerušeno nastaveným",
+                                "časovým omezením " + std::to_string(m_analyzer.Settings.TimeOut) + "s.");
+    else if (r.End == DeviceCaptureEnd::Failed)
+        m_prompts.ErrorMessage(r.Message);
+    else if (!r.Message.empty())
+        m_prompts.Message(r.Message);
+    return outcome;
+}
+
+void MainUnit::UseDevice(DeviceSource* source, DeviceChoice choice)
+{
+    if (source && !m_device)
+        m_portGoEnabled = View.GoEnabled;
+    else if (!source && m_device)
+        View.GoEnabled = m_portGoEnabled;
+    m_device = source;
+    m_deviceChoice = std::move(choice);
+    if (m_device)
+        View.GoEnabled = !m_job;
+    Listener().Refresh();
 }
 
 ReadResult MainUnit::OpenCapture(const std::filesystem::path& path)

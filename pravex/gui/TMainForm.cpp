@@ -2,6 +2,7 @@
 #include <pravex/CursorMouse.h>
 #include <pravex/FramePlacement.h>
 #include <pravex/ImportedCapture.h>
+#include <pravex/IniFileUnit.h>
 #include <pravex/TimeAxis.h>
 #include <pravex/TMainForm.h>
 
@@ -70,6 +71,7 @@ TMainForm::TMainForm(Analyzer& analyzer, MainUnit& main, QtAnalyzerPrompts& prom
 
     BuildMenu();
     Decoding = new DecodeControls(m_analyzer, decoder, *this, About1);
+    Source = new SourceControls(m_main, m_prompts, m_devices, *this, About1);
     BuildControls();
     Decoding->Unit.onResult = [this](const std::shared_ptr<const DecodeResult>& result) { ShowDecodeResult(result); };
     BuildKeys();
@@ -372,6 +374,7 @@ StartUpResult TMainForm::MainFormCreate(const StartUpOptions& options)
     m_prompts.SetParentWidget(this);
     if (result != StartUpResult::Run)
         return result;
+    Source->Start(SettingsFilePath(m_analyzer.State), m_analyzer.Settings);
     if (!options.Arguments.empty())
         Decoding->CaptureChanged();
     AnalyzerSettings& s = m_analyzer.Settings;
@@ -533,6 +536,7 @@ void TMainForm::SyncFromCore()
     StopBt->setEnabled(v.Capturing);
     // While a capture runs, nothing may change the buffer or the port under it.
     Open1->setEnabled(!v.Capturing);
+    Source->SetCapturing(v.Capturing);
     Options1->setEnabled(m_dialogs != nullptr && !v.Capturing);
     const ZoomButtons& b = v.Plot.Buttons;
     PlusBt->setEnabled(b.Plus);

@@ -57,8 +57,9 @@ if ! grep -q __asan_init "$CLI"; then
         status=0
         # shellcheck disable=SC2086
         # The limit leaves room for the shared libraries (the decoder library brings its interpreter,
-        # about 10 MB of mappings) but not for the buffer.
-        (ulimit -v 25000; exec "$CLI" $command) >"$WORK/out" 2>"$WORK/err" || status=$?
+        # about 10 MB of mappings; libsigrok and its USB and serial libraries a few MB more) but not
+        # for the buffer.
+        (ulimit -v 30000; exec "$CLI" $command) >"$WORK/out" 2>"$WORK/err" || status=$?
         [ "$status" -eq 1 ] || fail "$command with little memory exited $status: $(cat "$WORK/err")"
         [ "$(cat "$WORK/err")" = "pravex-cli: Málo paměti pro alokaci bufferu!" ] ||
             fail "$command with little memory said: $(cat "$WORK/err")"

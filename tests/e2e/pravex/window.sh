@@ -235,7 +235,8 @@ colors=$(dialog '^Barvy & názvy grafů$')
 shot "$colors" pravex-menu-colors
 click_at "$colors" 250 200
 wait_until 5 window_gone '^Barvy & názvy grafů$' || fail "Storno did not close the colours dialog"
-menu_item Right Right Right
+# "Zobrazení", "Dekódování" and "Zdroj" lie between "Nastavení" and the about item.
+menu_item Right Right Right Right
 about=$(dialog '^O aplikaci\.\.\.$')
 shot "$about" pravex-menu-about
 keys "$about" Return

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <pravex/AnalyzerPrompts.h>
+#include <pravex/DeviceSource.h>
 #include <pravex/PortUnit.h>
 #include <pravex/SampleUnit.h>
 #include <pravex/SaveAndReadPvx.h>
@@ -154,6 +155,10 @@ public:
     /// The window that mirrors the view; null for none.
     void SetListener(ViewListener* listener);
 
+    /// Captures come from this device from now on (null: from the port again); Go is enabled for it.
+    void UseDevice(DeviceSource* source, DeviceChoice choice = {});
+    bool UsesDevice() const { return m_device != nullptr; }
+
     MainView View;
     SampleUnit Sampler;
     /// Set by a start with a file argument: from then on differing colours are taken without asking.
@@ -183,6 +188,12 @@ private:
     ViewListener* m_listener = nullptr;
     struct CaptureJob;
     std::unique_ptr<CaptureJob> m_job;
+    DeviceSource* m_device = nullptr;
+    DeviceChoice m_deviceChoice;
+    /// Go's state on the port, given back when the device is left.
+    bool m_portGoEnabled = false;
+    /// Ends a device capture that the window finishes: its outcome and messages.
+    CaptureOutcome FinishDeviceCapture(CaptureJob& job);
 };
 
 } // namespace pravex

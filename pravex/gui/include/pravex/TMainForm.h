@@ -6,6 +6,8 @@
 #include <pravex/MeasureView.h>
 #include <pravex/OverviewBar.h>
 #include <pravex/QtAnalyzerPrompts.h>
+#include <pravex/SigrokDevice.h>
+#include <pravex/SourceControls.h>
 #include <pravex/TDecodedItemsForm.h>
 #include <pravex/TracePaint.h>
 #include <pravex/TracePlot.h>
@@ -146,6 +148,8 @@ public:
     TDecodedItemsForm* DecodedItemsForm;
     /// The "Dekódování" menu, the decoding status and the decoders dialog.
     DecodeControls* Decoding = nullptr;
+    /// The "Zdroj" menu: the parallel port or a device.
+    SourceControls* Source = nullptr;
 
     const PlotView& Plot() const { return m_main.View.Plot; }
 
@@ -181,6 +185,7 @@ private:
     Analyzer& m_analyzer;
     MainUnit& m_main;
     QtAnalyzerPrompts& m_prompts;
+    SigrokDevice m_devices;
     WorkspaceDialogs* m_dialogs;
     QWidget* m_client = nullptr;
     bool m_closed = false;
