@@ -112,7 +112,9 @@ std::optional<double> ParseRate(std::string_view text)
     if (!unit.empty() && unit != "Hz" && unit != "hz")
         return std::nullopt;
     value *= factor;
-    if (!std::isfinite(value) || value <= 0.0)
+    // Below 1 Hz or beyond 100 GHz no analyzer sampled: such a rate is damage, and it would give
+    // times no read-out or decoder can hold.
+    if (!std::isfinite(value) || value < 1.0 || value > 1e11)
         return std::nullopt;
     return value;
 }

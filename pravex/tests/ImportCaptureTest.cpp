@@ -116,6 +116,8 @@ TEST(ReadSigrokSession, RefusedSessionsSayWhy)
         {Zip({{"metadata", analogOnly}, {"analog-1-1-1", samples}}), "jen analogové kanály"},
         {Zip({{"metadata", Metadata(3, 1, "")}, {"logic-1-1", samples}}), "neudává vzorkovací frekvenci"},
         {Zip({{"metadata", Metadata(3, 1, "samplerate=fast\n")}, {"logic-1-1", samples}}), "frekvence"},
+        {Zip({{"metadata", Metadata(3, 1, "samplerate=1e300 Hz\n")}, {"logic-1-1", samples}}), "frekvence"},
+        {Zip({{"metadata", Metadata(3, 1, "samplerate=0.000001 Hz\n")}, {"logic-1-1", samples}}), "frekvence"},
         {Zip({{"metadata", Metadata(3, 0)}, {"logic-1-1", samples}}), "velikost vzorku"},
         {Zip({{"metadata", Metadata(3, 1)}, {"logic-1-1", ""}}), "žádné vzorky"},
     };

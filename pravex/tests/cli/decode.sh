@@ -72,7 +72,8 @@ expect_contains "$(cat "$ERR")" 'Jméno "D0" je nejednoznačné: kanál D0 zázn
 expect_exit 0 "$CLI" decode "$WORK/s16.sr" --channels D8,D0 -P uart:rx=d1:baudrate=9600:format=ascii
 expect_eq "d1 is D0" "$(grep ' rx-data: .$' "$OUT" | sed 's/.*: //' | tr -d '\n')" "Hi"
 
-# Rates that no capture was taken at are refused, not decoded with a wrong or undefined rate.
+# Rates that no capture was taken at are refused when the file is read, not decoded with a wrong or
+# undefined rate (the decoder library refuses them too, for rates given on the command line).
 for rate in "1e300 Hz" "0.000001 Hz" "200 GHz"; do
     python3 -c '
 import sys, zipfile
@@ -82,8 +83,8 @@ with zipfile.ZipFile(sys.argv[1]) as z, zipfile.ZipFile(sys.argv[2], "w") as out
         if name == "metadata":
             data = data.replace(b"samplerate=1 MHz", ("samplerate=" + sys.argv[3]).encode())
         out.writestr(name, data)' "$WORK/s16.sr" "$WORK/rate.sr" "$rate"
-    expect_exit 1 "$CLI" decode "$WORK/rate.sr" -P uart:rx=D0
-    expect_contains "$(cat "$ERR")" "je mimo rozsah, který lze dekódovat (1 Hz až 100 GHz)."
+    expect_exit 1 "$CLI" decode "$WORK/rate.sr" --channels D0 -P uart:rx=D0
+    expect_contains "$(cat "$ERR")" "neplatná vzorkovací frekvence"
 done
 
 # The list names the decoders with their channels and options.
