@@ -123,7 +123,7 @@ void FreeConfig(gpointer p)
     g_free(c);
 }
 
-/// Scans one driver with the spec's connection and scan options; the instances stay the driver's.
+/// Scans one driver with the chosen device's connection and scan options; the instances stay the driver's.
 GSList* ScanDriver(sr_dev_driver* driver, const DeviceSpec* spec, DeviceError* error)
 {
     Library& lib = Library::Get();

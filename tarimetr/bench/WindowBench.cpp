@@ -8,7 +8,7 @@
 // panel's month list (the analysis posted, run and painted); history_all_min/med_ms = the history
 // window changed from this month to every connection of the log (its year and month lists; rows for
 // 1,000,000 connections, totals, chart, painted); history_filter_min/med/max_ms = a change of the
-// weekday or band list over all rows (target 50); rss_MB = resident memory with every row shown;
+// weekday or band list over all rows (target 50); rss_MB = peak resident memory, with every row shown;
 // load = the load average before the run.
 #include "BenchLog.h"
 
@@ -36,11 +36,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <unistd.h>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -82,16 +81,12 @@ double Change(QComboBox* list, int index, QWidget& window)
     return Ms(start, Clock::now());
 }
 
-double ResidentMb()
+// The rows are the largest thing the window ever holds, so the peak is their memory.
+double PeakResidentMb()
 {
-    long pages = 0;
-    long resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 class NoTray : public TrayIconHost
@@ -202,7 +197,7 @@ void BM_WindowOnALargeLog(benchmark::State& state)
             state.SkipWithError("the history does not show every connection");
             break;
         }
-        rss = std::max(rss, ResidentMb());
+        rss = std::max(rss, PeakResidentMb());
         for (int i = 1; i <= 9; ++i)
             historyFilter.push_back(Change(hWeekdays, i, *history));
         for (int i = 1; i <= 3; ++i)

@@ -27,7 +27,7 @@ struct DeviceSpec
 
 /// Parses "DRIVER[:conn=…][:KEY=VALUE…]"; nullopt with a message in *error.
 std::optional<DeviceSpec> ParseDeviceSpec(std::string_view text, std::string* error);
-/// The spec written back in the form ParseDeviceSpec reads.
+/// The device written back as the text ParseDeviceSpec reads.
 std::string DeviceSpecText(const DeviceSpec& spec);
 
 /// The sample rates a device offers: a list, or a range with a step (Step 0: a list).
