@@ -3,28 +3,13 @@
 # settings and, with logging on, to the analysis panel, a timed connection appending one record
 # that matches the command-line stopwatch's record for the same start and length, a second copy
 # refused, dragging, the two dialogs, and "X" writing every setting.
-source "$SOURCE_DIR/tests/e2e/lib.sh"
-
-export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data" TZ=Europe/Prague
-mkdir -p "$HOME"
-conf="$XDG_CONFIG_HOME/Halvendor/Tarimetr.conf"
-log="$WORK/protokol.txt"
+source "$SOURCE_DIR/tests/e2e/tarimetr/tarimetr.sh"
 
 start_tray left
 
 start_app first "$BIN/tarimetr"
 app_pid=$APP_PID
 
-# The strip: the tarimetr window that is not the tray icon (the icon is small).
-strip=""
-find_strip() {
-    local w
-    for w in $(xdotool search --onlyvisible --class '^tarimetr$' 2>/dev/null || true); do
-        eval "$(xdotool getwindowgeometry --shell "$w")"
-        [ "$WIDTH" -gt 100 ] && strip=$w
-    done
-    [ -n "$strip" ]
-}
 wait_for find_strip 10 || fail "no main window"
 
 geometry() { eval "$(xdotool getwindowgeometry --shell "$strip")"; }
