@@ -1,5 +1,6 @@
 #include <tarimetr/DialogLayout.h>
 
+#include <QPushButton>
 #include <QSignalBlocker>
 
 namespace tarimetr {
@@ -31,6 +32,24 @@ void MirrorEntries(QComboBox* list, std::vector<std::string>& shown, const std::
     for (const std::string& e : entries)
         list->addItem(QString::fromStdString(e));
     shown = entries;
+}
+
+void BeginOptionDialog(QDialog* dialog, const QString& name, const QString& title)
+{
+    dialog->setObjectName(name);
+    dialog->setWindowTitle(title);
+    dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
+    dialog->setFont(DialogFont());
+}
+
+void EndOptionDialog(QDialog* dialog, const qtgui::DialogUnits& units)
+{
+    auto* ok = Place(new QPushButton(QStringLiteral("OK"), dialog), units, 1, 50, 46, 50, 14);
+    ok->setDefault(true);
+    auto* cancel = Place(new QPushButton(QStringLiteral("Storno"), dialog), units, 2, 104, 46, 50, 14);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    dialog->setFixedSize(units.X(205), units.Y(67));
 }
 
 } // namespace tarimetr

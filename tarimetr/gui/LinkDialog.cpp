@@ -5,16 +5,12 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace tarimetr {
 
 LinkDialog::LinkDialog(bool on, const std::string& interfaces, QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("LINKA"));
-    setWindowTitle(QStringLiteral("Linka"));
-    setWindowFlag(Qt::WindowStaysOnTopHint);
-    setFont(DialogFont());
+    BeginOptionDialog(this, QStringLiteral("LINKA"), QStringLiteral("Linka"));
     const qtgui::DialogUnits u(font());
 
     m_on = Place(new QCheckBox(QStringLiteral("Spouštět a zastavovat měření se spojením"), this), u, 0, 7, 9, 190, 10);
@@ -26,13 +22,7 @@ LinkDialog::LinkDialog(bool on, const std::string& interfaces, QWidget* parent) 
     m_interfaces->setToolTip(QStringLiteral("Jména nebo vzory oddělené čárkou, např. ppp*,wwan*"));
     m_interfaces->setEnabled(on);
     connect(m_on, &QCheckBox::toggled, m_interfaces, &QWidget::setEnabled);
-
-    auto* ok = Place(new QPushButton(QStringLiteral("OK"), this), u, 1, 50, 46, 50, 14);
-    ok->setDefault(true);
-    auto* cancel = Place(new QPushButton(QStringLiteral("Storno"), this), u, 2, 104, 46, 50, 14);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    setFixedSize(u.X(205), u.Y(67));
+    EndOptionDialog(this, u);
 }
 
 bool LinkDialog::On() const

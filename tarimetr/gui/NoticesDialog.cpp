@@ -5,7 +5,6 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QSpinBox>
 
 namespace tarimetr {
@@ -25,10 +24,7 @@ QSpinBox* Spin(int maximum, std::uint32_t value, QWidget* parent)
 
 NoticesDialog::NoticesDialog(std::uint32_t hours, std::uint32_t budget, QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("UPOZORNENI"));
-    setWindowTitle(QStringLiteral("Upozornění"));
-    setWindowFlag(Qt::WindowStaysOnTopHint);
-    setFont(DialogFont());
+    BeginOptionDialog(this, QStringLiteral("UPOZORNENI"), QStringLiteral("Upozornění"));
     const qtgui::DialogUnits u(font());
 
     m_remind = Place(new QCheckBox(QStringLiteral("Připomenout běžící měření po"), this), u, 0, 7, 9, 118, 10);
@@ -47,13 +43,7 @@ NoticesDialog::NoticesDialog(std::uint32_t hours, std::uint32_t budget, QWidget*
 
     connect(m_remind, &QCheckBox::toggled, m_hours, &QWidget::setEnabled);
     connect(m_budgetOn, &QCheckBox::toggled, m_budget, &QWidget::setEnabled);
-
-    auto* ok = Place(new QPushButton(QStringLiteral("OK"), this), u, 1, 50, 46, 50, 14);
-    ok->setDefault(true);
-    auto* cancel = Place(new QPushButton(QStringLiteral("Storno"), this), u, 2, 104, 46, 50, 14);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    setFixedSize(u.X(205), u.Y(67));
+    EndOptionDialog(this, u);
 }
 
 std::uint32_t NoticesDialog::Hours() const

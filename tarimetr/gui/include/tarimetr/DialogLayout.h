@@ -3,6 +3,7 @@
 #include <qtgui/DialogUnits.h>
 
 #include <QComboBox>
+#include <QDialog>
 #include <QFont>
 #include <QWidget>
 
@@ -24,6 +25,12 @@ T* Place(T* control, const qtgui::DialogUnits& units, int id, int x, int y, int 
     control->setGeometry(units.Rect(x, y, width, height));
     return control;
 }
+
+/// Names and titles one of the strip's small option dialogs (kept on top, in the program's font).
+void BeginOptionDialog(QDialog* dialog, const QString& name, const QString& title);
+
+/// Ends such a dialog with its "OK" (the default) and "Storno" buttons: 205 x 67 dialog units in all.
+void EndOptionDialog(QDialog* dialog, const qtgui::DialogUnits& units);
 
 /// A drop-down list: its height in a dialog template includes the list, the closed box is one line.
 QComboBox* PlaceList(QComboBox* list, const qtgui::DialogUnits& units, int id, int x, int y, int width);
